@@ -1,0 +1,258 @@
+#include "Collision/PrimitiveComponent.h"
+
+#include "World/Actor.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char* ChannelName(ECollisionChannel Channel)
+{
+    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",       "Visibility",
+                                  "Camera",      "PhysicsBody",  "Vehicle",    "Destructible"};
+    return Channel < ECC_MAX ? Names[Channel] : "Unknown";
+}
+
+IMPLEMENT_CLASS(UPrimitiveComponent, EnginePackage) {}
+
+ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A, const UPrimitiveComponent& B)
+{
+    if (!A.IsQueryCollisionEnabled() || !B.IsQueryCollisionEnabled())
+    {
+        return ECR_Ignore;
+    }
+    return std::min(A.GetCollisionResponseToChannel(B.GetCollisionObjectType()),
+                    B.GetCollisionResponseToChannel(A.GetCollisionObjectType()));
+}
+
+bool UPrimitiveComponent::OverlapsComponent(const UPrimitiveComponent& Other) const
+{
+    if (&Other == this || MutualResponse(*this, Other) == ECR_Ignore)
+    {
+        return false;
+    }
+    return ShapeMath::Overlaps(GetWorldShape(), Other.GetWorldShape());
+}
+
+void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, UClass* ClassFilter) const
+{
+    OutActors.clear();
+    const UWorld* World = GetWorld();
+    const AActor* Owner = GetOwner();
+    if (!World || !IsQueryCollisionEnabled())
+    {
+        return;
+    }
+    for (AActor* Actor : World->GetActors())
+    {
+        if (Actor == Owner || !IsValid(Actor) || (ClassFilter && !Actor->IsA(ClassFilter)))
+        {
+            continue;
+        }
+        for (UActorComponent* Comp : Actor->GetComponents())
+        {
+            const UPrimitiveComponent* Prim = dynamic_cast<const UPrimitiveComponent*>(Comp);
+            if (Prim && Prim->IsRegistered() && OverlapsComponent(*Prim))
+            {
+                OutActors.push_back(Actor);
+                break;
+            }
+        }
+    }
+}
+
+void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
+{
+    if (bSimulate == bSimulatePhysics)
+    {
+        return;
+    }
+    if (bSimulate)
+    {
+        // Leave the parent's frame: from now on the body's transform is its own, in world space.
+        const FTransform World = GetComponentTransform();
+        bAbsoluteTransform = true;
+        RelativeLocation = World.Translation;
+        RelativeRotation = World.Rotation;
+        RelativeScale3D = World.Scale3D;
+    }
+    bSimulatePhysics = bSimulate;
+}
+
+void UPrimitiveComponent::AddForce(const FVector& Force, FName /*BoneName*/, bool bAccelChange)
+{
+    PendingForce += bAccelChange ? Force * Mass : Force;
+}
+
+void UPrimitiveComponent::AddImpulse(const FVector& Impulse, FName /*BoneName*/, bool bVelChange)
+{
+    LinearVelocity += bVelChange ? Impulse : Impulse / std::max(Mass, 1e-4f);
+}
+
+void UPrimitiveComponent::StepPhysics(float DeltaTime)
+{
+    const UWorld* World = GetWorld();
+    if (!bSimulatePhysics || !World || DeltaTime <= 0.f)
+    {
+        PendingForce = FVector();
+        return;
+    }
+    const FVector Accel = FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / std::max(Mass, 1e-4f);
+    PendingForce = FVector();
+    LinearVelocity += Accel * DeltaTime;
+    const FVector Start = GetComponentLocation();
+    FVector Next = Start + LinearVelocity * DeltaTime;
+    // Bounce off static geometry that this body blocks: push out along the smallest penetration
+    // axis of the box and reflect the velocity there.
+    FWorldShape Me = GetWorldShape();
+    const float R = Me.Kind == FWorldShape::EKind::Sphere ? Me.Radius
+                    : Me.Kind == FWorldShape::EKind::Box  ? Me.BoxExtent.GetAbsMin()
+                                                          : std::max(Me.Radius, 1.f);
+    for (const UPrimitiveComponent* Static : World->GetStaticGeometry())
+    {
+        if (MutualResponse(*this, *Static) != ECR_Block)
+        {
+            continue;
+        }
+        const FWorldShape Box = Static->GetWorldShape();
+        if (Box.Kind != FWorldShape::EKind::Box)
+        {
+            continue;
+        }
+        const FVector Local = Box.Rotation.UnrotateVector(Next - Box.Center);
+        FVector Pen;
+        bool bInside = true;
+        for (int I = 0; I < 3; ++I)
+        {
+            const float E = Box.BoxExtent[I] + R;
+            if (std::fabs(Local[I]) >= E)
+            {
+                bInside = false;
+                break;
+            }
+            Pen[I] = E - std::fabs(Local[I]);
+        }
+        if (!bInside)
+        {
+            continue;
+        }
+        int Axis = 0;
+        for (int I = 1; I < 3; ++I)
+        {
+            if (Pen[I] < Pen[Axis])
+            {
+                Axis = I;
+            }
+        }
+        FVector LocalOut = Local;
+        LocalOut[Axis] = (Local[Axis] >= 0.f ? 1.f : -1.f) * (Box.BoxExtent[Axis] + R);
+        Next = Box.Center + Box.Rotation.RotateVector(LocalOut);
+        FVector LocalVel = Box.Rotation.UnrotateVector(LinearVelocity);
+        if (LocalVel[Axis] * (Local[Axis] >= 0.f ? 1.f : -1.f) < 0.f)
+        {
+            LocalVel[Axis] = -LocalVel[Axis] * Restitution;
+            for (int I = 0; I < 3; ++I)
+            {
+                if (I != Axis)
+                {
+                    LocalVel[I] *= (1.f - Friction * 0.1f);
+                }
+            }
+            if (std::fabs(LocalVel[Axis]) < 20.f)
+            {
+                LocalVel[Axis] = 0.f;
+            }
+        }
+        LinearVelocity = Box.Rotation.RotateVector(LocalVel);
+    }
+    SetWorldLocation(Next);
+}
+
+UShapeComponent::UShapeComponent()
+{
+    ObjectType = ECC_WorldDynamic;
+    Responses.SetAllChannels(ECR_Overlap);
+}
+IMPLEMENT_CLASS(UShapeComponent, EnginePackage) {}
+
+IMPLEMENT_CLASS(UBoxComponent, EnginePackage)
+{
+    C.Property("BoxExtent", &UBoxComponent::BoxExtent, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+}
+
+FWorldShape UBoxComponent::GetWorldShape() const
+{
+    const FTransform T = GetComponentTransform();
+    FWorldShape S;
+    S.Kind = FWorldShape::EKind::Box;
+    S.Center = T.Translation;
+    S.Rotation = T.Rotation;
+    S.BoxExtent = FVector(std::fabs(BoxExtent.X * T.Scale3D.X), std::fabs(BoxExtent.Y * T.Scale3D.Y),
+                          std::fabs(BoxExtent.Z * T.Scale3D.Z));
+    return S;
+}
+
+IMPLEMENT_CLASS(USphereComponent, EnginePackage)
+{
+    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+}
+
+float USphereComponent::GetScaledSphereRadius() const { return SphereRadius * GetComponentScale().GetAbsMin(); }
+
+FWorldShape USphereComponent::GetWorldShape() const
+{
+    const FTransform T = GetComponentTransform();
+    FWorldShape S;
+    S.Kind = FWorldShape::EKind::Sphere;
+    S.Center = T.Translation;
+    S.Rotation = T.Rotation;
+    S.Radius = SphereRadius * T.Scale3D.GetAbsMin();
+    return S;
+}
+
+IMPLEMENT_CLASS(UCapsuleComponent, EnginePackage)
+{
+    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
+}
+
+float UCapsuleComponent::GetScaledCapsuleRadius() const { return CapsuleRadius * GetComponentScale().GetAbsMin(); }
+float UCapsuleComponent::GetScaledCapsuleHalfHeight() const
+{
+    return CapsuleHalfHeight * GetComponentScale().GetAbsMin();
+}
+
+FWorldShape UCapsuleComponent::GetWorldShape() const
+{
+    const FTransform T = GetComponentTransform();
+    FWorldShape S;
+    S.Kind = FWorldShape::EKind::Capsule;
+    S.Center = T.Translation;
+    S.Rotation = T.Rotation;
+    const float Scale = T.Scale3D.GetAbsMin();
+    S.Radius = CapsuleRadius * Scale;
+    S.HalfHeight = CapsuleHalfHeight * Scale;
+    return S;
+}
+
+UStaticMeshComponent::UStaticMeshComponent()
+{
+    CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+    ObjectType = ECC_WorldDynamic;
+    Responses.SetAllChannels(ECR_Block);
+}
+IMPLEMENT_CLASS(UStaticMeshComponent, EnginePackage) {}
+
+FWorldShape UStaticMeshComponent::GetWorldShape() const
+{
+    if (!IsSimulatingPhysics())
+    {
+        return {};
+    }
+    FWorldShape S;
+    S.Kind = FWorldShape::EKind::Sphere;
+    S.Center = GetComponentLocation();
+    S.Radius = PhysicsRadius;
+    return S;
+}

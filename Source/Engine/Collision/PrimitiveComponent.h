@@ -1,0 +1,144 @@
+// UPrimitiveComponent: a scene component that takes part in collision (an object channel, a
+// response per channel, whether collision is on) and, optionally, in simple rigid-body physics.
+// The shape subclasses say what volume they occupy.
+#pragma once
+#include "Collision/CollisionTypes.h"
+#include "Collision/Shapes.h"
+#include "World/SceneComponent.h"
+
+#include <vector>
+
+class UPrimitiveComponent : public USceneComponent
+{
+    DECLARE_CLASS(UPrimitiveComponent, USceneComponent)
+
+    UPrimitiveComponent() = default;
+
+    void SetCollisionEnabled(ECollisionEnabled::Type NewType) { CollisionEnabled = NewType; }
+    ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
+    bool IsQueryCollisionEnabled() const
+    {
+        return CollisionEnabled == ECollisionEnabled::QueryOnly || CollisionEnabled == ECollisionEnabled::QueryAndPhysics;
+    }
+    void SetCollisionObjectType(ECollisionChannel Channel) { ObjectType = Channel; }
+    ECollisionChannel GetCollisionObjectType() const { return ObjectType; }
+    void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse Response)
+    {
+        Responses.SetResponse(Channel, Response);
+    }
+    void SetCollisionResponseToAllChannels(ECollisionResponse Response) { Responses.SetAllChannels(Response); }
+    void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses) { Responses = NewResponses; }
+    ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const
+    {
+        return Responses.GetResponse(Channel);
+    }
+    const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return Responses; }
+
+    // The volume this component occupies now, in world space (None for shapeless primitives).
+    virtual FWorldShape GetWorldShape() const { return {}; }
+
+    // The weaker of the two components' responses to each other (ignore < overlap < block), or
+    // ignore when either has query collision off.
+    static ECollisionResponse MutualResponse(const UPrimitiveComponent& A, const UPrimitiveComponent& B);
+    bool OverlapsComponent(const UPrimitiveComponent& Other) const;
+
+    // Actors with a component overlapping this one now, in the world's actor order, each once;
+    // the owner is left out. With a class filter, only actors of that class.
+    void GetOverlappingActors(std::vector<AActor*>& OutActors, UClass* ClassFilter = nullptr) const;
+
+    // ----- simple physics -----
+    // A simulating component moves on its own in world space: gravity x GravityScale, forces
+    // added for one step, velocity-change impulses; it bounces off what it blocks among static
+    // geometry and passes through the rest.
+    void SetSimulatePhysics(bool bSimulate);
+    bool IsSimulatingPhysics() const { return bSimulatePhysics; }
+    void SetPhysicsLinearVelocity(const FVector& V) { LinearVelocity = V; }
+    FVector GetPhysicsLinearVelocity() const { return LinearVelocity; }
+    void AddForce(const FVector& Force, FName BoneName = {}, bool bAccelChange = false);
+    void AddImpulse(const FVector& Impulse, FName BoneName = {}, bool bVelChange = false);
+    float GetMass() const { return Mass; }
+    // Advances the body by one step (the world calls it for simulating components).
+    void StepPhysics(float DeltaTime);
+
+    float Mass = 1.f;
+    float PhysicsGravityScale = 1.f;
+    float Restitution = 0.3f;
+    float Friction = 0.5f;
+
+protected:
+    ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
+    ECollisionChannel ObjectType = ECC_WorldDynamic;
+    FCollisionResponseContainer Responses{ECR_Block};
+
+private:
+    bool bSimulatePhysics = false;
+    FVector LinearVelocity;
+    FVector PendingForce;
+};
+
+// UShapeComponent: a primitive whose volume is a simple shape. Shapes start as overlap-all
+// dynamic objects.
+class UShapeComponent : public UPrimitiveComponent
+{
+    DECLARE_CLASS(UShapeComponent, UPrimitiveComponent)
+    UShapeComponent();
+};
+
+class UBoxComponent : public UShapeComponent
+{
+    DECLARE_CLASS(UBoxComponent, UShapeComponent)
+    UBoxComponent() = default;
+
+    void SetBoxExtent(const FVector& Extent, bool /*bUpdateOverlaps*/ = true) { BoxExtent = Extent; }
+    FVector GetUnscaledBoxExtent() const { return BoxExtent; }
+    FVector GetScaledBoxExtent() const { return BoxExtent * GetComponentScale(); }
+    FWorldShape GetWorldShape() const override;
+
+    FVector BoxExtent{32.f, 32.f, 32.f};
+};
+
+class USphereComponent : public UShapeComponent
+{
+    DECLARE_CLASS(USphereComponent, UShapeComponent)
+    USphereComponent() = default;
+
+    void SetSphereRadius(float Radius, bool /*bUpdateOverlaps*/ = true) { SphereRadius = Radius; }
+    float GetUnscaledSphereRadius() const { return SphereRadius; }
+    float GetScaledSphereRadius() const;
+    FWorldShape GetWorldShape() const override;
+
+    float SphereRadius = 32.f;
+};
+
+class UCapsuleComponent : public UShapeComponent
+{
+    DECLARE_CLASS(UCapsuleComponent, UShapeComponent)
+    UCapsuleComponent() = default;
+
+    void InitCapsuleSize(float Radius, float HalfHeight)
+    {
+        CapsuleRadius = Radius;
+        CapsuleHalfHeight = std::max(HalfHeight, Radius);
+    }
+    void SetCapsuleSize(float Radius, float HalfHeight) { InitCapsuleSize(Radius, HalfHeight); }
+    float GetUnscaledCapsuleRadius() const { return CapsuleRadius; }
+    float GetUnscaledCapsuleHalfHeight() const { return CapsuleHalfHeight; }
+    float GetScaledCapsuleRadius() const;
+    float GetScaledCapsuleHalfHeight() const;
+    FWorldShape GetWorldShape() const override;
+
+    float CapsuleRadius = 22.f;
+    float CapsuleHalfHeight = 44.f;
+};
+
+// A rendered mesh; it has no collision volume of its own unless it simulates physics, when it
+// moves as a small sphere.
+class UStaticMeshComponent : public UPrimitiveComponent
+{
+    DECLARE_CLASS(UStaticMeshComponent, UPrimitiveComponent)
+    UStaticMeshComponent();
+    FWorldShape GetWorldShape() const override;
+
+    FName StaticMesh;
+    float PhysicsRadius = 10.f;
+};

@@ -1,0 +1,168 @@
+#include "Collision/Shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void CapsuleSegment(const FWorldShape& C, FVector& A, FVector& B)
+{
+    const float Axis = std::max(0.f, C.HalfHeight - C.Radius);
+    const FVector Up = C.Rotation.GetUpVector();
+    A = C.Center - Up * Axis;
+    B = C.Center + Up * Axis;
+}
+
+bool BoxBoxOverlap(const FWorldShape& A, const FWorldShape& B, float Tol)
+{
+    const FVector AX[3] = {A.Rotation.GetForwardVector(), A.Rotation.GetRightVector(), A.Rotation.GetUpVector()};
+    const FVector BX[3] = {B.Rotation.GetForwardVector(), B.Rotation.GetRightVector(), B.Rotation.GetUpVector()};
+    const FVector D = B.Center - A.Center;
+    auto Separated = [&](const FVector& Axis) {
+        if (Axis.SizeSquared() < 1e-8f)
+        {
+            return false;
+        }
+        const FVector N = Axis.GetSafeNormal();
+        float RA = 0.f, RB = 0.f;
+        for (int I = 0; I < 3; ++I)
+        {
+            RA += A.BoxExtent[I] * std::fabs(FVector::Dot(AX[I], N));
+            RB += B.BoxExtent[I] * std::fabs(FVector::Dot(BX[I], N));
+        }
+        return std::fabs(FVector::Dot(D, N)) >= RA + RB - Tol;
+    };
+    for (int I = 0; I < 3; ++I)
+    {
+        if (Separated(AX[I]) || Separated(BX[I]))
+        {
+            return false;
+        }
+    }
+    for (int I = 0; I < 3; ++I)
+    {
+        for (int J = 0; J < 3; ++J)
+        {
+            if (Separated(FVector::Cross(AX[I], BX[J])))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+namespace ShapeMath
+{
+float PointBoxDistance(const FVector& P, const FWorldShape& Box)
+{
+    const FVector L = Box.Rotation.UnrotateVector(P - Box.Center);
+    FVector Out;
+    for (int I = 0; I < 3; ++I)
+    {
+        const float E = Box.BoxExtent[I];
+        const float V = L[I];
+        Out[I] = V > E ? V - E : (V < -E ? -E - V : 0.f);
+    }
+    return Out.Size();
+}
+
+float SegmentBoxDistance(const FVector& A0, const FVector& A1, const FWorldShape& Box)
+{
+    // The distance from a point moving along the segment to a convex set is convex in the
+    // segment parameter, so a ternary search finds its minimum.
+    float Lo = 0.f, Hi = 1.f;
+    for (int I = 0; I < 60; ++I)
+    {
+        const float M1 = Lo + (Hi - Lo) / 3.f, M2 = Hi - (Hi - Lo) / 3.f;
+        const float D1 = PointBoxDistance(A0 + (A1 - A0) * M1, Box);
+        const float D2 = PointBoxDistance(A0 + (A1 - A0) * M2, Box);
+        if (D1 <= D2)
+        {
+            Hi = M2;
+        }
+        else
+        {
+            Lo = M1;
+        }
+    }
+    const float T = (Lo + Hi) * 0.5f;
+    return std::min({PointBoxDistance(A0 + (A1 - A0) * T, Box), PointBoxDistance(A0, Box), PointBoxDistance(A1, Box)});
+}
+
+float SegmentSegmentDistance(const FVector& P0, const FVector& P1, const FVector& Q0, const FVector& Q1)
+{
+    const FVector D1 = P1 - P0, D2 = Q1 - Q0, R = P0 - Q0;
+    const float A = FVector::Dot(D1, D1), E = FVector::Dot(D2, D2), F = FVector::Dot(D2, R);
+    float S = 0.f, T = 0.f;
+    if (A <= 1e-8f && E <= 1e-8f)
+    {
+        return (P0 - Q0).Size();
+    }
+    if (A <= 1e-8f)
+    {
+        T = FMath::Clamp(F / E, 0.f, 1.f);
+    }
+    else
+    {
+        const float C = FVector::Dot(D1, R);
+        if (E <= 1e-8f)
+        {
+            S = FMath::Clamp(-C / A, 0.f, 1.f);
+        }
+        else
+        {
+            const float B = FVector::Dot(D1, D2);
+            const float Denom = A * E - B * B;
+            S = Denom != 0.f ? FMath::Clamp((B * F - C * E) / Denom, 0.f, 1.f) : 0.f;
+            T = (B * S + F) / E;
+            if (T < 0.f)
+            {
+                T = 0.f;
+                S = FMath::Clamp(-C / A, 0.f, 1.f);
+            }
+            else if (T > 1.f)
+            {
+                T = 1.f;
+                S = FMath::Clamp((B - C) / A, 0.f, 1.f);
+            }
+        }
+    }
+    return ((P0 + D1 * S) - (Q0 + D2 * T)).Size();
+}
+
+bool Overlaps(const FWorldShape& A, const FWorldShape& B, float Tol)
+{
+    using K = FWorldShape::EKind;
+    if (A.Kind == K::None || B.Kind == K::None)
+    {
+        return false;
+    }
+    if (A.Kind == K::Box && B.Kind == K::Box)
+    {
+        return BoxBoxOverlap(A, B, Tol);
+    }
+    if (B.Kind == K::Box)
+    {
+        return Overlaps(B, A, Tol);
+    }
+    // A is a box, sphere or capsule; B is a sphere or capsule: both reduce to a segment (a sphere
+    // is a segment of length 0) with a radius.
+    FVector B0 = B.Center, B1 = B.Center;
+    if (B.Kind == K::Capsule)
+    {
+        CapsuleSegment(B, B0, B1);
+    }
+    if (A.Kind == K::Box)
+    {
+        return SegmentBoxDistance(B0, B1, A) < B.Radius - Tol;
+    }
+    FVector A0 = A.Center, A1 = A.Center;
+    if (A.Kind == K::Capsule)
+    {
+        CapsuleSegment(A, A0, A1);
+    }
+    return SegmentSegmentDistance(A0, A1, B0, B1) < A.Radius + B.Radius - Tol;
+}
+} // namespace ShapeMath

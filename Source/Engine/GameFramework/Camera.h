@@ -1,0 +1,43 @@
+// Cameras: UCameraComponent (a view point), USpringArmComponent (a boom that holds its child at
+// TargetArmLength behind it, at the socket "SpringEndpoint", turned with the control rotation when
+// asked) and ACameraActor (a placed camera).
+#pragma once
+#include "World/Actor.h"
+
+class UCameraComponent : public USceneComponent
+{
+    DECLARE_CLASS(UCameraComponent, USceneComponent)
+    UCameraComponent() = default;
+
+    float FieldOfView = 90.f;
+    bool bUsePawnControlRotation = false;
+};
+
+class USpringArmComponent : public USceneComponent
+{
+    DECLARE_CLASS(USpringArmComponent, USceneComponent)
+    USpringArmComponent() = default;
+
+    static inline const FName SocketName{"SpringEndpoint"};
+
+    FTransform GetComponentTransform() const override;
+    FTransform GetSocketTransform(const FName& Socket) const override;
+    bool DoesSocketExist(const FName& Socket) const override { return Socket == SocketName; }
+    // With bUsePawnControlRotation the arm's world rotation is the owning pawn's control rotation.
+    FRotator GetTargetRotation() const;
+
+    float TargetArmLength = 300.f;
+    bool bUsePawnControlRotation = false;
+    FVector SocketOffset;
+};
+
+class ACameraActor : public AActor
+{
+    DECLARE_CLASS(ACameraActor, AActor)
+    ACameraActor();
+
+    UCameraComponent* GetCameraComponent() const { return CameraComponent; }
+
+private:
+    UCameraComponent* CameraComponent = nullptr;
+};

@@ -1,0 +1,357 @@
+#include "GameFramework/CharacterMovementComponent.h"
+
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/Character.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float TerminalVelocity = 4000.f;
+constexpr float FloorSnapDistance = 4.f;
+constexpr float Skin = 0.01f;
+
+struct FBox2
+{
+    FVector Min, Max;
+    AActor* Actor = nullptr;
+};
+
+// The level's blocking boxes as axis-aligned bounds.
+std::vector<FBox2> BlockingBoxes(const UWorld& World, const UPrimitiveComponent& Capsule)
+{
+    std::vector<FBox2> Out;
+    if (!Capsule.IsQueryCollisionEnabled())
+    {
+        return Out;
+    }
+    for (const UPrimitiveComponent* P : World.GetStaticGeometry())
+    {
+        if (UPrimitiveComponent::MutualResponse(Capsule, *P) != ECR_Block)
+        {
+            continue;
+        }
+        const FWorldShape S = P->GetWorldShape();
+        if (S.Kind != FWorldShape::EKind::Box)
+        {
+            continue;
+        }
+        FVector Half;
+        const FVector Ax[3] = {S.Rotation.GetForwardVector(), S.Rotation.GetRightVector(), S.Rotation.GetUpVector()};
+        for (int I = 0; I < 3; ++I)
+        {
+            Half[I] = std::fabs(Ax[0][I]) * S.BoxExtent.X + std::fabs(Ax[1][I]) * S.BoxExtent.Y +
+                      std::fabs(Ax[2][I]) * S.BoxExtent.Z;
+        }
+        Out.push_back({S.Center - Half, S.Center + Half, P->GetOwner()});
+    }
+    return Out;
+}
+
+// Squared distance from a point in the XY plane to the box's XY rectangle, with the closest point.
+float RectDistSq(const FVector& P, const FBox2& B, FVector& Closest)
+{
+    Closest = FVector(FMath::Clamp(P.X, B.Min.X, B.Max.X), FMath::Clamp(P.Y, B.Min.Y, B.Max.Y), P.Z);
+    return FMath::Square(P.X - Closest.X) + FMath::Square(P.Y - Closest.Y);
+}
+} // namespace
+
+IMPLEMENT_CLASS(UPawnMovementComponent, EnginePackage) {}
+
+UPawnMovementComponent::UPawnMovementComponent() { PrimaryComponentTick.bCanEverTick = true; }
+
+void UPawnMovementComponent::AddInputVector(const FVector& WorldVector, bool /*bForce*/) { PendingInput += WorldVector; }
+
+FVector UPawnMovementComponent::ConsumeInputVector()
+{
+    LastInputVector = PendingInput;
+    PendingInput = FVector();
+    return LastInputVector;
+}
+
+IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
+{
+    C.Property("MaxAcceleration", &UCharacterMovementComponent::MaxAcceleration, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("MaxWalkSpeed", &UCharacterMovementComponent::MaxWalkSpeed, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("JumpZVelocity", &UCharacterMovementComponent::JumpZVelocity, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("AirControl", &UCharacterMovementComponent::AirControl, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("GravityScale", &UCharacterMovementComponent::GravityScale, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("bOrientRotationToMovement", &UCharacterMovementComponent::bOrientRotationToMovement,
+               EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("RotationRate", &UCharacterMovementComponent::RotationRate, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Velocity", &UCharacterMovementComponent::Velocity, EEditAccess::None, EScriptAccess::ReadWrite);
+}
+
+UCharacterMovementComponent::UCharacterMovementComponent() = default;
+
+ACharacter* UCharacterMovementComponent::GetCharacterOwner() const { return dynamic_cast<ACharacter*>(GetOwner()); }
+
+float UCharacterMovementComponent::GetGravityZ() const
+{
+    const UWorld* World = GetWorld();
+    return (World ? World->GetGravityZ() : -980.f) * GravityScale;
+}
+
+float UCharacterMovementComponent::GetMaxSpeed() const
+{
+    return MovementMode == MOVE_Flying ? MaxFlySpeed : MaxWalkSpeed;
+}
+
+bool UCharacterMovementComponent::DoJump()
+{
+    if (MovementMode != MOVE_Walking)
+    {
+        return false;
+    }
+    Velocity.Z = JumpZVelocity;
+    MovementMode = MOVE_Falling;
+    return true;
+}
+
+void UCharacterMovementComponent::Launch(const FVector& L, bool bXYOverride, bool bZOverride)
+{
+    Velocity.X = bXYOverride ? L.X : Velocity.X + L.X;
+    Velocity.Y = bXYOverride ? L.Y : Velocity.Y + L.Y;
+    Velocity.Z = bZOverride ? L.Z : Velocity.Z + L.Z;
+    MovementMode = MOVE_Falling;
+}
+
+void UCharacterMovementComponent::TickComponent(float DeltaTime)
+{
+    Super::TickComponent(DeltaTime);
+    FVector Input = ConsumeInputVector();
+    Input.Z = 0.f;
+    if (Input.SizeSquared() > 1.f)
+    {
+        Input = Input.GetSafeNormal();
+    }
+    ACharacter* Character = GetCharacterOwner();
+    if (!Character || !GetWorld() || DeltaTime <= 0.f || MovementMode == MOVE_None)
+    {
+        return;
+    }
+    if (MovementMode == MOVE_Walking)
+    {
+        CalcWalkingVelocity(Input, DeltaTime);
+    }
+    else if (MovementMode == MOVE_Falling)
+    {
+        CalcFallingVelocity(Input, DeltaTime);
+    }
+    OrientToMovement(Input, DeltaTime);
+    MoveAndCollide(DeltaTime);
+}
+
+void UCharacterMovementComponent::CalcWalkingVelocity(const FVector& Input, float DeltaTime)
+{
+    FVector V(Velocity.X, Velocity.Y, 0.f);
+    const float SpeedBefore = V.Size();
+    const float Cap = MaxWalkSpeed;
+    if (!Input.IsNearlyZero())
+    {
+        V += Input * (MaxAcceleration * DeltaTime);
+        const float Speed = V.Size();
+        if (Speed > Cap)
+        {
+            // Above the top speed (after a launch or a dash) the character slows by braking, it
+            // is not cut down at once.
+            const float Allowed = SpeedBefore > Cap ? std::max(Cap, SpeedBefore - BrakingDecelerationWalking * DeltaTime) : Cap;
+            V = V.GetSafeNormal() * std::min(Speed, Allowed);
+        }
+    }
+    else if (SpeedBefore > 0.f)
+    {
+        const float NewSpeed = std::max(0.f, SpeedBefore - BrakingDecelerationWalking * DeltaTime);
+        V = V * (NewSpeed / SpeedBefore);
+    }
+    Velocity = FVector(V.X, V.Y, 0.f);
+}
+
+void UCharacterMovementComponent::CalcFallingVelocity(const FVector& Input, float DeltaTime)
+{
+    FVector H(Velocity.X, Velocity.Y, 0.f);
+    const float SpeedBefore = H.Size();
+    if (!Input.IsNearlyZero() && AirControl > 0.f)
+    {
+        H += Input * (MaxAcceleration * AirControl * DeltaTime);
+        const float Cap = std::max(MaxWalkSpeed, SpeedBefore);
+        if (H.Size() > Cap)
+        {
+            H = H.GetSafeNormal() * Cap;
+        }
+    }
+    Velocity.X = H.X;
+    Velocity.Y = H.Y;
+    Velocity.Z = std::max(-TerminalVelocity, Velocity.Z + GetGravityZ() * DeltaTime);
+}
+
+void UCharacterMovementComponent::OrientToMovement(const FVector& Input, float DeltaTime)
+{
+    ACharacter* Character = GetCharacterOwner();
+    if (!bOrientRotationToMovement || Input.IsNearlyZero() || !Character)
+    {
+        return;
+    }
+    const FRotator Current = Character->GetActorRotation();
+    const float TargetYaw = Input.Rotation().Yaw;
+    const float Diff = FRotator::NormalizeAxis(TargetYaw - Current.Yaw);
+    const float MaxStep = RotationRate.Yaw * DeltaTime;
+    const float Step = RotationRate.Yaw < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);
+    Character->SetActorRotation(FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll));
+}
+
+bool UCharacterMovementComponent::FindFloor(const FVector& Location, float& OutFloorZ, AActor*& OutActor) const
+{
+    ACharacter* Character = GetCharacterOwner();
+    const UWorld* World = GetWorld();
+    const UCapsuleComponent* Capsule = Character ? Character->GetCapsuleComponent() : nullptr;
+    if (!Capsule || !World)
+    {
+        return false;
+    }
+    const float R = Capsule->GetScaledCapsuleRadius();
+    const float H = Capsule->GetScaledCapsuleHalfHeight();
+    const float Bottom = Location.Z - H;
+    bool bFound = false;
+    for (const FBox2& B : BlockingBoxes(*World, *Capsule))
+    {
+        FVector Closest;
+        if (RectDistSq(Location, B, Closest) >= R * R)
+        {
+            continue;
+        }
+        const float Top = B.Max.Z;
+        if (Top <= Bottom + Skin + 0.1f && Top >= Bottom - FloorSnapDistance && (!bFound || Top > OutFloorZ))
+        {
+            OutFloorZ = Top;
+            OutActor = B.Actor;
+            bFound = true;
+        }
+    }
+    return bFound;
+}
+
+void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
+{
+    ACharacter* Character = GetCharacterOwner();
+    UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
+    if (!Capsule)
+    {
+        return;
+    }
+    const UWorld& World = *GetWorld();
+    const std::vector<FBox2> Boxes = BlockingBoxes(World, *Capsule);
+    const float R = Capsule->GetScaledCapsuleRadius();
+    const float H = Capsule->GetScaledCapsuleHalfHeight();
+    FVector Loc = Character->GetActorLocation();
+    const FVector Delta = Velocity * DeltaTime;
+    const int Steps = FMath::Clamp(static_cast<int>(std::ceil(Delta.Size() / std::max(1.f, R * 0.5f))), 1, 64);
+    const FVector StepDelta = Delta / static_cast<float>(Steps);
+    bool bLanded = false;
+    FHitResult LandHit;
+
+    for (int S = 0; S < Steps; ++S)
+    {
+        // Horizontal: slide along walls, step up onto low ledges while walking.
+        Loc.X += StepDelta.X;
+        Loc.Y += StepDelta.Y;
+        for (const FBox2& B : Boxes)
+        {
+            const float Bottom = Loc.Z - H, Top = Loc.Z + H;
+            if (Bottom >= B.Max.Z - Skin || Top <= B.Min.Z + Skin)
+            {
+                continue;
+            }
+            FVector Closest;
+            const float D2 = RectDistSq(Loc, B, Closest);
+            if (D2 >= R * R)
+            {
+                continue;
+            }
+            if (MovementMode == MOVE_Walking && B.Max.Z - Bottom <= MaxStepHeight)
+            {
+                Loc.Z = B.Max.Z + H;
+                continue;
+            }
+            FVector Push;
+            if (D2 > 1e-6f)
+            {
+                const float D = std::sqrt(D2);
+                Push = FVector(Loc.X - Closest.X, Loc.Y - Closest.Y, 0.f) * ((R - D) / D);
+            }
+            else
+            {
+                // Centre inside the rectangle: leave by the nearest side.
+                const float Left = Loc.X - B.Min.X + R, Right = B.Max.X - Loc.X + R;
+                const float Back = Loc.Y - B.Min.Y + R, Front = B.Max.Y - Loc.Y + R;
+                const float M = std::min({Left, Right, Back, Front});
+                Push = M == Left ? FVector(-Left, 0, 0) : M == Right ? FVector(Right, 0, 0)
+                       : M == Back ? FVector(0, -Back, 0) : FVector(0, Front, 0);
+            }
+            Loc += Push;
+            const FVector N = Push.GetSafeNormal();
+            const float Into = FVector::Dot(Velocity, N);
+            if (Into < 0.f)
+            {
+                Velocity -= N * Into;
+            }
+        }
+        // Vertical: land on floors, stop at ceilings.
+        const float OldBottom = Loc.Z - H, OldTop = Loc.Z + H;
+        float NewZ = Loc.Z + StepDelta.Z;
+        for (const FBox2& B : Boxes)
+        {
+            FVector Closest;
+            if (RectDistSq(Loc, B, Closest) >= R * R - 1e-3f)
+            {
+                continue;
+            }
+            if (StepDelta.Z <= 0.f && OldBottom >= B.Max.Z - Skin && NewZ - H < B.Max.Z)
+            {
+                NewZ = B.Max.Z + H;
+                if (MovementMode == MOVE_Falling)
+                {
+                    bLanded = true;
+                    LandHit.bBlockingHit = true;
+                    LandHit.HitActor = B.Actor;
+                    LandHit.ImpactNormal = FVector(0, 0, 1);
+                    LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, B.Max.Z);
+                }
+            }
+            else if (StepDelta.Z > 0.f && OldTop <= B.Min.Z + Skin && NewZ + H > B.Min.Z)
+            {
+                NewZ = B.Min.Z - H;
+                Velocity.Z = 0.f;
+            }
+        }
+        Loc.Z = NewZ;
+        if (bLanded)
+        {
+            break;
+        }
+    }
+
+    if (MovementMode == MOVE_Walking)
+    {
+        float FloorZ = 0.f;
+        AActor* FloorActor = nullptr;
+        if (FindFloor(Loc, FloorZ, FloorActor))
+        {
+            Loc.Z = FloorZ + H;
+        }
+        else
+        {
+            MovementMode = MOVE_Falling;
+        }
+    }
+    Character->SetActorLocation(Loc);
+    if (bLanded)
+    {
+        MovementMode = MOVE_Walking;
+        Velocity.Z = 0.f;
+        LandHit.Location = Loc;
+        Character->Landed(LandHit);
+    }
+}

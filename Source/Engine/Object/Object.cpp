@@ -1,0 +1,490 @@
+#include "Object/Object.h"
+
+#include "Object/Reflection.h"
+
+#include <algorithm>
+#include <sstream>
+
+// ---------------------------------------------------------------------------------------------
+// FValue helpers
+
+std::string ValueToString(const FValue& V)
+{
+    std::ostringstream Os;
+    struct FVisitor
+    {
+        std::ostringstream& Os;
+        void operator()(std::monostate) const { Os << "none"; }
+        void operator()(bool B) const { Os << (B ? "true" : "false"); }
+        void operator()(int64 I) const { Os << I; }
+        void operator()(double D) const { Os << D; }
+        void operator()(const FVector& Vec) const { Os << "(" << Vec.X << ", " << Vec.Y << ", " << Vec.Z << ")"; }
+        void operator()(const FRotator& R) const
+        {
+            Os << "(pitch " << R.Pitch << ", yaw " << R.Yaw << ", roll " << R.Roll << ")";
+        }
+        void operator()(const FColor& C) const
+        {
+            Os << "(R " << int(C.R) << ", G " << int(C.G) << ", B " << int(C.B) << ", A " << int(C.A) << ")";
+        }
+        void operator()(const std::string& S) const { Os << '"' << S << '"'; }
+        void operator()(UObject* O) const { Os << (O ? O->GetName() : std::string("none")); }
+        void operator()(UClass* C) const { Os << (C ? C->GetName() : std::string("none")); }
+    };
+    std::visit(FVisitor{Os}, V);
+    return Os.str();
+}
+
+const char* ValueKindName(const FValue& V)
+{
+    static const char* Names[] = {"nothing", "a bool", "an integer", "a number", "a vector", "a rotator",
+                                  "a colour", "a string", "an object", "a class"};
+    return Names[V.index()];
+}
+
+int64 FEnum::FindValue(const std::string& ValueName) const
+{
+    for (size_t I = 0; I < Values.size(); ++I)
+    {
+        if (Values[I] == ValueName || Name + "::" + Values[I] == ValueName)
+        {
+            return static_cast<int64>(I);
+        }
+    }
+    return -1;
+}
+
+std::string FEnum::NameOf(int64 Value) const
+{
+    if (Value >= 0 && static_cast<size_t>(Value) < Values.size())
+    {
+        return Values[static_cast<size_t>(Value)];
+    }
+    return std::to_string(Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object slots. The tables live for the whole process (never destroyed), so objects destroyed by
+// static destructors can still unregister.
+
+namespace
+{
+struct FSlot
+{
+    UObject* Obj = nullptr;
+    uint32 Generation = 1;
+};
+struct FSlotTable
+{
+    std::vector<FSlot> Slots;
+    std::vector<int32> Free;
+    uint64 NextSerial = 1;
+};
+FSlotTable& Table()
+{
+    static FSlotTable* T = new FSlotTable();
+    return *T;
+}
+} // namespace
+
+void FObjectSlots::Add(UObject* Obj)
+{
+    FSlotTable& T = Table();
+    int32 Index;
+    if (!T.Free.empty())
+    {
+        Index = T.Free.back();
+        T.Free.pop_back();
+    }
+    else
+    {
+        Index = static_cast<int32>(T.Slots.size());
+        T.Slots.push_back({});
+    }
+    T.Slots[static_cast<size_t>(Index)].Obj = Obj;
+    Obj->SlotIndex = Index;
+    Obj->SerialNumber = T.NextSerial++;
+}
+
+void FObjectSlots::Remove(UObject* Obj)
+{
+    FSlotTable& T = Table();
+    if (Obj->SlotIndex < 0)
+    {
+        return;
+    }
+    FSlot& S = T.Slots[static_cast<size_t>(Obj->SlotIndex)];
+    S.Obj = nullptr;
+    ++S.Generation;
+    T.Free.push_back(Obj->SlotIndex);
+    Obj->SlotIndex = -1;
+}
+
+UObject* FObjectSlots::Resolve(int32 Index, uint32 Generation)
+{
+    FSlotTable& T = Table();
+    if (Index < 0 || static_cast<size_t>(Index) >= T.Slots.size())
+    {
+        return nullptr;
+    }
+    const FSlot& S = T.Slots[static_cast<size_t>(Index)];
+    return S.Generation == Generation ? S.Obj : nullptr;
+}
+
+uint32 FObjectSlots::GenerationOf(int32 Index)
+{
+    FSlotTable& T = Table();
+    if (Index < 0 || static_cast<size_t>(Index) >= T.Slots.size())
+    {
+        return 0;
+    }
+    return T.Slots[static_cast<size_t>(Index)].Generation;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class registry
+
+namespace
+{
+struct FRegistry
+{
+    std::vector<UClass*> Classes;
+    std::vector<std::unique_ptr<UClass>> Owned;
+    std::vector<const FEnum*> Enums;
+};
+FRegistry& Registry()
+{
+    static FRegistry* R = new FRegistry();
+    return *R;
+}
+
+std::string WithoutPrefix(const std::string& Name)
+{
+    if (Name.size() > 1 && (Name[0] == 'A' || Name[0] == 'U') && std::isupper(static_cast<unsigned char>(Name[1])))
+    {
+        return Name.substr(1);
+    }
+    return Name;
+}
+} // namespace
+
+namespace FClassRegistry
+{
+void Register(UClass* Class)
+{
+    auto& Classes = Registry().Classes;
+    if (std::find(Classes.begin(), Classes.end(), Class) == Classes.end())
+    {
+        Classes.push_back(Class);
+    }
+}
+
+UClass* Find(const std::string& Name)
+{
+    auto& Classes = Registry().Classes;
+    for (UClass* C : Classes)
+    {
+        if (C->GetName() == Name || C->GetPathName() == Name)
+        {
+            return C;
+        }
+    }
+    for (UClass* C : Classes)
+    {
+        if (!C->IsScriptClass() && WithoutPrefix(C->GetName()) == Name)
+        {
+            return C;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<UClass*> All() { return Registry().Classes; }
+
+UClass* Adopt(std::unique_ptr<UClass> Class)
+{
+    UClass* Raw = Class.get();
+    Registry().Owned.push_back(std::move(Class));
+    Register(Raw);
+    return Raw;
+}
+
+void RegisterEnum(const FEnum* Enum) { Registry().Enums.push_back(Enum); }
+
+const FEnum* FindEnum(const std::string& Name)
+{
+    for (const FEnum* E : Registry().Enums)
+    {
+        if (E->Name == Name)
+        {
+            return E;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const FEnum*> AllEnums() { return Registry().Enums; }
+} // namespace FClassRegistry
+
+// ---------------------------------------------------------------------------------------------
+// UClass
+
+UClass::UClass(std::string InName, UClass* InSuper, std::string InPackage, FFactory InFactory, bool bInScript)
+    : Name(std::move(InName)), Super(InSuper), Package(std::move(InPackage)), Factory(std::move(InFactory)),
+      bScript(bInScript)
+{
+}
+
+UClass* UClass::GetNativeClass()
+{
+    UClass* C = this;
+    while (C && C->bScript)
+    {
+        C = C->Super;
+    }
+    return C;
+}
+
+bool UClass::IsChildOf(const UClass* Other) const
+{
+    for (const UClass* C = this; C; C = C->Super)
+    {
+        if (C == Other)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+const FProperty* UClass::FindProperty(const std::string& PropName) const
+{
+    for (const UClass* C = this; C; C = C->Super)
+    {
+        for (const FProperty& P : C->Properties)
+        {
+            if (P.Name == PropName)
+            {
+                return &P;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const FFunction* UClass::FindFunction(const std::string& FuncName) const
+{
+    for (const UClass* C = this; C; C = C->Super)
+    {
+        for (const FFunction& F : C->Functions)
+        {
+            if (F.Name == FuncName)
+            {
+                return &F;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const FEventInfo* UClass::FindEvent(const std::string& EventName) const
+{
+    for (const UClass* C = this; C; C = C->Super)
+    {
+        for (const FEventInfo& E : C->Events)
+        {
+            if (E.Name == EventName)
+            {
+                return &E;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const FProperty*> UClass::AllProperties() const
+{
+    std::vector<const UClass*> Chain;
+    for (const UClass* C = this; C; C = C->Super)
+    {
+        Chain.push_back(C);
+    }
+    std::vector<const FProperty*> Out;
+    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
+    {
+        for (const FProperty& P : (*It)->Properties)
+        {
+            Out.push_back(&P);
+        }
+    }
+    return Out;
+}
+
+UObject* UClass::CreateObject(FName ObjectName)
+{
+    UClass* Native = GetNativeClass();
+    if (!Native || !Native->Factory)
+    {
+        return nullptr;
+    }
+    UObject* Obj = Native->Factory();
+    Obj->Class = this;
+    Obj->Name = ObjectName;
+    // Script layers from the one nearest the native class down to this class.
+    std::vector<UClass*> Layers;
+    for (UClass* C = this; C && C->bScript; C = C->Super)
+    {
+        Layers.push_back(C);
+    }
+    for (auto It = Layers.rbegin(); It != Layers.rend(); ++It)
+    {
+        for (const auto& [PropName, Value] : (*It)->DefaultValues)
+        {
+            Obj->SetPropertyValue(PropName, Value, EPropertyWriter::Native);
+        }
+        for (const auto& Construct : (*It)->Constructors)
+        {
+            Construct(Obj);
+        }
+    }
+    return Obj;
+}
+
+const UObject* UClass::GetDefaultObject()
+{
+    if (!DefaultObject)
+    {
+        DefaultObject.reset(CreateObject(FName("Default__" + Name)));
+    }
+    return DefaultObject.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// UObject
+
+UClass* UObject::StaticClass()
+{
+    static UClass Class("UObject", nullptr, EnginePackage, ReflectionDetail::FactoryFor<UObject>(), false);
+    return &Class;
+}
+static const FClassRegistrar UObject_Registrar(UObject::StaticClass(), nullptr);
+
+UObject::UObject() : Class(StaticClass()) { FObjectSlots::Add(this); }
+
+UObject::~UObject()
+{
+    // Sub-objects go newest first. They must not reach back into this object from their destructors.
+    while (!Subobjects.empty())
+    {
+        Subobjects.pop_back();
+    }
+    FObjectSlots::Remove(this);
+}
+
+UWorld* UObject::GetWorld() const { return Outer ? Outer->GetWorld() : nullptr; }
+
+UObject* UObject::AdoptSubobject(std::unique_ptr<UObject> Sub)
+{
+    UObject* Raw = Sub.get();
+    Raw->Outer = this;
+    Subobjects.push_back(std::move(Sub));
+    OnSubobjectAdopted(Raw);
+    return Raw;
+}
+
+UObject* UObject::FindSubobject(const FName& SubName) const
+{
+    for (const auto& S : Subobjects)
+    {
+        if (S->GetFName() == SubName)
+        {
+            return S.get();
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+FEventRaisedHook& EventRaisedHookSlot()
+{
+    static FEventRaisedHook Hook = nullptr;
+    return Hook;
+}
+} // namespace
+
+void SetEventRaisedHook(FEventRaisedHook Hook) { EventRaisedHookSlot() = Hook; }
+FEventRaisedHook GetEventRaisedHook() { return EventRaisedHookSlot(); }
+
+void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& NativeBody, const FEventArgs& Args)
+{
+    // Handlers from the most derived script class up; each may call the next one as its parent.
+    std::vector<const FScriptEventHandler*> Chain;
+    for (UClass* C = Class; C && C->IsScriptClass(); C = C->GetSuperClass())
+    {
+        auto It = C->EventHandlers.find(EventName.ToString());
+        if (It != C->EventHandlers.end())
+        {
+            Chain.push_back(&It->second);
+        }
+    }
+    if (FEventRaisedHook Hook = GetEventRaisedHook())
+    {
+        Hook(this, EventName);
+    }
+    std::function<void(size_t)> Run = [&](size_t Level) {
+        if (Level >= Chain.size())
+        {
+            if (NativeBody)
+            {
+                NativeBody();
+            }
+            return;
+        }
+        (*Chain[Level])(this, Args, [&Run, Level] { Run(Level + 1); });
+    };
+    Run(0);
+}
+
+std::string UObject::SetPropertyValue(const std::string& PropName, const FValue& Value, EPropertyWriter Writer)
+{
+    const FProperty* P = Class->FindProperty(PropName);
+    if (!P)
+    {
+        return "no property named " + PropName;
+    }
+    switch (Writer)
+    {
+    case EPropertyWriter::Native:
+        break;
+    case EPropertyWriter::Defaults:
+        if (!P->IsEditableOnDefaults())
+        {
+            return PropName + " is not editable on class defaults";
+        }
+        break;
+    case EPropertyWriter::Instance:
+        if (!P->IsEditableOnInstance())
+        {
+            return PropName + " is not editable on placed instances";
+        }
+        break;
+    case EPropertyWriter::Script:
+        if (!P->IsScriptWritable())
+        {
+            return PropName + " is read-only to scripts";
+        }
+        break;
+    }
+    if (!P->Set)
+    {
+        return PropName + " (" + P->TypeName + ") cannot be set by name";
+    }
+    return P->Set(this, Value);
+}
+
+FValue UObject::GetPropertyValue(const std::string& PropName) const
+{
+    const FProperty* P = Class->FindProperty(PropName);
+    return P && P->Get ? P->Get(this) : FValue{};
+}

@@ -1,0 +1,364 @@
+// The object model: UObject (a class, a name, an outer that owns it, sub-objects it owns),
+// UClass with its small reflection (properties, functions, events, script-class data), the class
+// registry and weak references with a generation check.
+#pragma once
+#include "Core/CoreTypes.h"
+#include "Core/Name.h"
+#include "Object/Value.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+class UObject;
+class UClass;
+class UWorld;
+
+// ---------------------------------------------------------------------------------------------
+// Reflection descriptors
+
+enum class EEditAccess : uint8
+{
+    None,            // not shown to designers
+    Visible,         // shown, not editable
+    DefaultsOnly,    // editable on class defaults (script classes) only
+    Anywhere,        // editable on class defaults and on placed instances (level files)
+};
+
+enum class EScriptAccess : uint8
+{
+    None,
+    ReadOnly,
+    ReadWrite,
+};
+
+// Who is writing a property; decides which access rule applies.
+enum class EPropertyWriter : uint8
+{
+    Native,    // the game's own code: no rule
+    Defaults,  // a script class's defaults: needs DefaultsOnly or Anywhere
+    Instance,  // a placed instance (level file): needs Anywhere
+    Script,    // a script at run time: needs ReadWrite
+};
+
+enum class EPropertyType : uint8
+{
+    Bool,
+    Integer,
+    Float,
+    Enum,
+    Vector,
+    Rotator,
+    Color,
+    Name,
+    String,
+    Object,
+    Class,
+    Struct,
+    Array,
+};
+
+struct FEnum
+{
+    std::string Name;
+    std::vector<std::string> Values; // in order, the trailing _MAX end marker included
+
+    // The value's number, or -1 when the enumeration has no such name.
+    int64 FindValue(const std::string& ValueName) const;
+    std::string NameOf(int64 Value) const;
+};
+
+struct FProperty
+{
+    std::string Name;
+    EPropertyType Type = EPropertyType::Integer;
+    std::string TypeName;              // as a designer reads it: "int32", "float", "HealthStatus", "ASpawnLocation*"
+    EEditAccess Edit = EEditAccess::None;
+    EScriptAccess Script = EScriptAccess::None;
+    UClass* ObjectClass = nullptr;     // for Object and Class properties: the class the value must be
+    const FEnum* Enum = nullptr;
+    std::function<FValue(const UObject*)> Get;
+    // Converts and stores; returns an empty string on success, otherwise what was expected.
+    std::function<std::string(UObject*, const FValue&)> Set;
+
+    bool IsEditableOnInstance() const { return Edit == EEditAccess::Anywhere; }
+    bool IsEditableOnDefaults() const { return Edit == EEditAccess::Anywhere || Edit == EEditAccess::DefaultsOnly; }
+    bool IsScriptWritable() const { return Script == EScriptAccess::ReadWrite; }
+    bool IsScriptReadable() const { return Script != EScriptAccess::None; }
+};
+
+enum EFunctionFlags : uint32
+{
+    FUNC_None = 0,
+    FUNC_ScriptCallable = 1u << 0,
+    FUNC_Pure = 1u << 1,
+    FUNC_Const = 1u << 2,
+    FUNC_Exec = 1u << 3, // a console command
+    FUNC_Static = 1u << 4,
+    FUNC_Virtual = 1u << 5,
+};
+
+struct FParamInfo
+{
+    std::string Name;
+    std::string TypeName;
+    bool bOut = false;
+};
+
+struct FInvokeResult
+{
+    bool bOk = false;
+    std::string Error;
+    FValue Result;
+};
+
+struct FFunction
+{
+    std::string Name;
+    uint32 Flags = FUNC_None;
+    std::vector<FParamInfo> Params;
+    std::string ReturnType = "void";
+    std::function<FInvokeResult(UObject*, const std::vector<FValue>&)> Invoke;
+
+    bool Has(EFunctionFlags F) const { return (Flags & F) != 0; }
+};
+
+struct FEventInfo
+{
+    std::string Name;
+    std::vector<FParamInfo> Params;
+};
+
+// A script override of an event: receives the object, the event's arguments and a way to run the
+// version it overrides (the parent script class's handler, or the native body).
+using FScriptEventHandler =
+    std::function<void(UObject* Self, const FEventArgs& Args, const std::function<void()>& CallParent)>;
+
+// ---------------------------------------------------------------------------------------------
+
+class UClass
+{
+public:
+    using FFactory = std::function<UObject*()>;
+
+    UClass(std::string InName, UClass* InSuper, std::string InPackage, FFactory InFactory, bool bInScript);
+
+    const std::string& GetName() const { return Name; }
+    const std::string& GetPackage() const { return Package; }
+    std::string GetPathName() const { return Package + "." + Name; }
+    UClass* GetSuperClass() const { return Super; }
+    bool IsScriptClass() const { return bScript; }
+    bool CanCreate() const { return static_cast<bool>(Factory); }
+    // The nearest native class: this one, or the one a script class derives from.
+    UClass* GetNativeClass();
+    bool IsChildOf(const UClass* Other) const;
+
+    // Reflection, own members only; the Find functions search the parent chain too.
+    std::vector<FProperty> Properties;
+    std::vector<FFunction> Functions;
+    std::vector<FEventInfo> Events;
+    const FProperty* FindProperty(const std::string& PropName) const;
+    const FFunction* FindFunction(const std::string& FuncName) const;
+    const FEventInfo* FindEvent(const std::string& EventName) const;
+    // Every property of the chain, parents first.
+    std::vector<const FProperty*> AllProperties() const;
+
+    // Script-class data, applied to every new object of the class after the native constructor.
+    std::map<std::string, FScriptEventHandler> EventHandlers;
+    std::vector<std::pair<std::string, FValue>> DefaultValues;
+    std::vector<std::function<void(UObject*)>> Constructors;
+
+    // Makes an object of this class (native construction, then every script layer from the
+    // native class down). The caller takes ownership. Null when the class is abstract.
+    UObject* CreateObject(FName ObjectName = {});
+    // An object of the class that holds its defaults, made on first use and kept.
+    const UObject* GetDefaultObject();
+
+private:
+    std::string Name;
+    UClass* Super = nullptr;
+    std::string Package;
+    FFactory Factory;
+    bool bScript = false;
+    std::unique_ptr<UObject> DefaultObject;
+};
+
+// The registry of every class by name.
+namespace FClassRegistry
+{
+void Register(UClass* Class);
+// By registered name ("ASpawner"), by the name without its prefix ("Spawner"), or by path
+// ("/Script/Palecrest.ASpawner").
+UClass* Find(const std::string& Name);
+std::vector<UClass*> All();
+// Takes ownership of a class made at run time (script classes).
+UClass* Adopt(std::unique_ptr<UClass> Class);
+void RegisterEnum(const FEnum* Enum);
+const FEnum* FindEnum(const std::string& Name);
+std::vector<const FEnum*> AllEnums();
+} // namespace FClassRegistry
+
+// ---------------------------------------------------------------------------------------------
+
+class UObject
+{
+public:
+    using Super = UObject;
+    static UClass* StaticClass();
+
+    UObject();
+    virtual ~UObject();
+    UObject(const UObject&) = delete;
+    UObject& operator=(const UObject&) = delete;
+
+    UClass* GetClass() const { return Class; }
+    const FName& GetFName() const { return Name; }
+    const std::string& GetName() const { return Name.ToString(); }
+    UObject* GetOuter() const { return Outer; }
+    // A number unique to this object for the whole run, never reused.
+    uint64 GetUniqueID() const { return SerialNumber; }
+    bool IsA(const UClass* SomeClass) const { return Class && Class->IsChildOf(SomeClass); }
+    template <class T> bool IsA() const { return IsA(T::StaticClass()); }
+
+    bool IsPendingKill() const { return bPendingKill; }
+    void MarkPendingKill() { bPendingKill = true; }
+
+    virtual UWorld* GetWorld() const;
+
+    // Makes a sub-object owned by this object, named as given (constructors use it).
+    template <class T> T* CreateDefaultSubobject(FName SubName, UClass* SubClass = nullptr)
+    {
+        UObject* Obj = (SubClass ? SubClass : T::StaticClass())->CreateObject(SubName);
+        T* Typed = dynamic_cast<T*>(Obj);
+        if (!Typed)
+        {
+            delete Obj;
+            return nullptr;
+        }
+        AdoptSubobject(std::unique_ptr<UObject>(Obj));
+        return Typed;
+    }
+    // Takes ownership of Sub and makes this object its outer.
+    UObject* AdoptSubobject(std::unique_ptr<UObject> Sub);
+    const std::vector<std::unique_ptr<UObject>>& GetSubobjects() const { return Subobjects; }
+    UObject* FindSubobject(const FName& SubName) const;
+
+    // Raises a script-overridable event by name: the script handler of the nearest script class
+    // that has one runs, otherwise NativeBody.
+    void RaiseEvent(const FName& EventName, const std::function<void()>& NativeBody, const FEventArgs& Args = {});
+
+    // Reflected property access with the access rule of the writer. Empty string on success,
+    // otherwise the reason.
+    std::string SetPropertyValue(const std::string& PropName, const FValue& Value,
+                                 EPropertyWriter Writer = EPropertyWriter::Native);
+    FValue GetPropertyValue(const std::string& PropName) const;
+
+protected:
+    // Called on the outer after it adopts a sub-object.
+    virtual void OnSubobjectAdopted(UObject* /*Sub*/) {}
+
+private:
+    friend class UClass;
+    UClass* Class = nullptr;
+    FName Name;
+    UObject* Outer = nullptr;
+    uint64 SerialNumber = 0;
+    int32 SlotIndex = -1;
+    bool bPendingKill = false;
+    std::vector<std::unique_ptr<UObject>> Subobjects;
+
+    friend struct FObjectSlots;
+};
+
+// Told of every event raised, before it runs (the world uses it to keep its event log).
+using FEventRaisedHook = void (*)(UObject* Obj, const FName& EventName);
+void SetEventRaisedHook(FEventRaisedHook Hook);
+FEventRaisedHook GetEventRaisedHook();
+
+template <class T> T* Cast(UObject* Obj) { return dynamic_cast<T*>(Obj); }
+template <class T> const T* Cast(const UObject* Obj) { return dynamic_cast<const T*>(Obj); }
+inline bool IsValid(const UObject* Obj) { return Obj && !Obj->IsPendingKill(); }
+
+// The table of live objects behind weak references.
+struct FObjectSlots
+{
+    static void Add(UObject* Obj);
+    static void Remove(UObject* Obj);
+    static UObject* Resolve(int32 Index, uint32 Generation);
+    static uint32 GenerationOf(int32 Index);
+    static int32 SlotOf(const UObject* Obj) { return Obj ? Obj->SlotIndex : -1; }
+};
+
+// A reference that does not keep its object alive: it reads as null once the object is destroyed
+// (or marked for destruction), and an object made later at the same address never matches it.
+template <class T> class TWeakObjectPtr
+{
+public:
+    TWeakObjectPtr() = default;
+    TWeakObjectPtr(std::nullptr_t) {}
+    TWeakObjectPtr(const T* Obj) { Reset(Obj); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TWeakObjectPtr(const TWeakObjectPtr<U>& Other)
+        : Index(Other.RawIndex()), Generation(Other.RawGeneration()), Ptr(Other.RawPtr())
+    {
+    }
+
+    void Reset(const T* Obj = nullptr)
+    {
+        Ptr = const_cast<T*>(Obj);
+        Index = FObjectSlots::SlotOf(Obj);
+        Generation = Index >= 0 ? FObjectSlots::GenerationOf(Index) : 0;
+        if (Index < 0)
+        {
+            Ptr = nullptr;
+        }
+    }
+    // The object, or null once it is destroyed or marked for destruction.
+    T* Get() const
+    {
+        if (Index < 0)
+        {
+            return nullptr;
+        }
+        const UObject* Obj = FObjectSlots::Resolve(Index, Generation);
+        return Obj && !Obj->IsPendingKill() ? Ptr : nullptr;
+    }
+    // True for a reference that was set and whose object is gone.
+    bool IsStale() const { return Index >= 0 && Get() == nullptr; }
+    bool IsSet() const { return Index >= 0; }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const TWeakObjectPtr& O) const { return Index == O.Index && Generation == O.Generation; }
+    bool operator<(const TWeakObjectPtr& O) const
+    {
+        return Index != O.Index ? Index < O.Index : Generation < O.Generation;
+    }
+
+    int32 RawIndex() const { return Index; }
+    uint32 RawGeneration() const { return Generation; }
+    T* RawPtr() const { return Ptr; }
+
+private:
+    int32 Index = -1;
+    uint32 Generation = 0;
+    T* Ptr = nullptr;
+};
+
+// A class reference restricted to T and its subclasses.
+template <class T> class TSubclassOf
+{
+public:
+    TSubclassOf() = default;
+    TSubclassOf(UClass* In) : Class(In && In->IsChildOf(T::StaticClass()) ? In : nullptr) {}
+    UClass* Get() const { return Class; }
+    operator UClass*() const { return Class; }
+    UClass* operator->() const { return Class; }
+    explicit operator bool() const { return Class != nullptr; }
+
+private:
+    UClass* Class = nullptr;
+};

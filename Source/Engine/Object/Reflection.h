@@ -1,0 +1,588 @@
+// Declaring a class to the object model: DECLARE_CLASS in the class body, IMPLEMENT_CLASS in its
+// source file followed by a block that lists the class's reflected properties, functions and
+// events through an FClassBuilder. Conversions between C++ values and FValue live here too.
+#pragma once
+#include "Object/Object.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <tuple>
+#include <utility>
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations
+
+// Value names of a scoped enumeration, declared next to it with DECLARE_ENUM_NAMES.
+template <class E> struct TEnumNames;
+
+template <class E> struct TEnumInfo
+{
+    // The enumeration's descriptor, made (and registered) on first use.
+    static const FEnum* Get()
+    {
+        if constexpr (requires { TEnumNames<E>::Name; })
+        {
+            static const FEnum* Info = [] {
+                auto* E2 = new FEnum{TEnumNames<E>::Name, {}};
+                for (const char* V : TEnumNames<E>::Values)
+                {
+                    E2->Values.emplace_back(V);
+                }
+                FClassRegistry::RegisterEnum(E2);
+                return E2;
+            }();
+            return Info;
+        }
+        else
+        {
+            return nullptr;
+        }
+    }
+};
+
+// Declares the value names of a one-byte scoped enumeration (the _MAX marker included).
+#define DECLARE_ENUM_NAMES(EnumType, ...)                                                                          \
+    template <> struct TEnumNames<EnumType>                                                                         \
+    {                                                                                                               \
+        static constexpr const char* Name = #EnumType;                                                              \
+        static constexpr const char* Values[] = {__VA_ARGS__};                                                      \
+    };
+
+// Lists the enumeration in the registry at start-up (in one source file).
+#define REGISTER_ENUM(EnumType)                                                                                    \
+    static const FEnum* const EnumType##_EnumRegistered = TEnumInfo<EnumType>::Get()
+
+// ---------------------------------------------------------------------------------------------
+// Value conversions
+
+template <class T, class = void> struct TValueTraits
+{
+    static constexpr bool bSupported = false;
+    static constexpr EPropertyType Type = EPropertyType::Struct;
+    static std::string TypeName() { return "struct"; }
+};
+
+template <class T> std::string TypeNameOf()
+{
+    return TValueTraits<T>::TypeName();
+}
+
+namespace ReflectionDetail
+{
+inline bool ToInteger(const FValue& V, int64& Out)
+{
+    if (const int64* I = std::get_if<int64>(&V))
+    {
+        Out = *I;
+        return true;
+    }
+    if (const bool* B = std::get_if<bool>(&V))
+    {
+        Out = *B ? 1 : 0;
+        return true;
+    }
+    if (const double* D = std::get_if<double>(&V))
+    {
+        if (std::isfinite(*D) && std::floor(*D) == *D && std::fabs(*D) < 9.0e18)
+        {
+            Out = static_cast<int64>(*D);
+            return true;
+        }
+    }
+    return false;
+}
+inline bool ToDouble(const FValue& V, double& Out)
+{
+    if (const double* D = std::get_if<double>(&V))
+    {
+        Out = *D;
+        return true;
+    }
+    if (const int64* I = std::get_if<int64>(&V))
+    {
+        Out = static_cast<double>(*I);
+        return true;
+    }
+    return false;
+}
+} // namespace ReflectionDetail
+
+template <> struct TValueTraits<bool>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Bool;
+    static std::string TypeName() { return "bool"; }
+    static FValue To(bool V) { return V; }
+    static bool From(const FValue& V, bool& Out)
+    {
+        if (const bool* B = std::get_if<bool>(&V))
+        {
+            Out = *B;
+            return true;
+        }
+        return false;
+    }
+};
+
+template <class T> struct TValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Integer;
+    static std::string TypeName()
+    {
+        if constexpr (std::is_same_v<T, uint8>)
+            return "uint8";
+        else if constexpr (std::is_same_v<T, int32>)
+            return "int32";
+        else if constexpr (std::is_same_v<T, uint32>)
+            return "uint32";
+        else
+            return "integer";
+    }
+    static FValue To(T V) { return static_cast<int64>(V); }
+    static bool From(const FValue& V, T& Out)
+    {
+        int64 I = 0;
+        if (!ReflectionDetail::ToInteger(V, I))
+        {
+            return false;
+        }
+        if (I < static_cast<int64>(std::numeric_limits<T>::min()) ||
+            (I > 0 && static_cast<uint64>(I) > static_cast<uint64>(std::numeric_limits<T>::max())))
+        {
+            return false;
+        }
+        Out = static_cast<T>(I);
+        return true;
+    }
+};
+
+template <class T> struct TValueTraits<T, std::enable_if_t<std::is_floating_point_v<T>>>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Float;
+    static std::string TypeName() { return "float"; }
+    static FValue To(T V) { return static_cast<double>(V); }
+    static bool From(const FValue& V, T& Out)
+    {
+        double D = 0;
+        if (!ReflectionDetail::ToDouble(V, D))
+        {
+            return false;
+        }
+        Out = static_cast<T>(D);
+        return true;
+    }
+};
+
+template <class T> struct TValueTraits<T, std::enable_if_t<std::is_enum_v<T>>>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Enum;
+    static std::string TypeName()
+    {
+        const FEnum* Info = TEnumInfo<T>::Get();
+        return Info ? Info->Name : "enum";
+    }
+    static FValue To(T V) { return static_cast<int64>(static_cast<std::underlying_type_t<T>>(V)); }
+    static bool From(const FValue& V, T& Out)
+    {
+        int64 I = -1;
+        if (const std::string* S = std::get_if<std::string>(&V))
+        {
+            const FEnum* Info = TEnumInfo<T>::Get();
+            I = Info ? Info->FindValue(*S) : -1;
+        }
+        else if (!ReflectionDetail::ToInteger(V, I))
+        {
+            return false;
+        }
+        if (I < 0 || I > 255)
+        {
+            return false;
+        }
+        Out = static_cast<T>(I);
+        return true;
+    }
+};
+
+#define PALECREST_SIMPLE_VALUE_TRAITS(CppType, PropType, Name)                                                      \
+    template <> struct TValueTraits<CppType>                                                                        \
+    {                                                                                                               \
+        static constexpr bool bSupported = true;                                                                    \
+        static constexpr EPropertyType Type = PropType;                                                             \
+        static std::string TypeName() { return Name; }                                                              \
+        static FValue To(const CppType& V) { return V; }                                                            \
+        static bool From(const FValue& V, CppType& Out)                                                             \
+        {                                                                                                           \
+            if (const CppType* P = std::get_if<CppType>(&V))                                                        \
+            {                                                                                                       \
+                Out = *P;                                                                                           \
+                return true;                                                                                        \
+            }                                                                                                       \
+            return false;                                                                                           \
+        }                                                                                                           \
+    };
+PALECREST_SIMPLE_VALUE_TRAITS(FVector, EPropertyType::Vector, "FVector")
+PALECREST_SIMPLE_VALUE_TRAITS(FRotator, EPropertyType::Rotator, "FRotator")
+PALECREST_SIMPLE_VALUE_TRAITS(FColor, EPropertyType::Color, "FColor")
+PALECREST_SIMPLE_VALUE_TRAITS(std::string, EPropertyType::String, "FString")
+#undef PALECREST_SIMPLE_VALUE_TRAITS
+
+template <> struct TValueTraits<FName>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Name;
+    static std::string TypeName() { return "FName"; }
+    static FValue To(const FName& V) { return V.ToString(); }
+    static bool From(const FValue& V, FName& Out)
+    {
+        if (const std::string* S = std::get_if<std::string>(&V))
+        {
+            Out = FName(*S);
+            return true;
+        }
+        return false;
+    }
+};
+
+template <class T> struct TValueTraits<T*, std::enable_if_t<std::is_base_of_v<UObject, std::remove_const_t<T>>>>
+{
+    using Plain = std::remove_const_t<T>;
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Object;
+    static std::string TypeName() { return Plain::StaticClass()->GetName() + "*"; }
+    static UClass* RequiredClass() { return Plain::StaticClass(); }
+    static FValue To(T* V) { return static_cast<UObject*>(const_cast<Plain*>(V)); }
+    static bool From(const FValue& V, T*& Out)
+    {
+        if (std::holds_alternative<std::monostate>(V))
+        {
+            Out = nullptr;
+            return true;
+        }
+        if (UObject* const* O = std::get_if<UObject*>(&V))
+        {
+            if (*O == nullptr)
+            {
+                Out = nullptr;
+                return true;
+            }
+            Out = dynamic_cast<T*>(*O);
+            return Out != nullptr;
+        }
+        return false;
+    }
+};
+
+template <class T> struct TValueTraits<TWeakObjectPtr<T>>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Object;
+    static std::string TypeName() { return T::StaticClass()->GetName() + "*"; }
+    static UClass* RequiredClass() { return T::StaticClass(); }
+    static FValue To(const TWeakObjectPtr<T>& V) { return static_cast<UObject*>(V.Get()); }
+    static bool From(const FValue& V, TWeakObjectPtr<T>& Out)
+    {
+        T* Raw = nullptr;
+        if (!TValueTraits<T*>::From(V, Raw))
+        {
+            return false;
+        }
+        Out = Raw;
+        return true;
+    }
+};
+
+template <> struct TValueTraits<UClass*>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Class;
+    static std::string TypeName() { return "UClass*"; }
+    static UClass* RequiredClass() { return UObject::StaticClass(); }
+    static FValue To(UClass* V) { return V; }
+    static bool From(const FValue& V, UClass*& Out)
+    {
+        if (std::holds_alternative<std::monostate>(V))
+        {
+            Out = nullptr;
+            return true;
+        }
+        if (UClass* const* C = std::get_if<UClass*>(&V))
+        {
+            Out = *C;
+            return true;
+        }
+        return false;
+    }
+};
+
+template <class T> struct TValueTraits<TSubclassOf<T>>
+{
+    static constexpr bool bSupported = true;
+    static constexpr EPropertyType Type = EPropertyType::Class;
+    static std::string TypeName() { return "TSubclassOf<" + T::StaticClass()->GetName() + ">"; }
+    static UClass* RequiredClass() { return T::StaticClass(); }
+    static FValue To(const TSubclassOf<T>& V) { return V.Get(); }
+    static bool From(const FValue& V, TSubclassOf<T>& Out)
+    {
+        UClass* C = nullptr;
+        if (!TValueTraits<UClass*>::From(V, C) || (C && !C->IsChildOf(T::StaticClass())))
+        {
+            return false;
+        }
+        Out = TSubclassOf<T>(C);
+        return true;
+    }
+};
+
+// Fixed arrays are listed but not set by name.
+template <class T, size_t N> struct TValueTraits<T[N]>
+{
+    static constexpr bool bSupported = false;
+    static constexpr EPropertyType Type = EPropertyType::Array;
+    static std::string TypeName() { return TypeNameOf<T>() + "[" + std::to_string(N) + "]"; }
+};
+
+// Struct types name themselves through this hook (specialise it next to the struct).
+template <class T> struct TStructName
+{
+    static constexpr const char* Value = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <class C> class FClassBuilder
+{
+public:
+    explicit FClassBuilder(UClass* InClass) : Class(InClass) {}
+
+    template <class M, class Owner>
+    FClassBuilder& Property(const char* PropName, M Owner::*Member, EEditAccess Edit, EScriptAccess Script)
+    {
+        static_assert(std::is_base_of_v<Owner, C>, "the member must belong to the class or a parent");
+        FProperty P;
+        P.Name = PropName;
+        P.Edit = Edit;
+        P.Script = Script;
+        using Traits = TValueTraits<M>;
+        P.Type = Traits::Type;
+        if constexpr (requires { TStructName<M>::Value; } && TStructName<M>::Value != nullptr)
+        {
+            P.TypeName = TStructName<M>::Value;
+        }
+        else
+        {
+            P.TypeName = Traits::TypeName();
+        }
+        if constexpr (Traits::bSupported)
+        {
+            if constexpr (requires { Traits::RequiredClass(); })
+            {
+                P.ObjectClass = Traits::RequiredClass();
+            }
+            if constexpr (std::is_enum_v<M>)
+            {
+                P.Enum = TEnumInfo<M>::Get();
+            }
+            P.Get = [Member](const UObject* Obj) -> FValue {
+                const C* Self = dynamic_cast<const C*>(Obj);
+                return Self ? Traits::To(static_cast<const Owner*>(Self)->*Member) : FValue{};
+            };
+            const std::string Expected = P.TypeName;
+            P.Set = [Member, Expected](UObject* Obj, const FValue& V) -> std::string {
+                C* Self = dynamic_cast<C*>(Obj);
+                if (!Self)
+                {
+                    return "an object of class " + C::StaticClass()->GetName();
+                }
+                M Converted{};
+                if (!Traits::From(V, Converted))
+                {
+                    return "a value of type " + Expected;
+                }
+                static_cast<Owner*>(Self)->*Member = Converted;
+                return {};
+            };
+        }
+        Class->Properties.push_back(std::move(P));
+        return *this;
+    }
+
+    template <class R, class... A>
+    FClassBuilder& Function(const char* FuncName, R (C::*Fn)(A...), uint32 Flags,
+                            std::vector<std::string> ParamNames = {})
+    {
+        return AddFunction<R, A...>(FuncName, Flags, std::move(ParamNames),
+                                    [Fn](UObject* Obj, auto&&... Args) -> R {
+                                        return (static_cast<C*>(Obj)->*Fn)(std::forward<decltype(Args)>(Args)...);
+                                    });
+    }
+    template <class R, class... A>
+    FClassBuilder& Function(const char* FuncName, R (C::*Fn)(A...) const, uint32 Flags,
+                            std::vector<std::string> ParamNames = {})
+    {
+        return AddFunction<R, A...>(FuncName, Flags | FUNC_Const, std::move(ParamNames),
+                                    [Fn](UObject* Obj, auto&&... Args) -> R {
+                                        return (static_cast<const C*>(Obj)->*Fn)(
+                                            std::forward<decltype(Args)>(Args)...);
+                                    });
+    }
+    template <class R, class... A>
+    FClassBuilder& StaticFunction(const char* FuncName, R (*Fn)(A...), uint32 Flags,
+                                  std::vector<std::string> ParamNames = {})
+    {
+        return AddFunction<R, A...>(FuncName, Flags | FUNC_Static, std::move(ParamNames),
+                                    [Fn](UObject*, auto&&... Args) -> R {
+                                        return Fn(std::forward<decltype(Args)>(Args)...);
+                                    });
+    }
+
+    FClassBuilder& Event(const char* EventName, std::vector<FParamInfo> Params = {})
+    {
+        Class->Events.push_back(FEventInfo{EventName, std::move(Params)});
+        return *this;
+    }
+
+    UClass* GetClass() const { return Class; }
+
+private:
+    template <class R, class... A, class Call>
+    FClassBuilder& AddFunction(const char* FuncName, uint32 Flags, std::vector<std::string> ParamNames, Call Invoker)
+    {
+        FFunction F;
+        F.Name = FuncName;
+        F.Flags = Flags;
+        {
+            const std::vector<std::string> Types{ParamTypeName<A>()...};
+            const std::vector<bool> Outs{IsOutParam<A>()...};
+            for (size_t I = 0; I < Types.size(); ++I)
+            {
+                F.Params.push_back({I < ParamNames.size() ? ParamNames[I] : "Arg" + std::to_string(I), Types[I], Outs[I]});
+            }
+        }
+        if constexpr (!std::is_void_v<R>)
+        {
+            F.ReturnType = TypeNameOf<std::remove_cvref_t<R>>();
+        }
+        constexpr bool bCallable = (TValueTraits<std::remove_cvref_t<A>>::bSupported && ...);
+        if constexpr (bCallable)
+        {
+            const bool bStatic = (Flags & FUNC_Static) != 0;
+            F.Invoke = [Invoker, bStatic, Name = std::string(FuncName)](UObject* Obj,
+                                                                        const std::vector<FValue>& Args) {
+                FInvokeResult Result;
+                if (!bStatic && !dynamic_cast<C*>(Obj))
+                {
+                    Result.Error = Name + " needs an object of class " + C::StaticClass()->GetName();
+                    return Result;
+                }
+                if (Args.size() != sizeof...(A))
+                {
+                    Result.Error = Name + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
+                                   std::to_string(Args.size());
+                    return Result;
+                }
+                std::tuple<std::remove_cvref_t<A>...> Locals{};
+                std::string Error;
+                ConvertArgs<0, A...>(Args, Locals, Error);
+                if (!Error.empty())
+                {
+                    Result.Error = Name + ": " + Error;
+                    return Result;
+                }
+                if constexpr (std::is_void_v<R>)
+                {
+                    std::apply([&](auto&... L) { Invoker(Obj, L...); }, Locals);
+                }
+                else
+                {
+                    Result.Result = std::apply(
+                        [&](auto&... L) { return TValueTraits<std::remove_cvref_t<R>>::To(Invoker(Obj, L...)); },
+                        Locals);
+                }
+                Result.bOk = true;
+                return Result;
+            };
+        }
+        Class->Functions.push_back(std::move(F));
+        return *this;
+    }
+
+    template <class A> static std::string ParamTypeName() { return TypeNameOf<std::remove_cvref_t<A>>(); }
+    template <class A> static bool IsOutParam()
+    {
+        return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+    }
+
+    template <size_t I, class... A, class Tuple>
+    static void ConvertArgs(const std::vector<FValue>& Args, Tuple& Locals, std::string& Error)
+    {
+        if constexpr (I < sizeof...(A))
+        {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<I, std::tuple<A...>>>;
+            using ArgRef = std::tuple_element_t<I, std::tuple<A...>>;
+            const bool bOut = std::is_lvalue_reference_v<ArgRef> && !std::is_const_v<std::remove_reference_t<ArgRef>>;
+            if (!bOut && !TValueTraits<Arg>::From(Args[I], std::get<I>(Locals)))
+            {
+                Error = "argument " + std::to_string(I + 1) + " must be " + TypeNameOf<Arg>() + ", got " +
+                        ValueKindName(Args[I]);
+                return;
+            }
+            ConvertArgs<I + 1, A...>(Args, Locals, Error);
+        }
+    }
+
+    UClass* Class;
+};
+
+struct FClassRegistrar
+{
+    FClassRegistrar(UClass* Class, void (*Reflect)(UClass*))
+    {
+        FClassRegistry::Register(Class);
+        if (Reflect)
+        {
+            Reflect(Class);
+        }
+    }
+};
+
+// In the class body.
+#define DECLARE_CLASS(ThisClass, SuperClass)                                                                        \
+public:                                                                                                             \
+    using Super = SuperClass;                                                                                       \
+    static UClass* StaticClass();
+
+namespace ReflectionDetail
+{
+template <class T> UClass::FFactory FactoryFor()
+{
+    if constexpr (std::is_abstract_v<T>)
+    {
+        return nullptr;
+    }
+    else
+    {
+        return []() -> UObject* { return new T(); };
+    }
+}
+} // namespace ReflectionDetail
+
+// In the source file, followed by a block that receives `FClassBuilder<ThisClass>& C`.
+#define IMPLEMENT_CLASS(ThisClass, PackageName)                                                                     \
+    UClass* ThisClass::StaticClass()                                                                                \
+    {                                                                                                               \
+        static UClass Class(#ThisClass, ThisClass::Super::StaticClass(), PackageName,                              \
+                            ReflectionDetail::FactoryFor<ThisClass>(), false);                                      \
+        return &Class;                                                                                              \
+    }                                                                                                               \
+    static void ThisClass##_Reflect(FClassBuilder<ThisClass>& C);                                                   \
+    static const FClassRegistrar ThisClass##_Registrar(ThisClass::StaticClass(), [](UClass* Cls) {                 \
+        FClassBuilder<ThisClass> Builder(Cls);                                                                      \
+        ThisClass##_Reflect(Builder);                                                                               \
+    });                                                                                                             \
+    static void ThisClass##_Reflect([[maybe_unused]] FClassBuilder<ThisClass>& C)
+
+inline constexpr const char* EnginePackage = "/Script/Engine";

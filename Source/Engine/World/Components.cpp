@@ -1,0 +1,119 @@
+#include "World/Actor.h"
+#include "World/SceneComponent.h"
+#include "World/World.h"
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(UActorComponent, EnginePackage) {}
+
+AActor* UActorComponent::GetOwner() const { return dynamic_cast<AActor*>(GetOuter()); }
+
+UWorld* UActorComponent::GetWorld() const
+{
+    AActor* Owner = GetOwner();
+    return Owner ? Owner->GetWorld() : nullptr;
+}
+
+void UActorComponent::RegisterComponent()
+{
+    bRegistered = true;
+    OnRegister();
+}
+
+void UActorComponent::UnregisterComponent()
+{
+    if (bRegistered)
+    {
+        OnUnregister();
+        bRegistered = false;
+    }
+}
+
+IMPLEMENT_CLASS(USceneComponent, EnginePackage)
+{
+    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+}
+
+void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
+{
+    if (Parent == this)
+    {
+        return;
+    }
+    DetachFromParent();
+    AttachParent = Parent;
+    AttachSocketName = Socket;
+    if (Parent)
+    {
+        Parent->AttachChildren.push_back(this);
+    }
+}
+
+void USceneComponent::DetachFromParent()
+{
+    if (AttachParent)
+    {
+        auto& Siblings = AttachParent->AttachChildren;
+        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+        AttachParent = nullptr;
+        AttachSocketName = FName();
+    }
+}
+
+FTransform USceneComponent::GetComponentTransform() const
+{
+    const FTransform Relative(RelativeRotation, RelativeLocation, RelativeScale3D);
+    if (!AttachParent || bAbsoluteTransform)
+    {
+        return Relative;
+    }
+    return AttachParent->GetSocketTransform(AttachSocketName).Compose(Relative);
+}
+
+FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const { return GetComponentTransform(); }
+
+void USceneComponent::SetWorldLocation(const FVector& L)
+{
+    if (!AttachParent || bAbsoluteTransform)
+    {
+        RelativeLocation = L;
+        return;
+    }
+    RelativeLocation = AttachParent->GetSocketTransform(AttachSocketName).InverseTransformPosition(L);
+}
+
+void USceneComponent::SetWorldRotation(const FRotator& R)
+{
+    if (!AttachParent || bAbsoluteTransform)
+    {
+        RelativeRotation = R;
+        return;
+    }
+    // Relative rotation that composes with the parent's to R: solve through the axes.
+    const FRotator ParentRot = AttachParent->GetSocketTransform(AttachSocketName).Rotation;
+    const FVector LocalFwd = ParentRot.UnrotateVector(R.GetForwardVector());
+    const FVector LocalUp = ParentRot.UnrotateVector(R.GetUpVector());
+    FRotator Rel = LocalFwd.Rotation();
+    const FRotator NoRoll(Rel.Pitch, Rel.Yaw, 0.f);
+    Rel.Roll = std::atan2(-FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
+               FMath::DegToRad;
+    RelativeRotation = Rel;
+}
+
+void USceneComponent::SetWorldTransform(const FTransform& T)
+{
+    SetWorldLocation(T.Translation);
+    SetWorldRotation(T.Rotation);
+}
+
+void USceneComponent::SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren)
+{
+    bHiddenInGame = bNewHidden;
+    if (bPropagateToChildren)
+    {
+        for (USceneComponent* Child : AttachChildren)
+        {
+            Child->SetHiddenInGame(bNewHidden, true);
+        }
+    }
+}

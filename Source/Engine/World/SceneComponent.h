@@ -1,0 +1,67 @@
+// USceneComponent: a component with a transform relative to the component it is attached to (at
+// an optional socket of that parent), a world transform derived from the chain, and a
+// hidden-in-game flag that may propagate to its children.
+#pragma once
+#include "World/ActorComponent.h"
+
+#include <vector>
+
+class USceneComponent : public UActorComponent
+{
+    DECLARE_CLASS(USceneComponent, UActorComponent)
+
+    USceneComponent() = default;
+
+    // Attaches keeping the relative offset (the relative transform is left as it is).
+    void SetupAttachment(USceneComponent* Parent, FName Socket = {});
+    void AttachTo(USceneComponent* Parent, FName Socket = {}) { SetupAttachment(Parent, Socket); }
+    void DetachFromParent();
+    USceneComponent* GetAttachParent() const { return AttachParent; }
+    const FName& GetAttachSocketName() const { return AttachSocketName; }
+    const std::vector<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
+
+    void SetRelativeLocation(const FVector& L) { RelativeLocation = L; }
+    void SetRelativeRotation(const FRotator& R) { RelativeRotation = R; }
+    void SetRelativeScale3D(const FVector& S) { RelativeScale3D = S; }
+    void SetRelativeLocationAndRotation(const FVector& L, const FRotator& R)
+    {
+        RelativeLocation = L;
+        RelativeRotation = R;
+    }
+    const FVector& GetRelativeLocation() const { return RelativeLocation; }
+    const FRotator& GetRelativeRotation() const { return RelativeRotation; }
+    const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
+
+    virtual FTransform GetComponentTransform() const;
+    FVector GetComponentLocation() const { return GetComponentTransform().Translation; }
+    FRotator GetComponentRotation() const { return GetComponentTransform().Rotation; }
+    FVector GetComponentScale() const { return GetComponentTransform().Scale3D; }
+    FVector GetForwardVector() const { return GetComponentRotation().GetForwardVector(); }
+    FVector GetRightVector() const { return GetComponentRotation().GetRightVector(); }
+    void SetWorldLocation(const FVector& L);
+    void SetWorldRotation(const FRotator& R);
+    void SetWorldTransform(const FTransform& T);
+
+    // The world transform of a named socket; the component's own transform when it has no such
+    // socket. Subclasses with sockets override it.
+    virtual FTransform GetSocketTransform(const FName& Socket) const;
+    virtual bool DoesSocketExist(const FName& /*Socket*/) const { return false; }
+
+    bool bHiddenInGame = false;
+    void SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren = false);
+    // Hidden itself, or through a parent? Only this component's own flag counts, as in play.
+    bool IsHiddenInGame() const { return bHiddenInGame; }
+
+    // When set, the relative transform is read as a world transform (physics bodies use it).
+    bool bAbsoluteTransform = false;
+
+protected:
+    FVector RelativeLocation;
+    FRotator RelativeRotation;
+    FVector RelativeScale3D{1.f, 1.f, 1.f};
+
+private:
+    USceneComponent* AttachParent = nullptr;
+    FName AttachSocketName;
+    std::vector<USceneComponent*> AttachChildren;
+};

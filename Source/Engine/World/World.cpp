@@ -1,0 +1,388 @@
+#include "World/World.h"
+
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/Controller.h"
+#include "GameFramework/GameMode.h"
+#include "GameFramework/Pawn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+void ForwardEventToWorld(UObject* Obj, const FName& EventName)
+{
+    if (UWorld* World = Obj->GetWorld())
+    {
+        World->NotifyEventRaised(Obj, EventName);
+    }
+}
+const bool bEventHookInstalled = (SetEventRaisedHook(&ForwardEventToWorld), true);
+} // namespace
+
+UWorld::UWorld() { (void)bEventHookInstalled; }
+
+UWorld::~UWorld()
+{
+    bTearingDown = true;
+    for (auto& Actor : Actors)
+    {
+        if (!Actor->IsPendingKill())
+        {
+            Actor->EndPlay();
+            Actor->MarkPendingKill();
+        }
+    }
+    // Newest first, so that nothing outlives what it was spawned after.
+    while (!Actors.empty())
+    {
+        Actors.pop_back();
+    }
+}
+
+std::string UWorld::MakeUniqueActorName(UClass* Class)
+{
+    for (auto& [C, Count] : NameCounters)
+    {
+        if (C == Class)
+        {
+            return Class->GetName() + "_" + std::to_string(Count++);
+        }
+    }
+    NameCounters.emplace_back(Class, 1);
+    return Class->GetName() + "_0";
+}
+
+AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotator& Rotation,
+                           const FActorSpawnParameters& Params)
+{
+    if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->GetNativeClass()->CanCreate() || bTearingDown)
+    {
+        return nullptr;
+    }
+    const FName Name = Params.Name.IsNone() ? FName(MakeUniqueActorName(Class)) : Params.Name;
+    std::unique_ptr<UObject> Obj(Class->CreateObject(Name));
+    AActor* Actor = dynamic_cast<AActor*>(Obj.get());
+    if (!Actor)
+    {
+        return nullptr;
+    }
+    Actor->World = this;
+    Actor->Owner = Params.Owner;
+    Actor->Instigator = Params.Instigator;
+    if (USceneComponent* Root = Actor->GetRootComponent())
+    {
+        Root->SetRelativeScale3D(Root->GetRelativeScale3D() * Params.Scale);
+        Root->SetWorldLocation(Location);
+        Root->SetWorldRotation(Rotation);
+    }
+    if (Params.CustomPreSpawnInitalization)
+    {
+        Params.CustomPreSpawnInitalization(Actor);
+    }
+    if (Params.SpawnCollisionHandlingOverride != ESpawnActorCollisionHandlingMethod::AlwaysSpawn)
+    {
+        if (const UPrimitiveComponent* Root = dynamic_cast<const UPrimitiveComponent*>(Actor->GetRootComponent()))
+        {
+            if (IsBlocked(*Root))
+            {
+                Actor->MarkPendingKill();
+                return nullptr;
+            }
+        }
+    }
+    Actors.emplace_back(static_cast<AActor*>(Obj.release()));
+    Actor->RegisterAllComponents();
+    Actor->PostInitializeComponents();
+    if (bBegunPlay && !Actor->IsPendingKill())
+    {
+        BeginPlayFor(Actor);
+    }
+    return Actor->IsPendingKill() ? nullptr : Actor;
+}
+
+void UWorld::BeginPlayFor(AActor* Actor)
+{
+    if (!Actor->HasActorBegunPlay() && !Actor->IsPendingKill())
+    {
+        Actor->BeginPlay();
+    }
+}
+
+void UWorld::DestroyActor(AActor* Actor)
+{
+    if (!Actor || Actor->IsPendingKill() || Actor->GetWorld() != this)
+    {
+        return;
+    }
+    Actor->EndPlay();
+    Actor->MarkPendingKill();
+    for (UActorComponent* Comp : Actor->GetComponents())
+    {
+        Comp->MarkPendingKill();
+    }
+    Timers.ClearAllTimersForObject(Actor);
+    PendingDestroy.push_back(Actor);
+    PlayerControllers.erase(std::remove(PlayerControllers.begin(), PlayerControllers.end(), Actor),
+                            PlayerControllers.end());
+}
+
+void UWorld::FlushDestroyed()
+{
+    if (PendingDestroy.empty())
+    {
+        return;
+    }
+    PendingDestroy.clear();
+    Actors.erase(std::remove_if(Actors.begin(), Actors.end(), [](const auto& A) { return A->IsPendingKill(); }),
+                 Actors.end());
+}
+
+std::vector<AActor*> UWorld::GetActors() const
+{
+    std::vector<AActor*> Out;
+    Out.reserve(Actors.size());
+    for (const auto& A : Actors)
+    {
+        if (!A->IsPendingKill())
+        {
+            Out.push_back(A.get());
+        }
+    }
+    return Out;
+}
+
+AActor* UWorld::FindActorByName(const std::string& Name) const
+{
+    for (const auto& A : Actors)
+    {
+        if (!A->IsPendingKill() && A->GetName() == Name)
+        {
+            return A.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const UPrimitiveComponent*> UWorld::GetStaticGeometry() const
+{
+    std::vector<const UPrimitiveComponent*> Out;
+    for (const auto& A : Actors)
+    {
+        if (A->IsPendingKill())
+        {
+            continue;
+        }
+        for (UActorComponent* C : A->GetComponents())
+        {
+            const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
+            if (P && P->IsRegistered() && P->GetCollisionObjectType() == ECC_WorldStatic &&
+                P->IsQueryCollisionEnabled())
+            {
+                Out.push_back(P);
+            }
+        }
+    }
+    return Out;
+}
+
+bool UWorld::IsBlocked(const UPrimitiveComponent& Root) const
+{
+    const AActor* Self = Root.GetOwner();
+    const FWorldShape Shape = Root.GetWorldShape();
+    for (const auto& A : Actors)
+    {
+        if (A.get() == Self || A->IsPendingKill())
+        {
+            continue;
+        }
+        for (UActorComponent* C : A->GetComponents())
+        {
+            const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
+            if (P && P->IsRegistered() && UPrimitiveComponent::MutualResponse(Root, *P) == ECR_Block &&
+                ShapeMath::Overlaps(Shape, P->GetWorldShape(), 0.5f))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+AGameModeBase* UWorld::SetGameMode(UClass* GameModeClass)
+{
+    AGameModeBase* GM = SpawnActor<AGameModeBase>(GameModeClass);
+    GameMode = GM;
+    return GM;
+}
+
+AGameModeBase* UWorld::GetAuthGameMode() const { return GameMode.Get(); }
+
+void UWorld::BeginPlay()
+{
+    if (bBegunPlay)
+    {
+        return;
+    }
+    if (AGameModeBase* GM = GameMode.Get())
+    {
+        GM->Login();
+    }
+    bBegunPlay = true;
+    for (size_t I = 0; I < Actors.size(); ++I)
+    {
+        BeginPlayFor(Actors[I].get());
+    }
+}
+
+void UWorld::AddPlayerController(APlayerController* PC)
+{
+    if (PC && std::find(PlayerControllers.begin(), PlayerControllers.end(), PC) == PlayerControllers.end())
+    {
+        PlayerControllers.push_back(PC);
+    }
+}
+
+APlayerController* UWorld::GetFirstPlayerController() const
+{
+    for (APlayerController* PC : PlayerControllers)
+    {
+        if (IsValid(PC))
+        {
+            return PC;
+        }
+    }
+    return nullptr;
+}
+
+void UWorld::Tick(float InDeltaSeconds)
+{
+    const float Dt = std::isfinite(InDeltaSeconds) && InDeltaSeconds > 0.f ? InDeltaSeconds : 0.f;
+    ++FrameNumber;
+    TimeSeconds += Dt;
+    DeltaSeconds = Dt;
+    Timers.SetCurrentTime(TimeSeconds);
+    ProcessInput(Dt);
+    RunActorTicks(Dt);
+    Timers.FireDue(TimeSeconds);
+    FlushDestroyed();
+}
+
+void UWorld::ProcessInput(float Dt)
+{
+    const std::vector<APlayerController*> PCs = PlayerControllers;
+    for (APlayerController* PC : PCs)
+    {
+        if (IsValid(PC))
+        {
+            PC->ProcessPlayerInput(Dt);
+        }
+    }
+}
+
+void UWorld::RunActorTicks(float Dt)
+{
+    const size_t Count = Actors.size();
+    for (size_t I = 0; I < Count; ++I)
+    {
+        AActor* Actor = Actors[I].get();
+        if (Actor->IsPendingKill() || !Actor->HasActorBegunPlay())
+        {
+            continue;
+        }
+        if (Actor->IsActorTickEnabled())
+        {
+            Actor->Tick(Dt);
+        }
+        const auto& Comps = Actor->GetComponents();
+        for (size_t J = 0; J < Comps.size() && !Actor->IsPendingKill(); ++J)
+        {
+            UActorComponent* Comp = Comps[J];
+            if (Comp->IsRegistered() && Comp->IsComponentTickEnabled() && !Comp->IsPendingKill())
+            {
+                Comp->TickComponent(Dt);
+            }
+            if (UPrimitiveComponent* Prim = dynamic_cast<UPrimitiveComponent*>(Comp);
+                Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
+            {
+                Prim->StepPhysics(Dt);
+            }
+        }
+    }
+}
+
+bool UWorld::Exec(const std::string& Command, std::string* OutError)
+{
+    std::istringstream In(Command);
+    std::string Name;
+    In >> Name;
+    std::vector<FValue> Args;
+    std::string Word;
+    while (In >> Word)
+    {
+        char* End = nullptr;
+        const double D = std::strtod(Word.c_str(), &End);
+        if (End && *End == '\0')
+        {
+            if (Word.find_first_of(".eE") == std::string::npos)
+            {
+                Args.emplace_back(static_cast<int64>(D));
+            }
+            else
+            {
+                Args.emplace_back(D);
+            }
+        }
+        else if (Word == "true" || Word == "false")
+        {
+            Args.emplace_back(Word == "true");
+        }
+        else
+        {
+            Args.emplace_back(Word);
+        }
+    }
+    APlayerController* PC = GetFirstPlayerController();
+    UObject* Targets[] = {PC ? static_cast<UObject*>(PC->GetPawn()) : nullptr, PC, GameMode.Get()};
+    for (UObject* Target : Targets)
+    {
+        if (!IsValid(Target))
+        {
+            continue;
+        }
+        const FFunction* F = Target->GetClass()->FindFunction(Name);
+        if (F && F->Has(FUNC_Exec) && F->Invoke)
+        {
+            const FInvokeResult R = F->Invoke(Target, Args);
+            if (!R.bOk && OutError)
+            {
+                *OutError = R.Error;
+            }
+            return R.bOk;
+        }
+    }
+    if (OutError)
+    {
+        *OutError = "no console command named " + Name;
+    }
+    return false;
+}
+
+void UWorld::RecordEffect(FEffectRecord Record)
+{
+    Record.Time = TimeSeconds;
+    EffectsLog.push_back(std::move(Record));
+}
+
+void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName)
+{
+    if (bRecordEvents)
+    {
+        EventLog.push_back({TimeSeconds, Obj->GetName(), Obj->GetClass()->GetName(), EventName.ToString()});
+    }
+    for (const auto& Observer : EventObservers)
+    {
+        Observer(Obj, EventName);
+    }
+}

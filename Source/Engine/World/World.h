@@ -1,0 +1,173 @@
+// UWorld: the running level. It owns the actors, steps time and keeps the world's services:
+// timers, gravity, spawning, destruction, the game mode and player controllers, the console, and
+// the logs of effects played and events raised.
+//
+// One frame, UWorld::Tick(DeltaSeconds), always runs in this order:
+//   1. Time: TimeSeconds += DeltaSeconds; DeltaSeconds is the frame time for everything below.
+//   2. Input: each player controller processes the key events received since the last frame
+//      (action bindings fire in the order of the events), then calls every axis binding of its
+//      pawn with the axis's current value (also 0).
+//   3. Actor ticks, in spawn order: the actor's Tick, then each of its ticking components in
+//      creation order, then (for simulating primitives) one physics step. Actors spawned during
+//      this phase first tick in the next frame. Actors that have not begun play do not tick.
+//   4. Timers: every timer due at or before TimeSeconds fires, in order of due time.
+//   5. Destruction: actors destroyed during the frame (or whose life span ended) leave the world
+//      and are freed.
+#pragma once
+#include "Object/Object.h"
+#include "World/Actor.h"
+#include "World/TimerManager.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AGameModeBase;
+class APlayerController;
+class APawn;
+class UPrimitiveComponent;
+
+enum class ESpawnActorCollisionHandlingMethod : uint8
+{
+    Default,            // refuse the spawn when the root is blocked where it would stand
+    AlwaysSpawn,        // spawn whatever the collision
+    DontSpawnIfColliding,
+};
+
+struct FActorSpawnParameters
+{
+    AActor* Owner = nullptr;
+    APawn* Instigator = nullptr;
+    FName Name;
+    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Default;
+    FVector Scale{1.f, 1.f, 1.f};
+    // Runs after construction, before components register and play begins (level loading sets
+    // placed properties here).
+    std::function<void(AActor*)> CustomPreSpawnInitalization;
+};
+
+struct FEffectRecord
+{
+    enum class EKind : uint8
+    {
+        Particle,
+        Sound,
+    };
+    EKind Kind = EKind::Particle;
+    std::string Asset;
+    FVector Location;
+    FRotator Rotation;
+    double Time = 0.0;
+    std::string AttachedTo; // "Actor.Component" for attached particles
+    float Volume = 1.f;
+    float Pitch = 1.f;
+};
+
+struct FEventRecord
+{
+    double Time = 0.0;
+    std::string ObjectName;
+    std::string ClassName;
+    std::string EventName;
+};
+
+class UWorld
+{
+public:
+    UWorld();
+    ~UWorld();
+    UWorld(const UWorld&) = delete;
+    UWorld& operator=(const UWorld&) = delete;
+
+    // ----- time -----
+    void Tick(float DeltaSeconds);
+    double GetTimeSeconds() const { return TimeSeconds; }
+    float GetDeltaSeconds() const { return DeltaSeconds; }
+    uint64 GetFrameNumber() const { return FrameNumber; }
+    FTimerManager& GetTimerManager() { return Timers; }
+    float GetGravityZ() const { return GravityZ; }
+    float GravityZ = -980.f;
+
+    // ----- actors -----
+    AActor* SpawnActor(UClass* Class, const FVector& Location = {}, const FRotator& Rotation = {},
+                       const FActorSpawnParameters& Params = {});
+    template <class T>
+    T* SpawnActor(UClass* Class, const FVector& Location = {}, const FRotator& Rotation = {},
+                  const FActorSpawnParameters& Params = {})
+    {
+        return dynamic_cast<T*>(SpawnActor(Class ? Class : T::StaticClass(), Location, Rotation, Params));
+    }
+    template <class T>
+    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {}, const FActorSpawnParameters& Params = {})
+    {
+        return SpawnActor<T>(T::StaticClass(), Location, Rotation, Params);
+    }
+    void DestroyActor(AActor* Actor);
+    // Live actors in spawn order (destroyed ones are left out).
+    std::vector<AActor*> GetActors() const;
+    template <class T> std::vector<T*> GetActorsOfClass() const
+    {
+        std::vector<T*> Out;
+        for (AActor* A : GetActors())
+        {
+            if (T* Typed = dynamic_cast<T*>(A))
+            {
+                Out.push_back(Typed);
+            }
+        }
+        return Out;
+    }
+    AActor* FindActorByName(const std::string& Name) const;
+    // Registered primitives on the WorldStatic channel: the level's floors and walls.
+    std::vector<const UPrimitiveComponent*> GetStaticGeometry() const;
+    // Would a root component standing here be blocked by something it blocks?
+    bool IsBlocked(const UPrimitiveComponent& Root) const;
+
+    // ----- play -----
+    // Spawns the game mode of this class (the authority game mode).
+    AGameModeBase* SetGameMode(UClass* GameModeClass);
+    AGameModeBase* GetAuthGameMode() const;
+    // Starts play: the game mode logs in player 0 (controller and default pawn), then every actor
+    // begins play. Actors spawned afterwards begin play as they spawn.
+    void BeginPlay();
+    bool HasBegunPlay() const { return bBegunPlay; }
+    void AddPlayerController(APlayerController* PC);
+    APlayerController* GetFirstPlayerController() const;
+
+    // ----- console -----
+    // Runs "Name [args]" as the console command of that name on the player's pawn, the player
+    // controller or the game mode (the first that has it). False when no such command exists.
+    bool Exec(const std::string& Command, std::string* OutError = nullptr);
+
+    // ----- logs -----
+    std::vector<FEffectRecord> EffectsLog;
+    void RecordEffect(FEffectRecord Record);
+    std::vector<FEventRecord> EventLog;
+    bool bRecordEvents = true;
+    void NotifyEventRaised(UObject* Obj, const FName& EventName);
+    using FEventObserver = std::function<void(UObject*, const FName&)>;
+    void AddEventObserver(FEventObserver Observer) { EventObservers.push_back(std::move(Observer)); }
+
+    // Spawn counter per class, for unique names.
+    std::string MakeUniqueActorName(UClass* Class);
+
+private:
+    void RunActorTicks(float Dt);
+    void ProcessInput(float Dt);
+    void FlushDestroyed();
+    void BeginPlayFor(AActor* Actor);
+
+    std::vector<std::unique_ptr<AActor>> Actors;
+    std::vector<AActor*> PendingDestroy;
+    std::vector<APlayerController*> PlayerControllers;
+    TWeakObjectPtr<AGameModeBase> GameMode;
+    FTimerManager Timers;
+    double TimeSeconds = 0.0;
+    float DeltaSeconds = 0.f;
+    uint64 FrameNumber = 0;
+    bool bBegunPlay = false;
+    bool bTearingDown = false;
+    std::vector<FEventObserver> EventObservers;
+    std::vector<std::pair<UClass*, int>> NameCounters;
+};
