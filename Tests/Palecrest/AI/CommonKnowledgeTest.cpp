@@ -199,10 +199,8 @@ TEST_F(CommonKnowledgeTest, SlotLayoutFollowsTheRings)
         std::vector<double> Angles;
     };
     const FRing Rings[] = {
-        {250.f, {0, 120, 240}},
-        {500.f, {0, 90, 180, 270}},
-        {750.f, {0, 72, 144, 216, 288}},
-        {1000.f, {0, 60, 120, 180, 240, 300}},
+        {250.f, {0, 120, 240}},          {500.f, {0, 90, 180, 270}},
+        {750.f, {0, 72, 144, 216, 288}}, {1000.f, {0, 60, 120, 180, 240, 300}},
         {1250.f, {0, 360.0 / 7}},
     };
     std::vector<FVector> Expected;

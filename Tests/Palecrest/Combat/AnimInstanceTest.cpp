@@ -32,7 +32,7 @@ TEST(AnimInstances, NewInstancesReadTheirDefaults)
 
     const auto Player = NewObject<USelvaneAnimInstance>();
     ExpectFlags(*Player, {"bIsIdling", "bRecoveredFromGroundAttack", "bRecoveredFromLightAirAttack",
-                         "bRecoveredFromAirSlamAttack", "bRecoveredFromSpecialAbility"});
+                          "bRecoveredFromAirSlamAttack", "bRecoveredFromSpecialAbility"});
     EXPECT_EQ(Player->idleRecoverDuration, 1.f);
     EXPECT_EQ(Player->CurrLightGroundAttack, 0);
     EXPECT_EQ(Player->CurrLightAirAttack, 0);
@@ -52,10 +52,14 @@ TEST(AnimInstances, ScriptsWriteOnlyTheReadWriteFlags)
         bool bWritable;
     };
     const FCase Cases[] = {
-        {Enemy, "bIsHitStunned", true},      {Enemy, "GlobalAnimScaleRate", true},
-        {Enemy, "bIsWindingUpAttack", false}, {Player, "bIsDoubleJumping", true},
-        {Player, "bLanded", false},           {Player, "bIsDashing", false},
-        {Player, "idleRecoverDuration", true}, {Player, "CurrLightGroundAttack", false},
+        {Enemy, "bIsHitStunned", true},
+        {Enemy, "GlobalAnimScaleRate", true},
+        {Enemy, "bIsWindingUpAttack", false},
+        {Player, "bIsDoubleJumping", true},
+        {Player, "bLanded", false},
+        {Player, "bIsDashing", false},
+        {Player, "idleRecoverDuration", true},
+        {Player, "CurrLightGroundAttack", false},
         {Player, "bRecoveredFromSpecialAbility", false},
     };
     for (const FCase& C : Cases)

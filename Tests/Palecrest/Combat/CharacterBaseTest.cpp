@@ -26,7 +26,10 @@ class ATestFighter : public ACharacterBase
         Super::BeginPlay();
         AnimInstance = Cast<UCustomCharAnimInstance>(GetMesh()->GetAnimInstance());
     }
-    bool IsHitStunTimerActive() const { return GetWorld()->GetTimerManager().IsTimerActive(HitStunTimerHandle); }
+    bool IsHitStunTimerActive() const
+    {
+        return GetWorld()->GetTimerManager().IsTimerActive(HitStunTimerHandle);
+    }
 };
 IMPLEMENT_CLASS(ATestFighter, "/Script/PalecrestTests") {}
 
@@ -235,8 +238,9 @@ protected:
         }
         else if (Case.Controller != EController::None)
         {
-            AAIController* AI = Case.Controller == EController::Coordinated ? Spawn<ACoordinatedControllerAI>()
-                                                                             : Spawn<AAIController>();
+            AAIController* AI = Case.Controller == EController::Coordinated
+                                    ? Spawn<ACoordinatedControllerAI>()
+                                    : Spawn<AAIController>();
             AI->Possess(Enemy);
             AI->RunBehaviorTree(TreeAsset.get());
             Tree = Cast<UBehaviorTreeComponent>(AI->GetBrainComponent());

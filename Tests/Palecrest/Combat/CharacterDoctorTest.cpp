@@ -20,11 +20,12 @@ namespace
 // fighter whose damage handling lowers its health, so that its health counts the strikes.
 UClass* DoctorClass()
 {
-    static UClass* Class = FScriptClassBuilder("DoctorTest_Doctor", ACharacterDoctor::StaticClass())
-                               .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& D) {
-                                   D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
-                               }))
-                               .Register();
+    static UClass* Class =
+        FScriptClassBuilder("DoctorTest_Doctor", ACharacterDoctor::StaticClass())
+            .Construct(ForClass<ACharacterDoctor>(
+                [](ACharacterDoctor& D)
+                { D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass()); }))
+            .Register();
     return Class;
 }
 
@@ -35,7 +36,8 @@ UClass* TargetClass(const char* Name, const char* Tag)
     return FScriptClassBuilder(Name, ACharacterBase::StaticClass())
         .Construct(ForClass<ACharacterBase>([Tag](ACharacterBase& C) { C.Tags.emplace_back(Tag); }))
         .On("ReceiveAnyDamage",
-            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&)
+            {
                 auto* C = static_cast<ACharacterBase*>(Self);
                 C->HealthComponent->AddHealth(-static_cast<int32>(std::lround(std::get<double>(Args[0]))));
                 LastDamageCauser = Cast<AActor>(std::get<UObject*>(Args[3]));
@@ -83,7 +85,10 @@ protected:
     {
         return Spawn<ACharacterBase>(Class, At);
     }
-    static int Strikes(const ACharacterBase* Target) { return (100 - Target->HealthComponent->GetHealth()) / 5; }
+    static int Strikes(const ACharacterBase* Target)
+    {
+        return (100 - Target->HealthComponent->GetHealth()) / 5;
+    }
 
     // Steps until Seconds have passed since Start.
     void RunTo(double Start, double Seconds)
@@ -338,19 +343,20 @@ TEST_F(CharacterDoctorTest, DeathNotifiesThenStopsTheTreeThenLeavesTheRecord)
     };
     static FSeen Seen;
     Seen = {};
-    static UClass* Watched =
-        FScriptClassBuilder("DoctorTest_WatchedDoctor", DoctorClass())
-            .On("DeathNotify",
-                [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
-                    auto* D = static_cast<ACharacterDoctor*>(Self);
-                    auto* AI = Cast<AAIController>(D->GetController());
-                    auto* GameMode = Cast<APalecrestGameMode>(D->GetWorld()->GetAuthGameMode());
-                    ++Seen.Calls;
-                    Seen.bTreeRunning = AI && AI->GetBrainComponent()->IsRunning();
-                    Seen.bKnown = GameMode && GameMode->CommonKnowledge.IsKnown(D);
-                    Parent();
-                })
-            .Register();
+    static UClass* Watched = FScriptClassBuilder("DoctorTest_WatchedDoctor", DoctorClass())
+                                 .On("DeathNotify",
+                                     [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+                                     {
+                                         auto* D = static_cast<ACharacterDoctor*>(Self);
+                                         auto* AI = Cast<AAIController>(D->GetController());
+                                         auto* GameMode =
+                                             Cast<APalecrestGameMode>(D->GetWorld()->GetAuthGameMode());
+                                         ++Seen.Calls;
+                                         Seen.bTreeRunning = AI && AI->GetBrainComponent()->IsRunning();
+                                         Seen.bKnown = GameMode && GameMode->CommonKnowledge.IsKnown(D);
+                                         Parent();
+                                     })
+                                 .Register();
 
     ACharacterDoctor* Enemy = Spawn<ACharacterDoctor>(Watched, DoctorAt);
     auto* AI = Spawn<ACoordinatedControllerAI>();

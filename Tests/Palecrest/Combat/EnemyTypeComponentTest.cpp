@@ -13,11 +13,10 @@ class EnemyTypeComponentTest : public WorldFixture
 
 TEST_F(EnemyTypeComponentTest, TagsItsOwnerOnEveryRegistration)
 {
-    static UClass* Tagged = FScriptClassBuilder("EnemyTypeTest_Tagged", AActor::StaticClass())
-                                .Construct([](UObject* Obj) {
-                                    Obj->CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-                                })
-                                .Register();
+    static UClass* Tagged =
+        FScriptClassBuilder("EnemyTypeTest_Tagged", AActor::StaticClass())
+            .Construct([](UObject* Obj) { Obj->CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType"); })
+            .Register();
     AActor* Enemy = Spawn<AActor>(Tagged);
     AActor* Plain = Spawn<AActor>();
     // Tagged at spawn, before any frame.

@@ -40,28 +40,22 @@ TEST_P(HealthAddTest, AddsClampsAndReportsStatus)
 // Bounds 0..100. The thresholds are strict: exactly 75 % is mid, exactly 25 % is low.
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, HealthAddTest,
-    ::testing::Values(FAddCase{100, -10, 90, HealthStatus::S_HighHealth},
-                      FAddCase{100, -24, 76, HealthStatus::S_HighHealth},
-                      FAddCase{100, -25, 75, HealthStatus::S_MidHealth},
-                      FAddCase{100, -30, 70, HealthStatus::S_MidHealth},
-                      FAddCase{100, -74, 26, HealthStatus::S_MidHealth},
-                      FAddCase{100, -75, 25, HealthStatus::S_LowHealth},
-                      FAddCase{100, -80, 20, HealthStatus::S_LowHealth},
-                      FAddCase{100, -99, 1, HealthStatus::S_LowHealth},
-                      FAddCase{100, -100, 0, HealthStatus::S_NoHealth},
-                      FAddCase{100, -150, 0, HealthStatus::S_NoHealth},
-                      FAddCase{100, 0, 100, HealthStatus::S_FullHealth},
-                      FAddCase{80, 50, 100, HealthStatus::S_FullHealth},
-                      FAddCase{99, 1, 100, HealthStatus::S_FullHealth}));
+    ::testing::Values(
+        FAddCase{100, -10, 90, HealthStatus::S_HighHealth},
+        FAddCase{100, -24, 76, HealthStatus::S_HighHealth}, FAddCase{100, -25, 75, HealthStatus::S_MidHealth},
+        FAddCase{100, -30, 70, HealthStatus::S_MidHealth}, FAddCase{100, -74, 26, HealthStatus::S_MidHealth},
+        FAddCase{100, -75, 25, HealthStatus::S_LowHealth}, FAddCase{100, -80, 20, HealthStatus::S_LowHealth},
+        FAddCase{100, -99, 1, HealthStatus::S_LowHealth}, FAddCase{100, -100, 0, HealthStatus::S_NoHealth},
+        FAddCase{100, -150, 0, HealthStatus::S_NoHealth}, FAddCase{100, 0, 100, HealthStatus::S_FullHealth},
+        FAddCase{80, 50, 100, HealthStatus::S_FullHealth}, FAddCase{99, 1, 100, HealthStatus::S_FullHealth}));
 
 // Sums that leave the 32-bit range still clamp to the bound they passed, instead of wrapping
 // around to the other one.
-INSTANTIATE_TEST_SUITE_P(
-    NoOverflow, HealthAddTest,
-    ::testing::Values(FAddCase{100, INT32_MAX, 100, HealthStatus::S_FullHealth},
-                      FAddCase{50, INT32_MAX, 100, HealthStatus::S_FullHealth},
-                      FAddCase{0, INT32_MIN, 0, HealthStatus::S_NoHealth},
-                      FAddCase{50, INT32_MIN, 0, HealthStatus::S_NoHealth}));
+INSTANTIATE_TEST_SUITE_P(NoOverflow, HealthAddTest,
+                         ::testing::Values(FAddCase{100, INT32_MAX, 100, HealthStatus::S_FullHealth},
+                                           FAddCase{50, INT32_MAX, 100, HealthStatus::S_FullHealth},
+                                           FAddCase{0, INT32_MIN, 0, HealthStatus::S_NoHealth},
+                                           FAddCase{50, INT32_MIN, 0, HealthStatus::S_NoHealth}));
 
 TEST(HealthComponent, OverflowClampsWithExtremeBounds)
 {
@@ -103,7 +97,10 @@ struct FSetterCase
     int32 Max;
     int32 Health;
 };
-std::ostream& operator<<(std::ostream& Os, const FSetterCase& C) { return Os << C.Name; }
+std::ostream& operator<<(std::ostream& Os, const FSetterCase& C)
+{
+    return Os << C.Name;
+}
 
 class HealthSetterTest : public ::testing::TestWithParam<FSetterCase>
 {

@@ -39,10 +39,8 @@ TEST(PalecrestGameMode, EachLevelAppliesItsOwnPair)
         FPair Expected;
     };
     const FCase Cases[] = {
-        {DifficultySettings::DS_EASY, {1, 11}},
-        {DifficultySettings::DS_NORMAL, {2, 22}},
-        {DifficultySettings::DS_HARD, {3, 33}},
-        {DifficultySettings::DS_MAX, {1, 11}},
+        {DifficultySettings::DS_EASY, {1, 11}},          {DifficultySettings::DS_NORMAL, {2, 22}},
+        {DifficultySettings::DS_HARD, {3, 33}},          {DifficultySettings::DS_MAX, {1, 11}},
         {static_cast<DifficultySettings>(200), {1, 11}},
     };
     const auto GM = NewObject<APalecrestGameMode>();
@@ -108,9 +106,10 @@ TEST(PalecrestGameMode, ScriptsReachTheFourFunctions)
 TEST(PalecrestModule, RegistersItsClassesInItsPackage)
 {
     EXPECT_TRUE(FModuleManager::IsModuleLoaded("Palecrest"));
-    for (const char* Name : {"UHealthComponent", "UEnergyComponent", "UEnemyTypeComponent", "UCustomCharAnimInstance",
-                             "UBaseEnemyAnimInstance", "USelvaneAnimInstance", "ACharacterBase", "ACharacterDoctor",
-                             "APalecrestGameMode", "ACoordinatedControllerAI"})
+    for (const char* Name :
+         {"UHealthComponent", "UEnergyComponent", "UEnemyTypeComponent", "UCustomCharAnimInstance",
+          "UBaseEnemyAnimInstance", "USelvaneAnimInstance", "ACharacterBase", "ACharacterDoctor",
+          "APalecrestGameMode", "ACoordinatedControllerAI"})
     {
         SCOPED_TRACE(Name);
         UClass* Class = FClassRegistry::Find(std::string("/Script/Palecrest.") + Name);
