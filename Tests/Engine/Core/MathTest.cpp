@@ -169,6 +169,24 @@ TEST(Transform, ScalesThenRotatesThenTranslates)
     EXPECT_TRUE(Child.Rotation.Equals(FRotator(0.f, 135.f, 0.f), 1e-2f));
 }
 
+TEST(Transform, ComposedRotationTurnsEveryAxisLikeParentAfterChild)
+{
+    const FRotator Parents[] = {{0.f, 0.f, 0.f}, {15.f, 70.f, -20.f}, {0.f, 0.f, 90.f}, {-40.f, 200.f, 33.f}};
+    const FRotator Children[] = {{0.f, 0.f, 0.f}, {0.f, 0.f, 30.f}, {20.f, 0.f, 0.f}, {10.f, -20.f, 30.f}};
+    for (const FRotator& P : Parents)
+    {
+        for (const FRotator& C : Children)
+        {
+            SCOPED_TRACE(testing::Message() << "parent (" << P.Pitch << ", " << P.Yaw << ", " << P.Roll << ") child ("
+                                            << C.Pitch << ", " << C.Yaw << ", " << C.Roll << ")");
+            const FRotator R = FTransform(P, {}).Compose(FTransform(C, {})).Rotation;
+            ExpectVector(R.GetForwardVector(), P.RotateVector(C.GetForwardVector()));
+            ExpectVector(R.GetRightVector(), P.RotateVector(C.GetRightVector()));
+            ExpectVector(R.GetUpVector(), P.RotateVector(C.GetUpVector()));
+        }
+    }
+}
+
 TEST(SafeConversions, SaturateAndReadNaNAsZero)
 {
     constexpr int32 Max = std::numeric_limits<int32>::max();
