@@ -86,6 +86,20 @@ IMPLEMENT_CLASS(AOrderPawn, "/Script/EngineTests")
     C.Function("SetScale", &AOrderPawn::SetScale, FUNC_ScriptCallable | FUNC_Exec, {"S"});
 }
 
+// Looks at the world while it is being freed, as a game class's clean-up might.
+class ANosyActor : public AActor
+{
+    DECLARE_CLASS(ANosyActor, AActor)
+    ~ANosyActor() override
+    {
+        if (UWorld* W = GetWorld())
+        {
+            Log().push_back("saw " + std::to_string(W->GetActors().size()));
+        }
+    }
+};
+IMPLEMENT_CLASS(ANosyActor, "/Script/EngineTests") {}
+
 class ALifeActor : public AActor
 {
     DECLARE_CLASS(ALifeActor, AActor)
@@ -153,6 +167,20 @@ TEST_F(WorldFrame, ActorsSpawnedDuringTicksStartNextFrameAndDestroyedOnesStopAtO
                                                "component tick Late"}));
     ASSERT_NE(World->FindActorByName("Late"), nullptr);
     EXPECT_EQ(World->FindActorByName("Doomed"), nullptr);
+}
+
+TEST_F(WorldFrame, ActorsFreedAtTheEndOfTheFrameSeeAWholeWorld)
+{
+    ANosyActor* First = Spawn<ANosyActor>();
+    Spawn<ALifeActor>();
+    ANosyActor* Third = Spawn<ANosyActor>();
+    Spawn<ALifeActor>();
+    First->Destroy();
+    Third->Destroy();
+    StepFrames(1);
+    // The floor and the two that stay.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"saw 3", "saw 3"}));
+    EXPECT_EQ(World->GetActors().size(), 3u);
 }
 
 TEST_F(WorldFrame, TimeAdvancesOnlyByFiniteNonNegativeFrames)
