@@ -43,9 +43,13 @@ protected:
         WorldFixture::SetUp();
         Pawn = Spawn<AInputPawn>(nullptr, {0.f, 0.f, 88.f});
         PossessWithPlayer(Pawn);
+        // The test's own mappings, whatever the content layer maps by default.
+        Controller->PlayerInput->Mappings = FInputMappings();
         Controller->PlayerInput->Mappings.Action("Jump", "SpaceBar")
             .Action("Jump", "Gamepad_FaceButton_Bottom")
+            .Action("Jump", "SpaceBar") // listed twice: still one mapping
             .Action("Light Attack", "LeftMouseButton")
+            .Axis("MoveForward", "W", 1.f)
             .Axis("MoveForward", "W", 1.f)
             .Axis("MoveForward", "S", -1.f)
             .Axis("MoveForward", "Gamepad_LeftY", 1.f)

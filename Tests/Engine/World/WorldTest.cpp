@@ -133,6 +133,7 @@ TEST_F(WorldFrame, InputThenActorAndComponentTicksThenTimersThenDestruction)
     AOrderPawn* Pawn = World->SpawnActor<AOrderPawn>(FVector(), FRotator(), P);
     AOrderVictim* Victim = Spawn<AOrderVictim>();
     APlayerController* PC = PossessWithPlayer(Pawn);
+    PC->PlayerInput->Mappings = FInputMappings();
     PC->PlayerInput->Mappings.Action("Act", "F").Axis("Move", "W", 1.f);
     BeginPlay();
     Pawn->Victim = Victim;
