@@ -174,6 +174,21 @@ TEST_F(CharacterMovement, LaunchReplacesOrAddsEachPartAndStartsAFall)
     EXPECT_TRUE(Move->IsMovingOnGround());
 }
 
+TEST_F(CharacterMovement, AnEnormousLaunchIsMovedWithoutUndefinedBehaviour)
+{
+    BeginPlay();
+    // Far beyond any game speed; the squared length alone overflows a float.
+    for (const FVector Launch : {FVector(1e30f, 0.f, 0.f), FVector(0.f, 3e38f, 3e38f)})
+    {
+        SCOPED_TRACE(Launch.X);
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+        Ch->LaunchCharacter(Launch, true, true);
+        StepFrames(2);
+        EXPECT_TRUE(Move->IsFalling());
+        Ch->Destroy();
+    }
+}
+
 TEST_F(CharacterMovement, WalkingOffALedgeFallsAndLandsBelow)
 {
     SpawnBox({0.f, 0.f, 50.f}, {200.f, 200.f, 50.f}); // top at Z = 100, edge at X = 200
