@@ -58,8 +58,10 @@ std::unique_ptr<UWorld> MakeArena(int Characters)
     auto World = std::make_unique<UWorld>();
     FActorSpawnParameters Always;
     Always.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-    auto Box = [&](const FVector& Center, const FVector& Extent) {
-        Always.CustomPreSpawnInitalization = [Extent](AActor* A) { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
+    auto Box = [&](const FVector& Center, const FVector& Extent)
+    {
+        Always.CustomPreSpawnInitalization = [Extent](AActor* A)
+        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
         World->SpawnActor<ABlockingBox>(Center, {}, Always);
     };
     Box({0.f, 0.f, -50.f}, {3000.f, 3000.f, 50.f});
@@ -75,7 +77,8 @@ std::unique_ptr<UWorld> MakeArena(int Characters)
     Always.CustomPreSpawnInitalization = nullptr;
     for (int I = 0; I < Characters; ++I)
     {
-        const FVector At(-2000.f + 700.f * static_cast<float>(I % 6), -2000.f + 700.f * static_cast<float>(I / 6), 300.f);
+        const FVector At(-2000.f + 700.f * static_cast<float>(I % 6),
+                         -2000.f + 700.f * static_cast<float>(I / 6), 300.f);
         World->SpawnActor<ABenchCharacter>(At, {}, Always);
     }
     World->BeginPlay();

@@ -244,8 +244,8 @@ TEST_F(CharacterMovement, WalksUpToTopSpeedBrakesToRestAndTurnsToItsInput)
 
 TEST_F(CharacterMovement, WallsStopItAndLowStepsAreClimbed)
 {
-    SpawnBox({300.f, 0.f, 150.f}, {50.f, 500.f, 150.f});  // a wall from X = 250
-    SpawnBox({0.f, -300.f, 15.f}, {100.f, 50.f, 15.f});   // a 30-high step from Y = -250
+    SpawnBox({300.f, 0.f, 150.f}, {50.f, 500.f, 150.f}); // a wall from X = 250
+    SpawnBox({0.f, -300.f, 15.f}, {100.f, 50.f, 15.f});  // a 30-high step from Y = -250
     BeginPlay();
     ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
     StepWithInput(Ch, 2.0, {1.f, 0.f, 0.f});

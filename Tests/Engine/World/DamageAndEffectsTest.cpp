@@ -1,8 +1,8 @@
+#include "GameFramework/AnimInstance.h"
 #include "GameFramework/Character.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/PlayerStart.h"
 #include "GameFramework/SkeletalMeshComponent.h"
-#include "GameFramework/AnimInstance.h"
 #include "Object/ScriptClass.h"
 #include "Support/WorldFixture.h"
 
@@ -46,7 +46,8 @@ UClass* ScriptTarget()
 {
     static UClass* C = FScriptClassBuilder("SC_DamageTarget", ADamageTarget::StaticClass())
                            .On("ReceiveAnyDamage",
-                               [](UObject*, const FEventArgs& Args, const std::function<void()>&) {
+                               [](UObject*, const FEventArgs& Args, const std::function<void()>&)
+                               {
                                    FDamageSeen S;
                                    S.Amount = std::get<double>(Args.at(0));
                                    S.Type = std::get<UClass*>(Args.at(1));
@@ -130,8 +131,10 @@ TEST_F(DamageAndEffects, EffectsAreRecordedOnceAndANullAssetPlaysNothing)
     UGameplayStatics::SpawnEmitterAtLocation(World.get(), nullptr, {1.f, 2.f, 3.f});
     UGameplayStatics::SpawnEmitterAttached(Spark, C->GetMesh(), FName(), {0.f, 10.f, 0.f}, FRotator(),
                                            EAttachLocation::KeepRelativeOffset);
-    UGameplayStatics::SpawnEmitterAttached(nullptr, C->GetMesh(), FName(), {}, {}, EAttachLocation::KeepRelativeOffset);
-    UGameplayStatics::SpawnEmitterAttached(Spark, nullptr, FName(), {}, {}, EAttachLocation::KeepRelativeOffset);
+    UGameplayStatics::SpawnEmitterAttached(nullptr, C->GetMesh(), FName(), {}, {},
+                                           EAttachLocation::KeepRelativeOffset);
+    UGameplayStatics::SpawnEmitterAttached(Spark, nullptr, FName(), {}, {},
+                                           EAttachLocation::KeepRelativeOffset);
     UGameplayStatics::PlaySoundAtLocation(C, Hit, {5.f, 5.f, 5.f}, 0.5f, 2.f);
     UGameplayStatics::PlaySoundAtLocation(C, nullptr, {5.f, 5.f, 5.f});
     UGameplayStatics::PlaySoundAtLocation(nullptr, Hit, {5.f, 5.f, 5.f});

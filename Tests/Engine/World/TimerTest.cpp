@@ -99,8 +99,10 @@ TEST_F(Timers, ClearingAndNonPositiveDurationsCancelWithoutFiring)
         float Rearm; // the pending handle is armed again with this duration...
         bool bClear; // ...or cleared instead
     };
-    const FCase Cases[] = {
-        {"cleared", 0.f, true}, {"zero", 0.f, false}, {"negative", -1.f, false}, {"not a number", NaN, false}};
+    const FCase Cases[] = {{"cleared", 0.f, true},
+                           {"zero", 0.f, false},
+                           {"negative", -1.f, false},
+                           {"not a number", NaN, false}};
     for (const FCase& C : Cases)
     {
         SCOPED_TRACE(C.What);

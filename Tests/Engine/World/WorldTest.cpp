@@ -144,8 +144,7 @@ TEST_F(WorldFrame, InputThenActorAndComponentTicksThenTimersThenDestruction)
     EXPECT_TRUE(Log().empty()) << "key events wait for the frame";
     StepFrames(1);
     const std::vector<std::string> Expected = {
-        "action",       "axis 1",          "actor tick First", "component tick First",
-        "timer",        "destroy requested", "freed",
+        "action", "axis 1", "actor tick First", "component tick First", "timer", "destroy requested", "freed",
     };
     EXPECT_EQ(Log(), Expected);
 }
@@ -164,8 +163,8 @@ TEST_F(WorldFrame, ActorsSpawnedDuringTicksStartNextFrameAndDestroyedOnesStopAtO
     EXPECT_EQ(Log(), (std::vector<std::string>{"actor tick Spawner", "component tick Spawner"}));
     Log().clear();
     StepFrames(1);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"actor tick Spawner", "component tick Spawner", "actor tick Late",
-                                               "component tick Late"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"actor tick Spawner", "component tick Spawner",
+                                               "actor tick Late", "component tick Late"}));
     ASSERT_NE(World->FindActorByName("Late"), nullptr);
     EXPECT_EQ(World->FindActorByName("Doomed"), nullptr);
 }
@@ -189,7 +188,8 @@ TEST_F(WorldFrame, TimeAdvancesOnlyByFiniteNonNegativeFrames)
     StepFrames(120);
     EXPECT_NEAR(Now(), 1.0, 1e-5);
     EXPECT_FLOAT_EQ(World->GetDeltaSeconds(), Frame);
-    for (const float Bad : {-1.f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    for (const float Bad :
+         {-1.f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         World->Tick(Bad);
         EXPECT_NEAR(Now(), 1.0, 1e-5);
