@@ -96,25 +96,33 @@ const UBlackboardComponent::FEntry* UBlackboardComponent::FindEntry(const FName&
 void UBlackboardComponent::SetValueAsBool(const FName& KeyName, bool Value)
 {
     FEntry* E = FindEntry(KeyName, EBlackboardKeyType::Bool);
-    if (!E || (E->bSet && E->Bool == Value))
+    if (!E)
     {
         return;
     }
+    const bool bChanged = E->Bool != Value;
     E->Bool = Value;
     E->bSet = true;
-    NotifyChanged(KeyName);
+    if (bChanged)
+    {
+        NotifyChanged(KeyName);
+    }
 }
 
 void UBlackboardComponent::SetValueAsFloat(const FName& KeyName, float Value)
 {
     FEntry* E = FindEntry(KeyName, EBlackboardKeyType::Float);
-    if (!E || (E->bSet && E->Float == Value))
+    if (!E)
     {
         return;
     }
+    const bool bChanged = E->Float != Value;
     E->Float = Value;
     E->bSet = true;
-    NotifyChanged(KeyName);
+    if (bChanged)
+    {
+        NotifyChanged(KeyName);
+    }
 }
 
 void UBlackboardComponent::SetValueAsVector(const FName& KeyName, const FVector& Value)
@@ -156,7 +164,24 @@ void UBlackboardComponent::ClearValue(const FName& KeyName)
         {
             continue;
         }
-        const bool bWasVisible = E.Type == EBlackboardKeyType::Object ? E.Object.Get() != nullptr : E.bSet;
+        bool bWasVisible = false;
+        switch (E.Type)
+        {
+        case EBlackboardKeyType::Bool:
+            bWasVisible = E.Bool;
+            break;
+        case EBlackboardKeyType::Float:
+            bWasVisible = E.Float != 0.f;
+            break;
+        case EBlackboardKeyType::Vector:
+            bWasVisible = E.bSet;
+            break;
+        case EBlackboardKeyType::Object:
+            bWasVisible = E.Object.Get() != nullptr;
+            break;
+        case EBlackboardKeyType::MAX:
+            break;
+        }
         E.bSet = false;
         E.Bool = false;
         E.Float = 0.f;

@@ -1,6 +1,7 @@
 // UBlackboardComponent: an AI's memory, one value per key of its blackboard asset. Writes are
 // typed: a write to a key that does not exist or has another type leaves the blackboard as it was.
-// Observers of a key hear of a write only when it changes the stored value.
+// Observers of a key hear of a write only when it changes the stored value. Bool and float keys
+// start at false and 0; vector and object keys start unset.
 #pragma once
 #include "AI/BlackboardData.h"
 #include "World/ActorComponent.h"
