@@ -1,5 +1,6 @@
 #include "Core/Math.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -62,7 +63,8 @@ float FRotator::ClampAxis(float Angle)
     {
         Angle += 360.f;
     }
-    return Angle;
+    // -1e-7 + 360 rounds to 360 in float.
+    return Angle >= 360.f ? 0.f : Angle;
 }
 
 float FRotator::NormalizeAxis(float Angle)
@@ -102,13 +104,23 @@ FTransform FTransform::Compose(const FTransform& Relative) const
 
 namespace FMath
 {
-float FRand() { return static_cast<float>(std::rand()) / 32767.f; }
+int32 Rand()
+{
+    static_assert(RAND_MAX >= 32767, "the C standard guarantees at least 15 bits");
+    constexpr unsigned long Range = static_cast<unsigned long>(RAND_MAX) + 1ul;
+    constexpr unsigned long Divisor = Range / 32768ul;
+    // Exact for every range of the form 2^k - 1; the cap only guards against any other.
+    return static_cast<int32>(std::min(static_cast<unsigned long>(std::rand()) / Divisor, 32767ul));
+}
+
+float FRand() { return static_cast<float>(Rand()) / 32767.f; }
 
 float FRandRange(float Min, float Max) { return Min + (Max - Min) * FRand(); }
 
 FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float Speed)
 {
-    if (DeltaTime == 0.f || Current == Target)
+    // No time (or a negative or NaN one) turns nothing.
+    if (!(DeltaTime > 0.f) || Current == Target)
     {
         return Current;
     }
@@ -149,7 +161,10 @@ int32 RoundToInt32Saturating(double Value)
 
 int32 AddSaturating(int32 A, int64 B)
 {
-    const int64 Sum = static_cast<int64>(A) + B;
+    // Any addend beyond twice the int32 range saturates anyway; clamping it first keeps the sum
+    // inside int64.
+    constexpr int64 Limit = int64(1) << 33;
+    const int64 Sum = static_cast<int64>(A) + Clamp<int64>(B, -Limit, Limit);
     return static_cast<int32>(Clamp<int64>(Sum, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
 }
 } // namespace FMath

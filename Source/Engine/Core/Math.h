@@ -150,13 +150,18 @@ template <class T> constexpr T Min(T A, T B) { return A < B ? A : B; }
 template <class T> constexpr T Max(T A, T B) { return A > B ? A : B; }
 template <class T> constexpr T Square(T A) { return A * A; }
 
-// A fraction from the C runtime's generator: rand() / 32767, so both 0 and 1 can come up.
+// One draw of the C runtime's generator in 0..32767. C libraries differ in the range of rand()
+// (some go up to 2^31 - 1); the game's numbers are 15-bit wherever it runs, so the draw keeps the
+// generator's high bits when its range is wider.
+int32 Rand();
+// A fraction from one draw: Rand() / 32767, so both 0 and 1 can come up.
 float FRand();
 // Uniform in [Min, Max] from one FRand draw.
 float FRandRange(float Min, float Max);
 
 // Turns Current toward Target, each component the shortest way round, by the fraction
-// min(1, DeltaTime * Speed) of what remains. A speed of 0 or less jumps to the target.
+// min(1, DeltaTime * Speed) of what remains. A speed of 0 or less jumps to the target; a delta of
+// 0 or less keeps Current.
 FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float Speed);
 
 // Float to int32 without undefined behaviour: truncates toward zero, saturates to the int range,
