@@ -23,7 +23,7 @@ AAIController::AAIController() = default;
 
 bool AAIController::RunBehaviorTree(UBehaviorTree* Tree)
 {
-    if (!Tree || !Tree->GetRootNode())
+    if (!Tree)
     {
         return false;
     }

@@ -32,7 +32,7 @@ class AAIController : public AController
 
     // Starts the tree on this controller's behaviour-tree component (made on first use), with a
     // blackboard for the tree's blackboard asset (made on first use; set up afresh when the asset
-    // changes). False without a tree or when the tree has no root.
+    // changes). False without a tree.
     virtual bool RunBehaviorTree(UBehaviorTree* Tree);
     UBrainComponent* GetBrainComponent() const { return BrainComponent; }
     UBlackboardComponent* GetBlackboardComponent() const { return Blackboard; }

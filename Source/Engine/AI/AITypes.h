@@ -2,6 +2,10 @@
 #pragma once
 #include "Core/CoreTypes.h"
 
+// Countdowns (service intervals, waits) end when this close to zero, so that float frame times
+// adding up to the whole interval do not leave a sliver that costs an extra frame.
+inline constexpr float BTTimeTolerance = 1e-4f;
+
 // What a behaviour-tree node reports when it is run or when it ends.
 enum class EBTNodeResult : uint8
 {

@@ -47,7 +47,7 @@ void UBTService::WrappedTickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemor
         return;
     }
     Aux->NextTickRemainingTime -= DeltaSeconds;
-    if (Aux->NextTickRemainingTime <= 0.f)
+    if (Aux->NextTickRemainingTime <= BTTimeTolerance)
     {
         TickNode(OwnerComp, NodeMemory, DeltaSeconds);
     }

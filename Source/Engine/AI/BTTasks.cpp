@@ -106,7 +106,7 @@ EBTNodeResult UBTTask_Wait::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, F
     Mem->RemainingWaitTime = RandomDeviation > 0.f ? FMath::FRandRange(WaitTime - RandomDeviation, WaitTime + RandomDeviation)
                                                    : WaitTime;
     // Also catches a NaN wait, which would otherwise never end.
-    return Mem->RemainingWaitTime > 0.f ? EBTNodeResult::InProgress : EBTNodeResult::Succeeded;
+    return Mem->RemainingWaitTime > BTTimeTolerance ? EBTNodeResult::InProgress : EBTNodeResult::Succeeded;
 }
 
 void UBTTask_Wait::TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, float DeltaSeconds)
@@ -117,7 +117,7 @@ void UBTTask_Wait::TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* No
         return;
     }
     Mem->RemainingWaitTime -= DeltaSeconds;
-    if (Mem->RemainingWaitTime <= 0.f)
+    if (Mem->RemainingWaitTime <= BTTimeTolerance)
     {
         OwnerComp.FinishLatentTask(*this, EBTNodeResult::Succeeded);
     }

@@ -38,7 +38,7 @@ FBTNodeMemory* UBehaviorTreeComponent::GetNodeMemory(const UBTNode& Node)
 void UBehaviorTreeComponent::StartTree(UBehaviorTree* Tree)
 {
     StopTree();
-    if (!Tree || !Tree->GetRootNode())
+    if (!Tree)
     {
         return;
     }
@@ -46,7 +46,11 @@ void UBehaviorTreeComponent::StartTree(UBehaviorTree* Tree)
     bRunning = true;
     ++RunSerial;
     ObserveBlackboard();
-    PushComposite(*Tree->GetRootNode());
+    // A tree without a root runs and does nothing.
+    if (UBTCompositeNode* Root = Tree->GetRootNode())
+    {
+        PushComposite(*Root);
+    }
 }
 
 void UBehaviorTreeComponent::StopTree()

@@ -23,7 +23,7 @@ class UBehaviorTreeComponent : public UBrainComponent
     UBehaviorTreeComponent();
     ~UBehaviorTreeComponent() override;
 
-    // Stops whatever runs and starts Tree from its root. Without a tree or a root nothing runs.
+    // Stops whatever runs and starts Tree from its root. Without a tree nothing runs.
     void StartTree(UBehaviorTree* Tree);
     void StopTree();
     bool IsRunning() const override { return bRunning; }

@@ -1,5 +1,6 @@
 #include "AI/BlackboardComponent.h"
 #include "World/Actor.h"
+#include "Support/NewObject.h"
 #include "Support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         WorldFixture::SetUp();
-        Asset.reset(static_cast<UBlackboardData*>(UBlackboardData::StaticClass()->CreateObject("BB_Test")));
+        Asset = NewObject<UBlackboardData>();
         ASSERT_TRUE(Asset->AddKey("Flag", EBlackboardKeyType::Bool));
         ASSERT_TRUE(Asset->AddKey("Speed", EBlackboardKeyType::Float));
         ASSERT_TRUE(Asset->AddKey("Spot", EBlackboardKeyType::Vector));
