@@ -64,6 +64,10 @@ void BuildTree(UBehaviorTree& Tree)
     IsAggressive->FlowAbortMode = EBTFlowAbortMode::Both;
     auto* Press = Tree.NewNode<UBTComposite_Sequence>("Press");
     Press->AddChild(MoveTo(Tree, "MoveToPlayer", PlayerKey, AttackReach));
+    // The hitbox is in front: a doctor that arrived sideways turns to the player first.
+    auto* Face = Tree.NewNode<UBTTask_RotateToFaceBBEntry>("FacePlayer");
+    Face->BlackboardKey = FName(PlayerKey);
+    Press->AddChild(Face);
     auto* Attack = Tree.NewNode<UBTTask_CallPawnFunction>("DoAttack");
     Attack->FunctionName = "DoAttack";
     Press->AddChild(Attack);

@@ -13,7 +13,8 @@ UBrainComponent::UBrainComponent() = default;
 IMPLEMENT_CLASS(AAIController, EnginePackage)
 {
     C.Function("RunBehaviorTree", &AAIController::RunBehaviorTree, FUNC_ScriptCallable, {"BTAsset"});
-    C.Function("MoveToLocation", &AAIController::MoveToLocation, FUNC_ScriptCallable, {"Dest", "AcceptanceRadius"});
+    C.Function("MoveToLocation", &AAIController::MoveToLocation, FUNC_ScriptCallable,
+               {"Dest", "AcceptanceRadius"});
     C.Function("MoveToActor", &AAIController::MoveToActor, FUNC_ScriptCallable, {"Goal", "AcceptanceRadius"});
     C.Function("StopMovement", &AAIController::StopMovement, FUNC_ScriptCallable, {});
     C.Event("ReceivePossess", {{"PossessedPawn", "APawn*"}});
@@ -86,7 +87,8 @@ EPathFollowingRequestResult AAIController::MoveToActor(AActor* Goal, float Accep
     return StartMove(Goal->GetActorLocation(), Goal, AcceptanceRadius);
 }
 
-EPathFollowingRequestResult AAIController::StartMove(const FVector& Dest, AActor* Goal, float AcceptanceRadius)
+EPathFollowingRequestResult AAIController::StartMove(const FVector& Dest, AActor* Goal,
+                                                     float AcceptanceRadius)
 {
     StopMovement();
     APawn* P = GetPawn();

@@ -13,7 +13,10 @@ IMPLEMENT_CLASS(UBTService, EnginePackage)
     C.Property("RandomDeviation", &UBTService::RandomDeviation, EEditAccess::Anywhere, EScriptAccess::None);
 }
 
-std::unique_ptr<FBTNodeMemory> UBTService::CreateNodeMemory() const { return std::make_unique<FBTAuxiliaryMemory>(); }
+std::unique_ptr<FBTNodeMemory> UBTService::CreateNodeMemory() const
+{
+    return std::make_unique<FBTAuxiliaryMemory>();
+}
 
 void UBTService::ScheduleNextTick(FBTNodeMemory* NodeMemory) const
 {
@@ -34,12 +37,14 @@ void UBTService::OnBecomeRelevant(UBehaviorTreeComponent& /*OwnerComp*/, FBTNode
     ScheduleNextTick(NodeMemory);
 }
 
-void UBTService::TickNode(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* NodeMemory, float /*DeltaSeconds*/)
+void UBTService::TickNode(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* NodeMemory,
+                          float /*DeltaSeconds*/)
 {
     ScheduleNextTick(NodeMemory);
 }
 
-void UBTService::WrappedTickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, float DeltaSeconds)
+void UBTService::WrappedTickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory,
+                                 float DeltaSeconds)
 {
     auto* Aux = static_cast<FBTAuxiliaryMemory*>(NodeMemory);
     if (!Aux)
@@ -55,7 +60,8 @@ void UBTService::WrappedTickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemor
 
 IMPLEMENT_CLASS(UBTService_BlackboardBase, EnginePackage)
 {
-    C.Property("BlackboardKey", &UBTService_BlackboardBase::BlackboardKey, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("BlackboardKey", &UBTService_BlackboardBase::BlackboardKey, EEditAccess::Anywhere,
+               EScriptAccess::None);
 }
 
 IMPLEMENT_CLASS(UBTService_FindPlayerPawn, EnginePackage) {}

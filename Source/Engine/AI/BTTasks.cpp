@@ -2,7 +2,9 @@
 
 #include "AI/BehaviorTreeComponent.h"
 #include "AI/BlackboardComponent.h"
-#include "GameFramework/Pawn.h"
+#include "GameFramework/Character.h"
+
+#include <cmath>
 
 namespace
 {
@@ -19,10 +21,14 @@ struct FWaitMemory : FBTNodeMemory
 IMPLEMENT_CLASS(UBTTask_MoveTo, EnginePackage)
 {
     C.Property("BlackboardKey", &UBTTask_MoveTo::BlackboardKey, EEditAccess::Anywhere, EScriptAccess::None);
-    C.Property("AcceptableRadius", &UBTTask_MoveTo::AcceptableRadius, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("AcceptableRadius", &UBTTask_MoveTo::AcceptableRadius, EEditAccess::Anywhere,
+               EScriptAccess::None);
 }
 
-std::unique_ptr<FBTNodeMemory> UBTTask_MoveTo::CreateNodeMemory() const { return std::make_unique<FMoveToMemory>(); }
+std::unique_ptr<FBTNodeMemory> UBTTask_MoveTo::CreateNodeMemory() const
+{
+    return std::make_unique<FMoveToMemory>();
+}
 
 EBTNodeResult UBTTask_MoveTo::ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory)
 {
@@ -75,8 +81,8 @@ void UBTTask_MoveTo::AbortTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory*
     }
 }
 
-void UBTTask_MoveTo::OnMoveCompleted(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, uint32 RequestID,
-                                     EPathFollowingResult Result)
+void UBTTask_MoveTo::OnMoveCompleted(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory,
+                                     uint32 RequestID, EPathFollowingResult Result)
 {
     auto* Mem = static_cast<FMoveToMemory*>(NodeMemory);
     if (!Mem || Mem->MoveRequestID == 0 || RequestID != Mem->MoveRequestID)
@@ -85,7 +91,84 @@ void UBTTask_MoveTo::OnMoveCompleted(UBehaviorTreeComponent& OwnerComp, FBTNodeM
     }
     Mem->MoveRequestID = 0;
     OwnerComp.FinishLatentTask(*this, Result == EPathFollowingResult::Success ? EBTNodeResult::Succeeded
-                                                                             : EBTNodeResult::Failed);
+                                                                              : EBTNodeResult::Failed);
+}
+
+IMPLEMENT_CLASS(UBTTask_RotateToFaceBBEntry, EnginePackage)
+{
+    C.Property("BlackboardKey", &UBTTask_RotateToFaceBBEntry::BlackboardKey, EEditAccess::Anywhere,
+               EScriptAccess::None);
+    C.Property("Precision", &UBTTask_RotateToFaceBBEntry::Precision, EEditAccess::Anywhere,
+               EScriptAccess::None);
+}
+
+float UBTTask_RotateToFaceBBEntry::TurnTowardGoal(UBehaviorTreeComponent& OwnerComp, float MaxStep) const
+{
+    AAIController* AI = OwnerComp.GetAIOwner();
+    APawn* Pawn = AI ? AI->GetPawn() : nullptr;
+    const UBlackboardComponent* BB = OwnerComp.GetBlackboardComponent();
+    if (!Pawn || !BB)
+    {
+        return -1.f;
+    }
+    const FName& Key = BlackboardKey.SelectedKeyName;
+    FVector Goal;
+    if (BB->GetKeyType(Key) == EBlackboardKeyType::Object)
+    {
+        const AActor* Target = Cast<AActor>(BB->GetValueAsObject(Key));
+        if (!Target)
+        {
+            return -1.f;
+        }
+        Goal = Target->GetActorLocation();
+    }
+    else if (BB->GetKeyType(Key) == EBlackboardKeyType::Vector && BB->IsValueSet(Key))
+    {
+        Goal = BB->GetValueAsVector(Key);
+    }
+    else
+    {
+        return -1.f;
+    }
+    const FVector Delta = Goal - Pawn->GetActorLocation();
+    if (std::hypot(Delta.X, Delta.Y) < 1e-3f)
+    {
+        return 0.f; // standing on the goal: every heading faces it
+    }
+    const FRotator Current = Pawn->GetActorRotation();
+    const float Diff = FRotator::NormalizeAxis(std::atan2(Delta.Y, Delta.X) / FMath::DegToRad - Current.Yaw);
+    const float Step = MaxStep < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);
+    Pawn->SetActorRotation(FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll));
+    return std::fabs(Diff - Step);
+}
+
+EBTNodeResult UBTTask_RotateToFaceBBEntry::ExecuteTask(UBehaviorTreeComponent& OwnerComp,
+                                                       FBTNodeMemory* /*NodeMemory*/)
+{
+    const float Left = TurnTowardGoal(OwnerComp, 0.f);
+    if (Left < 0.f)
+    {
+        return EBTNodeResult::Failed;
+    }
+    return Left <= Precision ? EBTNodeResult::Succeeded : EBTNodeResult::InProgress;
+}
+
+void UBTTask_RotateToFaceBBEntry::TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* /*NodeMemory*/,
+                                           float DeltaSeconds)
+{
+    AAIController* AI = OwnerComp.GetAIOwner();
+    const auto* Char = AI ? Cast<ACharacter>(AI->GetPawn()) : nullptr;
+    const UCharacterMovementComponent* Move = Char ? Char->GetCharacterMovement() : nullptr;
+    const float Rate = Move ? Move->RotationRate.Yaw : -1.f;
+    const float Left = TurnTowardGoal(OwnerComp, Rate > 0.f ? Rate * DeltaSeconds : -1.f);
+    if (Left < 0.f)
+    {
+        OwnerComp.FinishLatentTask(*this, EBTNodeResult::Failed);
+    }
+    else if (Left <= Precision)
+    {
+        OwnerComp.FinishLatentTask(*this, EBTNodeResult::Succeeded);
+    }
 }
 
 IMPLEMENT_CLASS(UBTTask_Wait, EnginePackage)
@@ -94,7 +177,10 @@ IMPLEMENT_CLASS(UBTTask_Wait, EnginePackage)
     C.Property("RandomDeviation", &UBTTask_Wait::RandomDeviation, EEditAccess::Anywhere, EScriptAccess::None);
 }
 
-std::unique_ptr<FBTNodeMemory> UBTTask_Wait::CreateNodeMemory() const { return std::make_unique<FWaitMemory>(); }
+std::unique_ptr<FBTNodeMemory> UBTTask_Wait::CreateNodeMemory() const
+{
+    return std::make_unique<FWaitMemory>();
+}
 
 EBTNodeResult UBTTask_Wait::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* NodeMemory)
 {
@@ -103,8 +189,9 @@ EBTNodeResult UBTTask_Wait::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, F
     {
         return EBTNodeResult::Failed;
     }
-    Mem->RemainingWaitTime = RandomDeviation > 0.f ? FMath::FRandRange(WaitTime - RandomDeviation, WaitTime + RandomDeviation)
-                                                   : WaitTime;
+    Mem->RemainingWaitTime = RandomDeviation > 0.f
+                                 ? FMath::FRandRange(WaitTime - RandomDeviation, WaitTime + RandomDeviation)
+                                 : WaitTime;
     // Also catches a NaN wait, which would otherwise never end.
     return Mem->RemainingWaitTime > BTTimeTolerance ? EBTNodeResult::InProgress : EBTNodeResult::Succeeded;
 }
@@ -125,10 +212,12 @@ void UBTTask_Wait::TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* No
 
 IMPLEMENT_CLASS(UBTTask_CallPawnFunction, EnginePackage)
 {
-    C.Property("FunctionName", &UBTTask_CallPawnFunction::FunctionName, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("FunctionName", &UBTTask_CallPawnFunction::FunctionName, EEditAccess::Anywhere,
+               EScriptAccess::None);
 }
 
-EBTNodeResult UBTTask_CallPawnFunction::ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* /*NodeMemory*/)
+EBTNodeResult UBTTask_CallPawnFunction::ExecuteTask(UBehaviorTreeComponent& OwnerComp,
+                                                    FBTNodeMemory* /*NodeMemory*/)
 {
     AAIController* AI = OwnerComp.GetAIOwner();
     APawn* Pawn = AI ? AI->GetPawn() : nullptr;

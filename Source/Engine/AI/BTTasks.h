@@ -1,5 +1,5 @@
-// The runtime's tasks: moving the AI's pawn to a blackboard vector or actor, waiting, and calling
-// a script-callable function of the pawn.
+// The runtime's tasks: moving the AI's pawn to a blackboard vector or actor, turning it to face
+// one, waiting, and calling a script-callable function of the pawn.
 #pragma once
 #include "AI/BehaviorTree.h"
 
@@ -19,6 +19,26 @@ class UBTTask_MoveTo : public UBTTaskNode
     void OnMoveCompleted(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, uint32 RequestID,
                          EPathFollowingResult Result) override;
     std::unique_ptr<FBTNodeMemory> CreateNodeMemory() const override;
+};
+
+// Turns the pawn about its vertical axis until it faces the key's point or actor to within
+// Precision degrees: at its character movement's turn rate, or at once for a pawn without one.
+// Fails without a pawn or without a goal.
+class UBTTask_RotateToFaceBBEntry : public UBTTaskNode
+{
+    DECLARE_CLASS(UBTTask_RotateToFaceBBEntry, UBTTaskNode)
+    UBTTask_RotateToFaceBBEntry() = default;
+
+    FBlackboardKeySelector BlackboardKey;
+    float Precision = 10.f;
+
+    EBTNodeResult ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory) override;
+    void TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, float DeltaSeconds) override;
+
+private:
+    // Turns toward the goal by at most MaxStep degrees (negative: all the way). The yaw still to
+    // turn afterwards, or a negative value when there is no pawn or goal.
+    float TurnTowardGoal(UBehaviorTreeComponent& OwnerComp, float MaxStep) const;
 };
 
 // Succeeds after WaitTime seconds, give or take up to RandomDeviation.

@@ -18,13 +18,15 @@ EBTNodeResult UBTTaskNode::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, FB
 
 IMPLEMENT_CLASS(UBTDecorator, EnginePackage)
 {
-    C.Property("bInverseCondition", &UBTDecorator::bInverseCondition, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("bInverseCondition", &UBTDecorator::bInverseCondition, EEditAccess::Anywhere,
+               EScriptAccess::None);
     C.Property("FlowAbortMode", &UBTDecorator::FlowAbortMode, EEditAccess::Anywhere, EScriptAccess::None);
 }
 
 IMPLEMENT_CLASS(UBTDecorator_Blackboard, EnginePackage)
 {
-    C.Property("BlackboardKey", &UBTDecorator_Blackboard::BlackboardKey, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("BlackboardKey", &UBTDecorator_Blackboard::BlackboardKey, EEditAccess::Anywhere,
+               EScriptAccess::None);
 }
 
 bool UBTDecorator_Blackboard::CalculateRawConditionValue(const UBehaviorTreeComponent& OwnerComp) const
@@ -74,8 +76,9 @@ bool UBTCompositeNode::AddChild(UBTNode* Child, std::vector<UBTDecorator*> Decor
     for (size_t I = 0; I < Decorators.size(); ++I)
     {
         UBTDecorator* D = Decorators[I];
-        const bool bRepeated = std::find(Decorators.begin(), Decorators.begin() + static_cast<std::ptrdiff_t>(I), D) !=
-                               Decorators.begin() + static_cast<std::ptrdiff_t>(I);
+        const bool bRepeated =
+            std::find(Decorators.begin(), Decorators.begin() + static_cast<std::ptrdiff_t>(I), D) !=
+            Decorators.begin() + static_cast<std::ptrdiff_t>(I);
         if (!D || D->bPlaced || bRepeated)
         {
             return false;

@@ -58,7 +58,8 @@ class UBTTaskNode : public UBTNode
 
     virtual EBTNodeResult ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory);
     // Every tree tick while the task is in progress.
-    virtual void TickTask(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* /*NodeMemory*/, float /*DeltaSeconds*/)
+    virtual void TickTask(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* /*NodeMemory*/,
+                          float /*DeltaSeconds*/)
     {
     }
     // The tree leaves the task while it is in progress; it must let go of what it started.
@@ -85,11 +86,17 @@ class UBTDecorator : public UBTNode
     {
         return CalculateRawConditionValue(OwnerComp) != bInverseCondition;
     }
-    virtual bool CalculateRawConditionValue(const UBehaviorTreeComponent& /*OwnerComp*/) const { return true; }
+    virtual bool CalculateRawConditionValue(const UBehaviorTreeComponent& /*OwnerComp*/) const
+    {
+        return true;
+    }
     // The blackboard key whose changes can make this decorator abort; none by default.
     virtual FName GetObservedKeyName() const { return {}; }
 
-    bool AbortsSelf() const { return FlowAbortMode == EBTFlowAbortMode::Self || FlowAbortMode == EBTFlowAbortMode::Both; }
+    bool AbortsSelf() const
+    {
+        return FlowAbortMode == EBTFlowAbortMode::Self || FlowAbortMode == EBTFlowAbortMode::Both;
+    }
     bool AbortsLowerPriority() const
     {
         return FlowAbortMode == EBTFlowAbortMode::LowerPriority || FlowAbortMode == EBTFlowAbortMode::Both;
@@ -130,7 +137,8 @@ class UBTCompositeNode : public UBTNode
 
     // The child to run next after child PrevChild ended with LastResult (PrevChild -1: the
     // composite starts), or -1 when the composite is done, with its own result in OutResult.
-    virtual int32 GetNextChildIndex(int32 PrevChild, EBTNodeResult LastResult, EBTNodeResult& OutResult) const;
+    virtual int32 GetNextChildIndex(int32 PrevChild, EBTNodeResult LastResult,
+                                    EBTNodeResult& OutResult) const;
     // Whether decorators of earlier children may interrupt a later one.
     virtual bool CanAbortLowerPriority() const { return true; }
 
@@ -146,7 +154,8 @@ class UBTComposite_Selector : public UBTCompositeNode
     DECLARE_CLASS(UBTComposite_Selector, UBTCompositeNode)
     UBTComposite_Selector() = default;
 
-    int32 GetNextChildIndex(int32 PrevChild, EBTNodeResult LastResult, EBTNodeResult& OutResult) const override;
+    int32 GetNextChildIndex(int32 PrevChild, EBTNodeResult LastResult,
+                            EBTNodeResult& OutResult) const override;
 };
 
 // Runs its children in order until one fails; succeeds when all succeed.
@@ -155,7 +164,8 @@ class UBTComposite_Sequence : public UBTCompositeNode
     DECLARE_CLASS(UBTComposite_Sequence, UBTCompositeNode)
     UBTComposite_Sequence() = default;
 
-    int32 GetNextChildIndex(int32 PrevChild, EBTNodeResult LastResult, EBTNodeResult& OutResult) const override;
+    int32 GetNextChildIndex(int32 PrevChild, EBTNodeResult LastResult,
+                            EBTNodeResult& OutResult) const override;
     // A sequence's later children only run after the earlier ones succeeded, so an earlier
     // condition has nothing to take over from.
     bool CanAbortLowerPriority() const override { return false; }

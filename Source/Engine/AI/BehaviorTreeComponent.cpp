@@ -12,11 +12,20 @@ namespace
 constexpr int32 MaxFlowStepsPerTick = 1 << 16;
 } // namespace
 
-UBehaviorTreeComponent::UBehaviorTreeComponent() { PrimaryComponentTick.bCanEverTick = true; }
+UBehaviorTreeComponent::UBehaviorTreeComponent()
+{
+    PrimaryComponentTick.bCanEverTick = true;
+}
 
-UBehaviorTreeComponent::~UBehaviorTreeComponent() { StopObservingBlackboard(); }
+UBehaviorTreeComponent::~UBehaviorTreeComponent()
+{
+    StopObservingBlackboard();
+}
 
-AAIController* UBehaviorTreeComponent::GetAIOwner() const { return dynamic_cast<AAIController*>(GetOwner()); }
+AAIController* UBehaviorTreeComponent::GetAIOwner() const
+{
+    return dynamic_cast<AAIController*>(GetOwner());
+}
 
 FBTNodeMemory* UBehaviorTreeComponent::GetNodeMemory(const UBTNode& Node)
 {
@@ -323,12 +332,15 @@ void UBehaviorTreeComponent::ObserveBlackboard()
     const TWeakObjectPtr<UBehaviorTreeComponent> Self(this);
     for (const FName& Key : Tree->GetObservedKeys())
     {
-        ObserverHandles.push_back(BB->RegisterObserver(Key, [Self](const UBlackboardComponent&, const FName& Changed) {
-            if (UBehaviorTreeComponent* Comp = Self.Get())
-            {
-                Comp->OnBlackboardKeyChanged(Changed);
-            }
-        }));
+        ObserverHandles.push_back(
+            BB->RegisterObserver(Key,
+                                 [Self](const UBlackboardComponent&, const FName& Changed)
+                                 {
+                                     if (UBehaviorTreeComponent* Comp = Self.Get())
+                                     {
+                                         Comp->OnBlackboardKeyChanged(Changed);
+                                     }
+                                 }));
     }
 }
 

@@ -55,9 +55,9 @@ private:
     };
     struct FAbortRequest
     {
-        size_t Depth = 0;      // of the composite whose child's decorator asked
-        int32 ChildIndex = 0;  // the decorated child
-        bool bSelf = false;    // stop the decorated branch (else: take over from a later one)
+        size_t Depth = 0;     // of the composite whose child's decorator asked
+        int32 ChildIndex = 0; // the decorated child
+        bool bSelf = false;   // stop the decorated branch (else: take over from a later one)
         const UBTDecorator* Decorator = nullptr;
     };
 

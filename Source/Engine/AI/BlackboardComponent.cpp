@@ -30,15 +30,19 @@ const FBlackboardEntry* UBlackboardData::FindKey(const FName& KeyName) const
 
 IMPLEMENT_CLASS(UBlackboardComponent, EnginePackage)
 {
-    C.Function("SetValueAsBool", &UBlackboardComponent::SetValueAsBool, FUNC_ScriptCallable, {"KeyName", "BoolValue"});
-    C.Function("SetValueAsFloat", &UBlackboardComponent::SetValueAsFloat, FUNC_ScriptCallable, {"KeyName", "FloatValue"});
+    C.Function("SetValueAsBool", &UBlackboardComponent::SetValueAsBool, FUNC_ScriptCallable,
+               {"KeyName", "BoolValue"});
+    C.Function("SetValueAsFloat", &UBlackboardComponent::SetValueAsFloat, FUNC_ScriptCallable,
+               {"KeyName", "FloatValue"});
     C.Function("SetValueAsVector", &UBlackboardComponent::SetValueAsVector, FUNC_ScriptCallable,
                {"KeyName", "VectorValue"});
     C.Function("SetValueAsObject", &UBlackboardComponent::SetValueAsObject, FUNC_ScriptCallable,
                {"KeyName", "ObjectValue"});
     C.Function("ClearValue", &UBlackboardComponent::ClearValue, FUNC_ScriptCallable, {"KeyName"});
-    C.Function("GetValueAsBool", &UBlackboardComponent::GetValueAsBool, FUNC_ScriptCallable | FUNC_Pure, {"KeyName"});
-    C.Function("GetValueAsFloat", &UBlackboardComponent::GetValueAsFloat, FUNC_ScriptCallable | FUNC_Pure, {"KeyName"});
+    C.Function("GetValueAsBool", &UBlackboardComponent::GetValueAsBool, FUNC_ScriptCallable | FUNC_Pure,
+               {"KeyName"});
+    C.Function("GetValueAsFloat", &UBlackboardComponent::GetValueAsFloat, FUNC_ScriptCallable | FUNC_Pure,
+               {"KeyName"});
     C.Function("GetValueAsVector", &UBlackboardComponent::GetValueAsVector, FUNC_ScriptCallable | FUNC_Pure,
                {"KeyName"});
     C.Function("GetValueAsObject", &UBlackboardComponent::GetValueAsObject, FUNC_ScriptCallable | FUNC_Pure,

@@ -7,8 +7,8 @@ IMPLEMENT_CLASS(UBTService_PostToCommonKnowledge, PalecrestPackage) {}
 
 UBTService_PostToCommonKnowledge::UBTService_PostToCommonKnowledge() = default;
 
-void UBTService_PostToCommonKnowledge::TickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* /*NodeMemory*/,
-                                                float /*DeltaSeconds*/)
+void UBTService_PostToCommonKnowledge::TickNode(UBehaviorTreeComponent& OwnerComp,
+                                                FBTNodeMemory* /*NodeMemory*/, float /*DeltaSeconds*/)
 {
     APawn* Enemy = nullptr;
     if (FCommonKnowledge* Record = PalecrestAI::FindCommonKnowledge(OwnerComp, Enemy))

@@ -11,8 +11,8 @@ IMPLEMENT_CLASS(UBTService_UpdateAggressionStatus, PalecrestPackage) {}
 
 UBTService_UpdateAggressionStatus::UBTService_UpdateAggressionStatus() = default;
 
-void UBTService_UpdateAggressionStatus::TickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* /*NodeMemory*/,
-                                                 float /*DeltaSeconds*/)
+void UBTService_UpdateAggressionStatus::TickNode(UBehaviorTreeComponent& OwnerComp,
+                                                 FBTNodeMemory* /*NodeMemory*/, float /*DeltaSeconds*/)
 {
     UBlackboardComponent* BB = OwnerComp.GetBlackboardComponent();
     if (!BB)

@@ -9,8 +9,8 @@ IMPLEMENT_CLASS(UBTService_UpdatePassiveLocation, PalecrestPackage) {}
 
 UBTService_UpdatePassiveLocation::UBTService_UpdatePassiveLocation() = default;
 
-void UBTService_UpdatePassiveLocation::TickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* /*NodeMemory*/,
-                                                float /*DeltaSeconds*/)
+void UBTService_UpdatePassiveLocation::TickNode(UBehaviorTreeComponent& OwnerComp,
+                                                FBTNodeMemory* /*NodeMemory*/, float /*DeltaSeconds*/)
 {
     UBlackboardComponent* BB = OwnerComp.GetBlackboardComponent();
     if (!BB)

@@ -16,7 +16,8 @@ inline FCommonKnowledge* FindCommonKnowledge(const UBehaviorTreeComponent& Owner
     const AAIController* Controller = dynamic_cast<const AAIController*>(OwnerComp.GetOwner());
     APawn* Enemy = Controller ? Controller->GetPawn() : nullptr;
     UWorld* World = Enemy ? Enemy->GetWorld() : nullptr;
-    APalecrestGameMode* GameMode = World ? dynamic_cast<APalecrestGameMode*>(World->GetAuthGameMode()) : nullptr;
+    APalecrestGameMode* GameMode =
+        World ? dynamic_cast<APalecrestGameMode*>(World->GetAuthGameMode()) : nullptr;
     if (!GameMode)
     {
         return nullptr;

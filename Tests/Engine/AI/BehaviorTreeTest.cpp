@@ -158,9 +158,15 @@ protected:
         return D;
     }
     void Run() { ASSERT_TRUE(AI->RunBehaviorTree(Tree.get())); }
-    UBehaviorTreeComponent* BT() const { return dynamic_cast<UBehaviorTreeComponent*>(AI->GetBrainComponent()); }
+    UBehaviorTreeComponent* BT() const
+    {
+        return dynamic_cast<UBehaviorTreeComponent*>(AI->GetBrainComponent());
+    }
     UBlackboardComponent* BB() const { return AI->GetBlackboardComponent(); }
-    bool Logged(const std::string& Entry) const { return std::find(Log.begin(), Log.end(), Entry) != Log.end(); }
+    bool Logged(const std::string& Entry) const
+    {
+        return std::find(Log.begin(), Log.end(), Entry) != Log.end();
+    }
     ACharacter* SpawnPossessedCharacter(UClass* Class = nullptr)
     {
         auto* Char = Spawn<ACharacter>(Class, FVector(0.f, 0.f, 90.f));
@@ -406,7 +412,8 @@ TEST_F(BehaviorTreeTest, WaitSucceedsAfterItsTime)
         float WaitTime;
         double ExpectedAt;
     };
-    const FCase Cases[] = {{0.5f, 0.5}, {0.f, Frame}, {-1.f, Frame}, {std::numeric_limits<float>::quiet_NaN(), Frame}};
+    const FCase Cases[] = {
+        {0.5f, 0.5}, {0.f, Frame}, {-1.f, Frame}, {std::numeric_limits<float>::quiet_NaN(), Frame}};
     for (const FCase& C : Cases)
     {
         SetUp();
@@ -440,7 +447,7 @@ TEST_F(BehaviorTreeTest, CallPawnFunctionCallsOnlyScriptCallableFunctionsWithout
         bool bSucceeds;
     };
     const FCase Cases[] = {
-        {"Poke", true, true},    {"Hidden", true, false}, {"Needy", true, false},
+        {"Poke", true, true},     {"Hidden", true, false}, {"Needy", true, false},
         {"Missing", true, false}, {"Poke", false, false},
     };
     for (const FCase& C : Cases)
@@ -531,8 +538,8 @@ TEST_F(BehaviorTreeTest, MoveToFailsWithoutAGoalOrAPawnThatCanMove)
         bool bCharacter; // else a pawn without movement
     };
     const FCase Cases[] = {
-        {"unset vector", "Spot", false, true},  {"empty object key", "Target", false, true},
-        {"missing key", "Nowhere", true, true}, {"bool key", "Flag", true, true},
+        {"unset vector", "Spot", false, true},          {"empty object key", "Target", false, true},
+        {"missing key", "Nowhere", true, true},         {"bool key", "Flag", true, true},
         {"pawn that cannot move", "Spot", true, false},
     };
     for (const FCase& C : Cases)
@@ -581,6 +588,44 @@ TEST_F(BehaviorTreeTest, LeavingAMoveStopsThePawn)
     EXPECT_EQ(BT()->GetActiveTask()->GetName(), "Hi");
     EXPECT_EQ(AI->GetMoveStatus(), EPathFollowingStatus::Idle);
     EXPECT_LT(Char->GetCharacterMovement()->Velocity.Size(), 1.f);
+}
+
+TEST_F(BehaviorTreeTest, RotateToFaceTurnsAtTheCharactersRateOrAtOnce)
+{
+    struct FCase
+    {
+        float TurnRate;
+        double MinSeconds, MaxSeconds;
+    };
+    // A quarter turn, less the precision of 10 degrees; no rate turns at once.
+    const FCase Cases[] = {{360.f, 80.0 / 360.0 - Frame, 80.0 / 360.0 + Frame}, {-1.f, 0.0, Frame}};
+    for (const FCase& C : Cases)
+    {
+        SetUp();
+        ACharacter* Pawn = SpawnPossessedCharacter();
+        Pawn->GetCharacterMovement()->RotationRate = FRotator(0.f, C.TurnRate, 0.f);
+        auto* R = Root<UBTComposite_Sequence>();
+        auto* Face = Tree->NewNode<UBTTask_RotateToFaceBBEntry>("Face");
+        Face->BlackboardKey = FName("Spot");
+        R->AddChild(Face);
+        R->AddChild(Latent("Facing"));
+        Run();
+        StepFrames(2);
+        EXPECT_FALSE(Logged("run:Facing")) << "no goal yet";
+
+        BB()->SetValueAsVector("Spot", FVector(0.f, 500.f, 0.f));
+        const double Start = Now();
+        double FacedAt = -1.0;
+        for (int I = 0; I < 120 && FacedAt < 0.0; ++I)
+        {
+            StepFrames(1);
+            FacedAt = Logged("run:Facing") ? Now() - Start : -1.0;
+        }
+        EXPECT_GE(FacedAt, C.MinSeconds) << "rate " << C.TurnRate;
+        EXPECT_LE(FacedAt, C.MaxSeconds + Frame) << "rate " << C.TurnRate;
+        EXPECT_NEAR(Pawn->GetActorRotation().Yaw, 90.f, 10.f) << "rate " << C.TurnRate;
+        TearDown();
+    }
 }
 
 // ----- the controller -----

@@ -1,7 +1,7 @@
 #include "AI/BlackboardComponent.h"
-#include "World/Actor.h"
 #include "Support/NewObject.h"
 #include "Support/WorldFixture.h"
+#include "World/Actor.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(BB->InitializeBlackboard(Asset.get()));
         for (const char* Key : {"Flag", "Speed", "Spot", "Target", "Missing"})
         {
-            BB->RegisterObserver(Key, [this](const UBlackboardComponent&, const FName& K) { ++Notified[K.ToString()]; });
+            BB->RegisterObserver(Key, [this](const UBlackboardComponent&, const FName& K)
+                                 { ++Notified[K.ToString()]; });
         }
     }
 
@@ -37,9 +38,10 @@ protected:
     {
         const UObject* T = BB->GetValueAsObject("Target");
         const FVector S = BB->GetValueAsVector("Spot");
-        return std::to_string(BB->GetValueAsBool("Flag")) + "|" + std::to_string(BB->GetValueAsFloat("Speed")) + "|" +
-               std::to_string(BB->IsValueSet("Spot")) + ":" + std::to_string(S.X) + "," + std::to_string(S.Y) + "," +
-               std::to_string(S.Z) + "|" + (T ? T->GetName() : "null");
+        return std::to_string(BB->GetValueAsBool("Flag")) + "|" +
+               std::to_string(BB->GetValueAsFloat("Speed")) + "|" + std::to_string(BB->IsValueSet("Spot")) +
+               ":" + std::to_string(S.X) + "," + std::to_string(S.Y) + "," + std::to_string(S.Z) + "|" +
+               (T ? T->GetName() : "null");
     }
     int TotalNotified() const
     {
@@ -73,7 +75,8 @@ TEST_F(BlackboardTest, WritesOnlyReachAKeyOfTheirOwnType)
     const std::map<std::string, FWrite> Writes = {
         {"Bool", [](UBlackboardComponent& B, const FName& K) { B.SetValueAsBool(K, true); }},
         {"Float", [](UBlackboardComponent& B, const FName& K) { B.SetValueAsFloat(K, 2.5f); }},
-        {"Vector", [](UBlackboardComponent& B, const FName& K) { B.SetValueAsVector(K, FVector(1.f, 2.f, 3.f)); }},
+        {"Vector",
+         [](UBlackboardComponent& B, const FName& K) { B.SetValueAsVector(K, FVector(1.f, 2.f, 3.f)); }},
         {"Object", [Other](UBlackboardComponent& B, const FName& K) { B.SetValueAsObject(K, Other); }},
     };
     const std::map<std::string, std::string> KeyOfType = {
@@ -151,10 +154,12 @@ TEST_F(BlackboardTest, ObserverMayUnregisterWhileBeingNotified)
 {
     int Calls = 0;
     uint64 Handle = 0;
-    Handle = BB->RegisterObserver("Flag", [&](const UBlackboardComponent&, const FName&) {
-        ++Calls;
-        BB->UnregisterObserver(Handle);
-    });
+    Handle = BB->RegisterObserver("Flag",
+                                  [&](const UBlackboardComponent&, const FName&)
+                                  {
+                                      ++Calls;
+                                      BB->UnregisterObserver(Handle);
+                                  });
     BB->SetValueAsBool("Flag", true);
     BB->SetValueAsBool("Flag", false);
     EXPECT_EQ(Calls, 1);

@@ -63,7 +63,10 @@ protected:
         Trees.clear();
         Blackboards.clear();
     }
-    static bool IsAggressiveKey(const APawn* Enemy) { return BlackboardOf(Enemy)->GetValueAsBool("IsAggressive"); }
+    static bool IsAggressiveKey(const APawn* Enemy)
+    {
+        return BlackboardOf(Enemy)->GetValueAsBool("IsAggressive");
+    }
     static FVector PassiveLocationKey(const APawn* Enemy)
     {
         return BlackboardOf(Enemy)->GetValueAsVector("PassiveLocation");

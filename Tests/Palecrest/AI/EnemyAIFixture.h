@@ -28,7 +28,10 @@ protected:
         Controller->Possess(Player);
         return Player;
     }
-    APalecrestGameMode* GameMode() const { return dynamic_cast<APalecrestGameMode*>(World->GetAuthGameMode()); }
+    APalecrestGameMode* GameMode() const
+    {
+        return dynamic_cast<APalecrestGameMode*>(World->GetAuthGameMode());
+    }
     FCommonKnowledge& Record() const { return GameMode()->CommonKnowledge; }
     void SetAggressiveLimit(int32 Limit) const
     {
@@ -49,7 +52,10 @@ protected:
         }
         return Doctor;
     }
-    static AAIController* AIOf(const APawn* Pawn) { return dynamic_cast<AAIController*>(Pawn->GetController()); }
+    static AAIController* AIOf(const APawn* Pawn)
+    {
+        return dynamic_cast<AAIController*>(Pawn->GetController());
+    }
     static UBlackboardComponent* BlackboardOf(const APawn* Pawn)
     {
         AAIController* AI = AIOf(Pawn);
