@@ -55,10 +55,8 @@ class AAIController : public AController
     UBlackboardComponent* Blackboard = nullptr;
 
 protected:
-    // Raises ReceivePossess(PossessedPawn), where content typically starts the tree.
     void OnPossess(APawn* InPawn) override;
     void OnUnPossess() override;
-    virtual void ReceivePossess_Implementation(APawn* /*PossessedPawn*/) {}
 
 private:
     EPathFollowingRequestResult StartMove(const FVector& Dest, AActor* Goal, float AcceptanceRadius);

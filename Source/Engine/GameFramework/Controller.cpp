@@ -32,7 +32,8 @@ void AController::Possess(APawn* InPawn)
     InPawn->PossessedBy(this);
     OnPossess(InPawn);
     // Content starts its logic here (an AI script class runs its behaviour tree, for example).
-    RaiseEvent("ReceivePossess", nullptr, {static_cast<UObject*>(InPawn)});
+    RaiseEvent("ReceivePossess", [this, InPawn] { ReceivePossess_Implementation(InPawn); },
+               {static_cast<UObject*>(InPawn)});
 }
 
 void AController::UnPossess()

@@ -25,6 +25,9 @@ class AController : public AActor
 protected:
     virtual void OnPossess(APawn* /*InPawn*/) {}
     virtual void OnUnPossess() {}
+    // The native body of the ReceivePossess event, raised after every possession (content starts
+    // an AI's behaviour tree there, for example).
+    virtual void ReceivePossess_Implementation(APawn* /*PossessedPawn*/) {}
     FRotator ControlRotation;
 
 private:
