@@ -232,9 +232,11 @@ protected:
         StepFrames(1);
         return Now();
     }
+    // Runs every frame that ends no later than Time. Timings are checked half a frame either side
+    // of the moment they are due.
     void StepTo(double Time)
     {
-        while (Now() < Time - 1e-9)
+        while (Now() + Frame <= Time)
         {
             StepFrames(1);
         }

@@ -144,7 +144,7 @@ TEST_F(CharacterSelvaneTest, StartUpLockRefusesAttacksJumpAndSpecialsButNotMoves
     EXPECT_TRUE(Anim()->bIsDashing);
     Release("W");
 
-    StepTo(3.0 + Frame);
+    StepTo(3.0 + Frame / 2);
     EXPECT_TRUE(Player->GetCanAttack());
     EXPECT_TRUE(Player->bCanUseSpecialAbilities);
     EXPECT_TRUE(Player->bCanJumpFromGround);
