@@ -147,4 +147,10 @@ void ACharacterSelvane::EndSpecialOffensiveDamage()
         Anim->bIsDoingSpecialOffensive = false;
     }
     ClearTimer(OffensivePulseTimerHandle);
+    // The last pulse's window closes with the pulses. Left open, it would carry its victims into
+    // the next attack: that attack would strike before its own window opens and spare them.
+    if (bIsHitboxScanActive)
+    {
+        DeactivateAttackHitbox();
+    }
 }
