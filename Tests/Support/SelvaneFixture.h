@@ -82,43 +82,51 @@ inline void RecordDamage(UObject* Self, const FEventArgs& Args, const std::funct
     Hits().push_back(R);
 }
 
-inline UParticleSystem* Particle(const char* Name) { return FAssets::Get<UParticleSystem>(Name); }
-inline USoundCue* Sound(const char* Name) { return FAssets::Get<USoundCue>(Name); }
+inline UParticleSystem* Particle(const char* Name)
+{
+    return FAssets::Get<UParticleSystem>(Name);
+}
+inline USoundCue* Sound(const char* Name)
+{
+    return FAssets::Get<USoundCue>(Name);
+}
 
 // The player's script class, as content would make it.
 inline UClass* PlayerClass()
 {
     static UClass* Class = FScriptClassBuilder("BP_TestSelvane", ACharacterSelvane::StaticClass())
-                               .Construct(ForClass<ACharacterSelvane>([](ACharacterSelvane& C) {
-                                   C.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
-                                   C.Tags.emplace_back("Player");
-                                   // Both forms stand on the level; the light form passes through pawns.
-                                   C.HumanFormCollision.SetAllChannels(ECR_Block);
-                                   C.LightFormCollision.SetAllChannels(ECR_Ignore);
-                                   C.LightFormCollision.SetResponse(ECC_WorldStatic, ECR_Block);
-                                   for (UBoxComponent* Box : C.GetAllHitboxes())
+                               .Construct(ForClass<ACharacterSelvane>(
+                                   [](ACharacterSelvane& C)
                                    {
-                                       Box->SetBoxExtent(FVector(50.f, 50.f, 50.f));
-                                   }
-                                   C.HeavyAirSlamAttackHitbox->SetBoxExtent(FVector(200.f, 200.f, 120.f));
-                                   C.SpecialOffensiveHitbox->SetBoxExtent(FVector(300.f, 300.f, 150.f));
-                                   C.DashParticle = Particle("/Game/FX/P_Dash");
-                                   C.DashSFX = Sound("/Game/Audio/S_Dash");
-                                   C.DoubleJumpParticle = Particle("/Game/FX/P_DoubleJump");
-                                   C.AirSlamParticle = Particle("/Game/FX/P_AirSlam");
-                                   C.AirSlamSFX = Sound("/Game/Audio/S_AirSlam");
-                                   const char* Light[] = {"/Game/Audio/S_Light1", "/Game/Audio/S_Light2",
-                                                          "/Game/Audio/S_Light3"};
-                                   const char* Heavy[] = {"/Game/Audio/S_Heavy1", "/Game/Audio/S_Heavy2",
-                                                          "/Game/Audio/S_Heavy3"};
-                                   for (int I = 0; I < ACharacterSelvane::NumComboSteps; ++I)
-                                   {
-                                       C.LightGroundAttackImpactSFX[I] = Sound(Light[I]);
-                                       C.HeavyGroundAttackImpactSFX[I] = Sound(Heavy[I]);
-                                   }
-                                   // Energy moves only by the rules under test.
-                                   C.EnergyComponent->EnergyRegenPerSecond = 0.f;
-                               }))
+                                       C.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
+                                       C.Tags.emplace_back("Player");
+                                       // Both forms stand on the level; the light form passes through pawns.
+                                       C.HumanFormCollision.SetAllChannels(ECR_Block);
+                                       C.LightFormCollision.SetAllChannels(ECR_Ignore);
+                                       C.LightFormCollision.SetResponse(ECC_WorldStatic, ECR_Block);
+                                       for (UBoxComponent* Box : C.GetAllHitboxes())
+                                       {
+                                           Box->SetBoxExtent(FVector(50.f, 50.f, 50.f));
+                                       }
+                                       C.HeavyAirSlamAttackHitbox->SetBoxExtent(FVector(200.f, 200.f, 120.f));
+                                       C.SpecialOffensiveHitbox->SetBoxExtent(FVector(300.f, 300.f, 150.f));
+                                       C.DashParticle = Particle("/Game/FX/P_Dash");
+                                       C.DashSFX = Sound("/Game/Audio/S_Dash");
+                                       C.DoubleJumpParticle = Particle("/Game/FX/P_DoubleJump");
+                                       C.AirSlamParticle = Particle("/Game/FX/P_AirSlam");
+                                       C.AirSlamSFX = Sound("/Game/Audio/S_AirSlam");
+                                       const char* Light[] = {"/Game/Audio/S_Light1", "/Game/Audio/S_Light2",
+                                                              "/Game/Audio/S_Light3"};
+                                       const char* Heavy[] = {"/Game/Audio/S_Heavy1", "/Game/Audio/S_Heavy2",
+                                                              "/Game/Audio/S_Heavy3"};
+                                       for (int I = 0; I < ACharacterSelvane::NumComboSteps; ++I)
+                                       {
+                                           C.LightGroundAttackImpactSFX[I] = Sound(Light[I]);
+                                           C.HeavyGroundAttackImpactSFX[I] = Sound(Heavy[I]);
+                                       }
+                                       // Energy moves only by the rules under test.
+                                       C.EnergyComponent->EnergyRegenPerSecond = 0.f;
+                                   }))
                                .Register();
     return Class;
 }
@@ -127,9 +135,8 @@ inline UClass* PlayerClass()
 inline UClass* PlayerClassWithoutAnim()
 {
     static UClass* Class = FScriptClassBuilder("BP_TestSelvaneNoAnim", PlayerClass())
-                               .Construct(ForClass<ACharacterSelvane>([](ACharacterSelvane& C) {
-                                   C.GetMesh()->SetAnimInstanceClass(nullptr);
-                               }))
+                               .Construct(ForClass<ACharacterSelvane>(
+                                   [](ACharacterSelvane& C) { C.GetMesh()->SetAnimInstanceClass(nullptr); }))
                                .Register();
     return Class;
 }
@@ -144,10 +151,12 @@ inline void SetUpEnemyBody(ACharacterDoctor& E)
 inline UClass* EnemyClass()
 {
     static UClass* Class = FScriptClassBuilder("BP_TestEnemy", ACharacterDoctor::StaticClass())
-                               .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& E) {
-                                   SetUpEnemyBody(E);
-                                   E.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-                               }))
+                               .Construct(ForClass<ACharacterDoctor>(
+                                   [](ACharacterDoctor& E)
+                                   {
+                                       SetUpEnemyBody(E);
+                                       E.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+                                   }))
                                .On("ReceiveAnyDamage", &RecordDamage)
                                .Register();
     return Class;
@@ -156,25 +165,28 @@ inline UClass* EnemyClass()
 // The same fighter without the enemy tag.
 inline UClass* UntaggedClass()
 {
-    static UClass* Class = FScriptClassBuilder("BP_TestUntagged", ACharacterDoctor::StaticClass())
-                               .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& E) { SetUpEnemyBody(E); }))
-                               .On("ReceiveAnyDamage", &RecordDamage)
-                               .Register();
+    static UClass* Class =
+        FScriptClassBuilder("BP_TestUntagged", ACharacterDoctor::StaticClass())
+            .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& E) { SetUpEnemyBody(E); }))
+            .On("ReceiveAnyDamage", &RecordDamage)
+            .Register();
     return Class;
 }
 
 // A tagged enemy that is no fighting character: a plain actor with a box.
 inline UClass* EnemyPropClass()
 {
-    static UClass* Class = FScriptClassBuilder("BP_TestEnemyProp", AActor::StaticClass())
-                               .Construct([](UObject* Obj) {
-                                   auto* A = static_cast<AActor*>(Obj);
-                                   A->CreateDefaultSubobject<UBoxComponent>("Body")->SetBoxExtent(
-                                       FVector(40.f, 40.f, 90.f));
-                                   A->CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-                               })
-                               .On("ReceiveAnyDamage", &RecordDamage)
-                               .Register();
+    static UClass* Class =
+        FScriptClassBuilder("BP_TestEnemyProp", AActor::StaticClass())
+            .Construct(
+                [](UObject* Obj)
+                {
+                    auto* A = static_cast<AActor*>(Obj);
+                    A->CreateDefaultSubobject<UBoxComponent>("Body")->SetBoxExtent(FVector(40.f, 40.f, 90.f));
+                    A->CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+                })
+            .On("ReceiveAnyDamage", &RecordDamage)
+            .Register();
     return Class;
 }
 } // namespace SelvaneTest
@@ -280,7 +292,10 @@ protected:
         }
         return Out;
     }
-    int CountSounds(const std::string& Asset) const { return CountEffects(FEffectRecord::EKind::Sound, Asset); }
+    int CountSounds(const std::string& Asset) const
+    {
+        return CountEffects(FEffectRecord::EKind::Sound, Asset);
+    }
 
     ACharacterSelvane* Player = nullptr;
 };

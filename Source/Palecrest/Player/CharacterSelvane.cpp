@@ -88,12 +88,15 @@ IMPLEMENT_CLASS(ACharacterSelvane, PalecrestPackage)
     C.Function("GetCanMove", &S::GetCanMove, FUNC_ScriptCallable, {});
     C.Function("GetIsDashing", &S::GetIsDashing, FUNC_ScriptCallable, {"isDashing"});
     C.Function("GetMovementDirection", &S::GetMovementDirection, FUNC_ScriptCallable, {});
-    C.Function("GetFacingVariables", &S::GetFacingVariables, FUNC_ScriptCallable, {"TargFacing", "PreviousFacing"});
+    C.Function("GetFacingVariables", &S::GetFacingVariables, FUNC_ScriptCallable,
+               {"TargFacing", "PreviousFacing"});
     C.Function("GetCanAttack", &S::GetCanAttack, FUNC_ScriptCallable, {});
     C.Function("SetCanAttack", &S::SetCanAttack, FUNC_ScriptCallable, {"CanAttack"});
-    C.Function("GetCurrentLightGroundAttackCombo", &S::GetCurrentLightGroundAttackCombo, FUNC_ScriptCallable, {});
+    C.Function("GetCurrentLightGroundAttackCombo", &S::GetCurrentLightGroundAttackCombo, FUNC_ScriptCallable,
+               {});
     C.Function("GetCurrentLightAirAttackCombo", &S::GetCurrentLightAirAttackCombo, FUNC_ScriptCallable, {});
-    C.Function("GetCurrentHeavyGroundAttackCombo", &S::GetCurrentHeavyGroundAttackCombo, FUNC_ScriptCallable, {});
+    C.Function("GetCurrentHeavyGroundAttackCombo", &S::GetCurrentHeavyGroundAttackCombo, FUNC_ScriptCallable,
+               {});
     C.Function("GetLightGroundAttackStats", &S::GetLightGroundAttackStats, FUNC_ScriptCallable,
                {"AttackOne", "AttackTwo", "AttackThree"});
     C.Function("GetHeavyGroundAttackStats", &S::GetHeavyGroundAttackStats, FUNC_ScriptCallable,
@@ -101,11 +104,11 @@ IMPLEMENT_CLASS(ACharacterSelvane, PalecrestPackage)
     C.Function("CancelAllNonSpecialAttacks", &S::CancelAllNonSpecialAttacks, FUNC_ScriptCallable, {});
 
     for (const char* Event :
-         {"LandedNotify", "EndDashNotify", "BeginDashNotify", "SpecialFailedNotify", "SpecialHealSuccessNotify",
-          "SpecialOffensiveSuccessNotify", "ActivateSpecialHealNotify", "ActivateSpecialOffensiveNotify",
-          "ActivateSpecialNotify", "CancelAllAttacksNotify", "HeavyAirSlamAttackLandNotify",
-          "HeavyAirSlamAttackStartNotify", "HeavyGroundAttackNotify", "HeavyAttackNotify", "LightAirAttackNotify",
-          "LightGroundAttackNotify", "LightAttackNotify"})
+         {"LandedNotify", "EndDashNotify", "BeginDashNotify", "SpecialFailedNotify",
+          "SpecialHealSuccessNotify", "SpecialOffensiveSuccessNotify", "ActivateSpecialHealNotify",
+          "ActivateSpecialOffensiveNotify", "ActivateSpecialNotify", "CancelAllAttacksNotify",
+          "HeavyAirSlamAttackLandNotify", "HeavyAirSlamAttackStartNotify", "HeavyGroundAttackNotify",
+          "HeavyAttackNotify", "LightAirAttackNotify", "LightGroundAttackNotify", "LightAttackNotify"})
     {
         C.Event(Event);
     }
@@ -113,10 +116,10 @@ IMPLEMENT_CLASS(ACharacterSelvane, PalecrestPackage)
 
 // ----- script events -----
 
-#define SELVANE_SCRIPT_EVENT(EventName)                                                                             \
-    void ACharacterSelvane::EventName()                                                                             \
-    {                                                                                                               \
-        RaiseEvent(#EventName, [this] { EventName##_Implementation(); });                                          \
+#define SELVANE_SCRIPT_EVENT(EventName)                                                                      \
+    void ACharacterSelvane::EventName()                                                                      \
+    {                                                                                                        \
+        RaiseEvent(#EventName, [this] { EventName##_Implementation(); });                                    \
     }
 SELVANE_SCRIPT_EVENT(LandedNotify)
 SELVANE_SCRIPT_EVENT(EndDashNotify)
@@ -231,7 +234,10 @@ void ACharacterSelvane::EnableActions()
     bCanAttack = true;
 }
 
-USelvaneAnimInstance* ACharacterSelvane::GetSelvaneAnimInstance() const { return SelvaneAnimInstance.Get(); }
+USelvaneAnimInstance* ACharacterSelvane::GetSelvaneAnimInstance() const
+{
+    return SelvaneAnimInstance.Get();
+}
 
 void ACharacterSelvane::Tick(float DeltaSeconds)
 {
@@ -255,8 +261,8 @@ void ACharacterSelvane::Tick(float DeltaSeconds)
     }
 }
 
-float ACharacterSelvane::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
-                                    AActor* DamageCauser)
+float ACharacterSelvane::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
+                                    AController* EventInstigator, AActor* DamageCauser)
 {
     const USelvaneAnimInstance* Anim = GetSelvaneAnimInstance();
     if (!Anim || (bIsInvulnerable && Anim->bIsDashing))
@@ -268,7 +274,10 @@ float ACharacterSelvane::TakeDamage(float DamageAmount, const FDamageEvent& Dama
 
 // ----- cameras and forms -----
 
-void ACharacterSelvane::SetActiveCamera(ACameraActor* Camera) { CurrentActiveCamera = Camera; }
+void ACharacterSelvane::SetActiveCamera(ACameraActor* Camera)
+{
+    CurrentActiveCamera = Camera;
+}
 
 FRotator ACharacterSelvane::GetControlFrameRotation() const
 {

@@ -153,7 +153,8 @@ void ACharacterSelvane::StartGroundStep(const FAttackStatsStruct& Stats, uint8 S
 
     ArmTimer(ActivateHitboxTimerHandle, &ACharacterSelvane::ActivateAttackHitbox, Stats.AttackStart);
     ArmTimer(DeactivateHitboxTimerHandle, &ACharacterSelvane::DeactivateAttackHitbox, Stats.AttackEnd);
-    ArmTimer(GroundComboRecoveryTimerHandle, &ACharacterSelvane::AdvanceGroundCombo, Stats.AttackComboRecovery);
+    ArmTimer(GroundComboRecoveryTimerHandle, &ACharacterSelvane::AdvanceGroundCombo,
+             Stats.AttackComboRecovery);
     ArmTimer(GroundFullRecoveryTimerHandle, &ACharacterSelvane::EndGroundAttack, Stats.AttackFullRecovery);
 
     (bLight ? Anim->CurrLightGroundAttack : Anim->CurrHeavyGroundAttack) = Step;
@@ -206,7 +207,8 @@ void ACharacterSelvane::EndGroundAttack()
     Anim->CurrHeavyGroundAttack = 0;
 }
 
-void ACharacterSelvane::GetLightGroundAttackStats(FAttackStatsStruct& AttackOne, FAttackStatsStruct& AttackTwo,
+void ACharacterSelvane::GetLightGroundAttackStats(FAttackStatsStruct& AttackOne,
+                                                  FAttackStatsStruct& AttackTwo,
                                                   FAttackStatsStruct& AttackThree) const
 {
     AttackOne = LightGroundAttackStats[0];
@@ -214,7 +216,8 @@ void ACharacterSelvane::GetLightGroundAttackStats(FAttackStatsStruct& AttackOne,
     AttackThree = LightGroundAttackStats[2];
 }
 
-void ACharacterSelvane::GetHeavyGroundAttackStats(FAttackStatsStruct& AttackOne, FAttackStatsStruct& AttackTwo,
+void ACharacterSelvane::GetHeavyGroundAttackStats(FAttackStatsStruct& AttackOne,
+                                                  FAttackStatsStruct& AttackTwo,
                                                   FAttackStatsStruct& AttackThree) const
 {
     AttackOne = HeavyGroundAttackStats[0];
@@ -350,13 +353,13 @@ UBoxComponent* ACharacterSelvane::GetHitboxInUse() const
     {
         if (Anim->bLightGroundAttacking)
         {
-            return StepBox(LightGroundAttackOneHitbox, LightGroundAttackTwoHitbox, LightGroundAttackThreeHitbox,
-                           CurrentLightGroundAttackCombo);
+            return StepBox(LightGroundAttackOneHitbox, LightGroundAttackTwoHitbox,
+                           LightGroundAttackThreeHitbox, CurrentLightGroundAttackCombo);
         }
         if (Anim->bHeavyGroundAttacking)
         {
-            return StepBox(HeavyGroundAttackOneHitbox, HeavyGroundAttackTwoHitbox, HeavyGroundAttackThreeHitbox,
-                           CurrentHeavyGroundAttackCombo);
+            return StepBox(HeavyGroundAttackOneHitbox, HeavyGroundAttackTwoHitbox,
+                           HeavyGroundAttackThreeHitbox, CurrentHeavyGroundAttackCombo);
         }
         return nullptr;
     }
@@ -389,8 +392,9 @@ ACharacterSelvane::FHitValues ACharacterSelvane::GetHitValues() const
     {
         return Values;
     }
-    const auto FromStep = [&Values](const FAttackStatsStruct (&Stats)[NumComboSteps],
-                                    USoundCue* const (&Sounds)[NumComboSteps], uint8 Step) {
+    const auto FromStep = [&Values](const FAttackStatsStruct(&Stats)[NumComboSteps],
+                                    USoundCue* const(&Sounds)[NumComboSteps], uint8 Step)
+    {
         if (const FAttackStatsStruct* S = StepEntry(Stats, Step))
         {
             Values.Damage = S->AttackDamage;

@@ -197,7 +197,10 @@ void ACharacterSelvane::Jump()
     ArmTimer(AirSlamEnableTimerHandle, &ACharacterSelvane::AllowHeavyAttack, HeavyAirSlamStats.JumpDelay);
 }
 
-void ACharacterSelvane::AllowHeavyAttack() { bCanHeavyAttack = true; }
+void ACharacterSelvane::AllowHeavyAttack()
+{
+    bCanHeavyAttack = true;
+}
 
 void ACharacterSelvane::DoubleJump()
 {
@@ -262,8 +265,8 @@ void ACharacterSelvane::GetIsDashing(bool& isDashing) const
 void ACharacterSelvane::StartDash()
 {
     USelvaneAnimInstance* Anim = GetSelvaneAnimInstance();
-    if (!bIsAlive || !bCanDash || !Anim || Anim->bHeavyAirSlamming || Anim->bIsDoingSpecial || Anim->bIsInConduit ||
-        Anim->bIsHitStunned)
+    if (!bIsAlive || !bCanDash || !Anim || Anim->bHeavyAirSlamming || Anim->bIsDoingSpecial ||
+        Anim->bIsInConduit || Anim->bIsHitStunned)
     {
         return;
     }
@@ -356,4 +359,7 @@ void ACharacterSelvane::EndDash()
     ArmTimer(DashCooldownTimerHandle, &ACharacterSelvane::ResetDashCooldown, DashTiming.Cooldown);
 }
 
-void ACharacterSelvane::ResetDashCooldown() { bCanDash = true; }
+void ACharacterSelvane::ResetDashCooldown()
+{
+    bCanDash = true;
+}

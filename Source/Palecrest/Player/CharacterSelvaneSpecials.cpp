@@ -33,7 +33,10 @@ void ACharacterSelvane::SpendEnergy(float Cost)
     }
 }
 
-void ACharacterSelvane::ReenableSpecials() { bCanUseSpecialAbilities = true; }
+void ACharacterSelvane::ReenableSpecials()
+{
+    bCanUseSpecialAbilities = true;
+}
 
 void ACharacterSelvane::BeginSpecial()
 {
@@ -118,8 +121,10 @@ void ACharacterSelvane::OnSpecialOffensivePressed()
     {
         Anim->bIsDoingSpecialHeal = false;
     }
-    ArmTimer(OffensivePulseTimerHandle, &ACharacterSelvane::PulseSpecialOffensive, Stats.OffensiveDamageStart);
-    ArmTimer(OffensiveDamageEndTimerHandle, &ACharacterSelvane::EndSpecialOffensiveDamage, Stats.OffensiveDamageEnd);
+    ArmTimer(OffensivePulseTimerHandle, &ACharacterSelvane::PulseSpecialOffensive,
+             Stats.OffensiveDamageStart);
+    ArmTimer(OffensiveDamageEndTimerHandle, &ACharacterSelvane::EndSpecialOffensiveDamage,
+             Stats.OffensiveDamageEnd);
     ArmTimer(SpecialRecoveryTimerHandle, &ACharacterSelvane::EndSpecial, Stats.OffensiveRecoveryTime);
 }
 

@@ -23,10 +23,10 @@ TEST_F(SelvaneControllerTest, KeyEventsGetTheSameHandlingAsWithThePlainPlayerCon
         float Amount;
         bool bGamepad;
     } Events[] = {
-        {"W", IE_Pressed, 1.f, false},          {"W", IE_Released, 0.f, false},
-        {"SpaceBar", IE_Pressed, 1.f, false},   {"SpaceBar", IE_Repeat, 1.f, false},
-        {"Z", IE_Pressed, 1.f, false},          {"Z", IE_Released, 0.f, false}, // bound to nothing
-        {"MouseX", IE_Axis, 3.5f, false},       {"Gamepad_RightX", IE_Axis, -0.5f, true},
+        {"W", IE_Pressed, 1.f, false},         {"W", IE_Released, 0.f, false},
+        {"SpaceBar", IE_Pressed, 1.f, false},  {"SpaceBar", IE_Repeat, 1.f, false},
+        {"Z", IE_Pressed, 1.f, false},         {"Z", IE_Released, 0.f, false}, // bound to nothing
+        {"MouseX", IE_Axis, 3.5f, false},      {"Gamepad_RightX", IE_Axis, -0.5f, true},
         {"Gamepad_LeftY", IE_Axis, 1.f, true}, // not in these mappings
     };
     for (const auto& E : Events)
@@ -45,7 +45,8 @@ TEST_F(SelvaneControllerTest, KeyEventsGetTheSameHandlingAsWithThePlainPlayerCon
 
 TEST_F(SelvaneControllerTest, KeyEventsReachEachOfTheSixActions)
 {
-    const auto Raised = [this](const char* Event) { return [this, Event] { return CountEvents(Event, Player); }; };
+    const auto Raised = [this](const char* Event)
+    { return [this, Event] { return CountEvents(Event, Player); }; };
     const struct
     {
         const char* Key;
@@ -85,7 +86,8 @@ TEST_F(SelvaneControllerTest, EveryControllerVariantPlaysTheSame)
         FVector Location;
         std::vector<std::string> Events;
     };
-    const auto Play = [&](UClass* PCClass) {
+    const auto Play = [&](UClass* PCClass)
+    {
         SetUp();
         SpawnPlayer(nullptr, PCClass);
         StepSeconds(3.1);
@@ -106,7 +108,8 @@ TEST_F(SelvaneControllerTest, EveryControllerVariantPlaysTheSame)
     };
     const FOutcome Base = Play(ASelvaneController::StaticClass());
     EXPECT_GT(Base.Events.size(), 8u);
-    for (UClass* Variant : {ASelvaneControllerSaveOut::StaticClass(), ASelvaneControllerReadIn::StaticClass()})
+    for (UClass* Variant :
+         {ASelvaneControllerSaveOut::StaticClass(), ASelvaneControllerReadIn::StaticClass()})
     {
         SCOPED_TRACE(Variant->GetName());
         const FOutcome Other = Play(Variant);

@@ -20,13 +20,15 @@ protected:
         }
         Enemy = SpawnEnemyInFront();
         // Every opening of a window notes which box the hit scan uses.
-        World->AddEventObserver([this](UObject* Obj, const FName& Event) {
-            if (Obj == Player && Event == FName("ActivateAttackHitboxNotify"))
+        World->AddEventObserver(
+            [this](UObject* Obj, const FName& Event)
             {
-                const UBoxComponent* Box = Player->GetHitboxInUse();
-                Windows.push_back(Box ? Box->GetName() : "none");
-            }
-        });
+                if (Obj == Player && Event == FName("ActivateAttackHitboxNotify"))
+                {
+                    const UBoxComponent* Box = Player->GetHitboxInUse();
+                    Windows.push_back(Box ? Box->GetName() : "none");
+                }
+            });
     }
     // Presses each key at its time from the first press (half a frame either side).
     double PressAt(const std::vector<std::pair<const char*, double>>& Presses)
@@ -44,8 +46,8 @@ protected:
         std::vector<std::string> Out;
         for (const FEffectRecord& E : World->EffectsLog)
         {
-            if (E.Kind == FEffectRecord::EKind::Sound &&
-                (E.Asset.find("S_Light") != std::string::npos || E.Asset.find("S_Heavy") != std::string::npos))
+            if (E.Kind == FEffectRecord::EKind::Sound && (E.Asset.find("S_Light") != std::string::npos ||
+                                                          E.Asset.find("S_Heavy") != std::string::npos))
             {
                 Out.push_back(E.Asset.substr(E.Asset.rfind('/') + 1));
             }
@@ -71,9 +73,12 @@ TEST_F(CharacterSelvaneCombatTest, GroundCombosFollowTheOrderOfAcceptedPresses)
         float Damage;
         const char* Sound;
     };
-    const FStep L1{"LightGroundAttackOneHitbox", 11.f, "S_Light1"}, L2{"LightGroundAttackTwoHitbox", 12.f, "S_Light2"},
-        L3{"LightGroundAttackThreeHitbox", 13.f, "S_Light3"}, H1{"HeavyGroundAttackOneHitbox", 21.f, "S_Heavy1"},
-        H2{"HeavyGroundAttackTwoHitbox", 22.f, "S_Heavy2"}, H3{"HeavyGroundAttackThreeHitbox", 23.f, "S_Heavy3"};
+    const FStep L1{"LightGroundAttackOneHitbox", 11.f, "S_Light1"},
+        L2{"LightGroundAttackTwoHitbox", 12.f, "S_Light2"},
+        L3{"LightGroundAttackThreeHitbox", 13.f, "S_Light3"},
+        H1{"HeavyGroundAttackOneHitbox", 21.f, "S_Heavy1"},
+        H2{"HeavyGroundAttackTwoHitbox", 22.f, "S_Heavy2"},
+        H3{"HeavyGroundAttackThreeHitbox", 23.f, "S_Heavy3"};
     const char* L = LightKey;
     const char* H = HeavyKey;
     const struct
@@ -147,7 +152,8 @@ TEST_F(CharacterSelvaneCombatTest, EachEnemyIsStruckOncePerWindowAndOnlyEnemiesA
     // A long window: the enemy stays inside it for half a second.
     Player->LightGroundAttackStats[0].AttackEnd = 0.6f;
     Player->LightGroundAttackStats[0].AttackComboRecovery = 0.65f;
-    ACharacterDoctor* Bystander = SpawnEnemy(Enemy->GetActorLocation() + FVector(0.f, 30.f, 0.f), UntaggedClass());
+    ACharacterDoctor* Bystander =
+        SpawnEnemy(Enemy->GetActorLocation() + FVector(0.f, 30.f, 0.f), UntaggedClass());
     AActor* Prop = Spawn<AActor>(EnemyPropClass(), Enemy->GetActorLocation() + FVector(0.f, -30.f, 0.f));
 
     const double T0 = PressAt({{LightKey, 0.0}});
@@ -249,7 +255,8 @@ TEST_F(CharacterSelvaneCombatTest, AirSlamKnocksUpThenDamagesEveryEnemyWhereItLa
 {
     SpawnReadyPlayer();
     std::vector<ACharacterDoctor*> Enemies;
-    for (const FVector& Offset : {FVector(150.f, 0.f, 20.f), FVector(-150.f, 0.f, 20.f), FVector(0.f, 150.f, 20.f)})
+    for (const FVector& Offset :
+         {FVector(150.f, 0.f, 20.f), FVector(-150.f, 0.f, 20.f), FVector(0.f, 150.f, 20.f)})
     {
         Enemies.push_back(SpawnEnemy(Player->GetActorLocation() + Offset));
     }

@@ -9,10 +9,10 @@ using namespace SelvaneTest;
 namespace
 {
 const char* const HitboxNames[] = {
-    "LightGroundAttackOneHitbox",   "LightGroundAttackTwoHitbox",   "LightGroundAttackThreeHitbox",
-    "LightAirAttackOneHitbox",      "LightAirAttackTwoHitbox",      "LightAirAttackThreeHitbox",
-    "HeavyGroundAttackOneHitbox",   "HeavyGroundAttackTwoHitbox",   "HeavyGroundAttackThreeHitbox",
-    "HeavyAirSlamAttackHitbox",     "SpecialOffensiveHitbox"};
+    "LightGroundAttackOneHitbox", "LightGroundAttackTwoHitbox", "LightGroundAttackThreeHitbox",
+    "LightAirAttackOneHitbox",    "LightAirAttackTwoHitbox",    "LightAirAttackThreeHitbox",
+    "HeavyGroundAttackOneHitbox", "HeavyGroundAttackTwoHitbox", "HeavyGroundAttackThreeHitbox",
+    "HeavyAirSlamAttackHitbox",   "SpecialOffensiveHitbox"};
 } // namespace
 
 using CharacterSelvaneTest = SelvaneFixture;
@@ -64,7 +64,8 @@ TEST_F(CharacterSelvaneTest, ConstructionBuildsCamerasAndHitboxesInOrder)
     EXPECT_FLOAT_EQ(Move->GravityScale, 5.f);
     EXPECT_FLOAT_EQ(Move->RotationRate.Yaw, 540.f);
     EXPECT_TRUE(Move->bOrientRotationToMovement);
-    EXPECT_FALSE(C->bUseControllerRotationPitch || C->bUseControllerRotationYaw || C->bUseControllerRotationRoll);
+    EXPECT_FALSE(C->bUseControllerRotationPitch || C->bUseControllerRotationYaw ||
+                 C->bUseControllerRotationRoll);
     EXPECT_FLOAT_EQ(C->JumpDelay, 0.4f);
     EXPECT_EQ(C->LightFormCollision, FCollisionResponseContainer(ECR_Ignore));
     EXPECT_EQ(C->HumanFormCollision, FCollisionResponseContainer(ECR_Ignore));
@@ -81,13 +82,23 @@ TEST_F(CharacterSelvaneTest, ScriptInterfaceListsEventsInOrderAndKeepsTheConsole
     {
         Events.push_back(E.Name);
     }
-    const std::vector<std::string> Expected = {
-        "LandedNotify",          "EndDashNotify",          "BeginDashNotify",
-        "SpecialFailedNotify",   "SpecialHealSuccessNotify", "SpecialOffensiveSuccessNotify",
-        "ActivateSpecialHealNotify", "ActivateSpecialOffensiveNotify", "ActivateSpecialNotify",
-        "CancelAllAttacksNotify", "HeavyAirSlamAttackLandNotify", "HeavyAirSlamAttackStartNotify",
-        "HeavyGroundAttackNotify", "HeavyAttackNotify",    "LightAirAttackNotify",
-        "LightGroundAttackNotify", "LightAttackNotify"};
+    const std::vector<std::string> Expected = {"LandedNotify",
+                                               "EndDashNotify",
+                                               "BeginDashNotify",
+                                               "SpecialFailedNotify",
+                                               "SpecialHealSuccessNotify",
+                                               "SpecialOffensiveSuccessNotify",
+                                               "ActivateSpecialHealNotify",
+                                               "ActivateSpecialOffensiveNotify",
+                                               "ActivateSpecialNotify",
+                                               "CancelAllAttacksNotify",
+                                               "HeavyAirSlamAttackLandNotify",
+                                               "HeavyAirSlamAttackStartNotify",
+                                               "HeavyGroundAttackNotify",
+                                               "HeavyAttackNotify",
+                                               "LightAirAttackNotify",
+                                               "LightGroundAttackNotify",
+                                               "LightAttackNotify"};
     EXPECT_EQ(Events, Expected);
 
     const FFunction* Toggle = Class->FindFunction("CharDebug_ToggleShowHitboxes");
@@ -101,8 +112,10 @@ TEST_F(CharacterSelvaneTest, ScriptInterfaceListsEventsInOrderAndKeepsTheConsole
         const char* Name;
         bool bEditableOnDefaults, bScriptReadable, bScriptWritable;
     } Props[] = {
-        {"DashStrength", true, false, false},      {"bIsGhost", true, true, false},
-        {"CurrentActiveCamera", false, true, false}, {"bCanGroundAttack", false, true, false},
+        {"DashStrength", true, false, false},
+        {"bIsGhost", true, true, false},
+        {"CurrentActiveCamera", false, true, false},
+        {"bCanGroundAttack", false, true, false},
         {"LightGroundAttackOneHitbox", false, true, false},
     };
     for (const auto& P : Props)
@@ -162,7 +175,8 @@ TEST_F(CharacterSelvaneTest, DamageIsIgnoredOnlyWhileDashingAndInvulnerable)
     } Cases[] = {{false, false, 10.f}, {true, false, 10.f}, {false, true, 10.f}, {true, true, 0.f}};
     for (const auto& Case : Cases)
     {
-        SCOPED_TRACE(testing::Message() << "dashing " << Case.bDashing << ", invulnerable " << Case.bInvulnerable);
+        SCOPED_TRACE(testing::Message()
+                     << "dashing " << Case.bDashing << ", invulnerable " << Case.bInvulnerable);
         Anim()->bIsDashing = Case.bDashing;
         Player->bIsInvulnerable = Case.bInvulnerable;
         const int Before = CountEvents("ReceiveAnyDamage", Player);
@@ -178,7 +192,8 @@ TEST_F(CharacterSelvaneTest, MovementFollowsTheActiveCameraActorThenTheFollowCam
     Player->SetActiveCamera(Side);
     EXPECT_EQ(Player->CurrentActiveCamera.Get(), Side);
 
-    const auto PushForward = [&] {
+    const auto PushForward = [&]
+    {
         const FVector Start = Player->GetActorLocation();
         Press("W");
         StepSeconds(0.5);
@@ -205,7 +220,8 @@ TEST_F(CharacterSelvaneTest, MovementFollowsTheActiveCameraActorThenTheFollowCam
 TEST_F(CharacterSelvaneTest, DebugDisplayShowsTheBoxOfTheRunningStepWhileItsWindowIsOpen)
 {
     SpawnReadyPlayer();
-    const auto Visible = [&] {
+    const auto Visible = [&]
+    {
         std::vector<std::string> Out;
         for (UBoxComponent* Box : Player->GetAllHitboxes())
         {
@@ -275,4 +291,46 @@ TEST_F(CharacterSelvaneTest, WithoutAnimationInstanceItOnlyMovesJumpsAndRaisesPr
     EXPECT_TRUE(StepUntil([&] { return Player->GetCharacterMovement()->IsFalling(); }, 1.0));
     EXPECT_TRUE(StepUntil([&] { return OnGround(); }, 3.0));
     EXPECT_EQ(CountEvents("LandedNotify"), 1);
+}
+
+TEST_F(CharacterSelvaneTest, AfterDeathOnlyTheRawLookAxesAndTheAirJumpStillWork)
+{
+    SpawnReadyPlayer();
+    Player->EnergyComponent->CurrentEnergy = 100.f;
+    Player->HealthComponent->SetHealth(0);
+    StepFrames(1);
+    ASSERT_FALSE(Player->IsAlive());
+
+    const FVector At = Player->GetActorLocation();
+    Press("W");
+    for (const char* Key : {DashKey, LightKey, HeavyKey, OffensiveKey, HealKey})
+    {
+        TapAndStep(Key);
+    }
+    StepSeconds(0.3);
+    Release("W");
+    EXPECT_NEAR((Player->GetActorLocation() - At).Size2D(), 0.f, 1.f);
+    for (const char* Event : {"BeginDashNotify", "LightAttackNotify", "HeavyAttackNotify",
+                              "ActivateSpecialNotify", "SpecialFailedNotify"})
+    {
+        EXPECT_EQ(CountEvents(Event), 0) << Event;
+    }
+
+    const float Yaw = Controller->GetControlRotation().Yaw;
+    Controller->InputKey(FKey("Gamepad_RightX"), IE_Axis, 1.f, true);
+    StepFrames(2);
+    Controller->InputKey(FKey("Gamepad_RightX"), IE_Axis, 0.f, true);
+    EXPECT_NEAR(Controller->GetControlRotation().Yaw, Yaw, 1e-3f);
+    Controller->InputKey(FKey("MouseX"), IE_Axis, 10.f, false);
+    StepFrames(1);
+    EXPECT_NEAR(Controller->GetControlRotation().Yaw, Yaw + 10.f, 1e-3f);
+
+    TapAndStep(JumpKey);
+    StepSeconds(0.5);
+    EXPECT_TRUE(OnGround());
+    Player->SetActorLocation(Player->GetActorLocation() + FVector(0.f, 0.f, 300.f));
+    ASSERT_TRUE(StepUntil([&] { return Player->GetCharacterMovement()->IsFalling(); }, 0.1));
+    TapAndStep(JumpKey);
+    EXPECT_TRUE(Anim()->bIsDoubleJumping);
+    EXPECT_GT(Player->GetCharacterMovement()->Velocity.Z, 1000.f);
 }
