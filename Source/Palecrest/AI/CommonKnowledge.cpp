@@ -7,7 +7,10 @@
 #include <cmath>
 #include <limits>
 
-FCommonKnowledge::FCommonKnowledge() { BuildPassiveLocations(); }
+FCommonKnowledge::FCommonKnowledge()
+{
+    BuildPassiveLocations();
+}
 
 void FCommonKnowledge::BuildPassiveLocations()
 {
@@ -19,10 +22,12 @@ void FCommonKnowledge::BuildPassiveLocations()
         const float Radius = static_cast<float>(Ring) * PassiveRingSpacing;
         const int32 SlotsOnRing = Ring + 2;
         const float Step = 360.f / static_cast<float>(SlotsOnRing);
-        for (int32 I = 0; I < SlotsOnRing && static_cast<int32>(PassiveLocations.size()) < NumPassiveLocations; ++I)
+        for (int32 I = 0;
+             I < SlotsOnRing && static_cast<int32>(PassiveLocations.size()) < NumPassiveLocations; ++I)
         {
             const float Radians = static_cast<float>(I) * Step * 0.017453292f;
-            PassiveLocations.push_back({FVector(Radius * std::sin(Radians), Radius * std::cos(Radians), 0.f), {}});
+            PassiveLocations.push_back(
+                {FVector(Radius * std::sin(Radians), Radius * std::cos(Radians), 0.f), {}});
         }
     }
 }
@@ -107,7 +112,8 @@ void FCommonKnowledge::RebuildAggressiveSet()
     // A strict order (NaN sorted last) keeps the sort well defined when distances tie.
     const auto Key = [](float D) { return std::isnan(D) ? std::numeric_limits<float>::infinity() : D; };
     std::stable_sort(EnemyDistances.begin(), EnemyDistances.end(),
-                     [&Key](const FEnemyDistance& A, const FEnemyDistance& B) { return Key(A.Distance) < Key(B.Distance); });
+                     [&Key](const FEnemyDistance& A, const FEnemyDistance& B)
+                     { return Key(A.Distance) < Key(B.Distance); });
 
     AggressiveEnemies.clear();
     AggressiveCount = 0;

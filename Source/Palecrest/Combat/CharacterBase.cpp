@@ -15,7 +15,8 @@ IMPLEMENT_CLASS(ACharacterBase, PalecrestPackage)
 {
     using B = ACharacterBase;
     C.Property("bIsInvulnerable", &B::bIsInvulnerable, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("HitstunRecoveryTime", &B::HitstunRecoveryTime, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("HitstunRecoveryTime", &B::HitstunRecoveryTime, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
     C.Property("bCanMove", &B::bCanMove, EEditAccess::None, EScriptAccess::ReadWrite);
     C.Property("bCanJumpFromGround", &B::bCanJumpFromGround, EEditAccess::None, EScriptAccess::ReadWrite);
     C.Property("JumpDelay", &B::JumpDelay, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
@@ -82,7 +83,10 @@ void ACharacterBase::Tick(float DeltaSeconds)
     }
 }
 
-void ACharacterBase::Landed(const FHitResult& /*Hit*/) { bCanJumpFromGround = true; }
+void ACharacterBase::Landed(const FHitResult& /*Hit*/)
+{
+    bCanJumpFromGround = true;
+}
 
 // ----- hit reactions -----
 
@@ -102,7 +106,8 @@ void ACharacterBase::StartHitStun(float StunDuration, bool bAirFreeze)
     }
     if (UWorld* W = GetWorld())
     {
-        W->GetTimerManager().SetTimer(HitStunTimerHandle, this, &ACharacterBase::RecoverFromHitStun, StunDuration);
+        W->GetTimerManager().SetTimer(HitStunTimerHandle, this, &ACharacterBase::RecoverFromHitStun,
+                                      StunDuration);
     }
     Anim->bIsHitStunned = true;
     if (bAirFreeze)
@@ -111,9 +116,15 @@ void ACharacterBase::StartHitStun(float StunDuration, bool bAirFreeze)
     }
 }
 
-void ACharacterBase::ApplyHitStun(float StunDuration) { StartHitStun(StunDuration, false); }
+void ACharacterBase::ApplyHitStun(float StunDuration)
+{
+    StartHitStun(StunDuration, false);
+}
 
-void ACharacterBase::ApplyHitStunAirFreeze(float StunDuration) { StartHitStun(StunDuration, true); }
+void ACharacterBase::ApplyHitStunAirFreeze(float StunDuration)
+{
+    StartHitStun(StunDuration, true);
+}
 
 void ACharacterBase::ApplyKnockUp(float KnockUpStrength)
 {

@@ -9,7 +9,8 @@
 IMPLEMENT_CLASS(ACharacterDoctor, PalecrestPackage)
 {
     C.Property("AttackStats", &ACharacterDoctor::AttackStats, EEditAccess::DefaultsOnly, EScriptAccess::None);
-    C.Property("AttackHitbox", &ACharacterDoctor::AttackHitbox, EEditAccess::Visible, EScriptAccess::ReadOnly);
+    C.Property("AttackHitbox", &ACharacterDoctor::AttackHitbox, EEditAccess::Visible,
+               EScriptAccess::ReadOnly);
     C.Function("DoAttack", &ACharacterDoctor::DoAttack, FUNC_ScriptCallable | FUNC_Virtual, {});
 }
 
@@ -49,8 +50,8 @@ void ACharacterDoctor::Tick(float DeltaSeconds)
     }
 }
 
-float ACharacterDoctor::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
-                                   AActor* DamageCauser)
+float ACharacterDoctor::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
+                                   AController* EventInstigator, AActor* DamageCauser)
 {
     return Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
 }
@@ -72,9 +73,10 @@ void ACharacterDoctor::DoAttack()
         return;
     }
     FTimerManager& Timers = W->GetTimerManager();
-    Timers.SetTimer(ActivateHitboxTimerHandle, this, &ACharacterDoctor::ActivateAttackHitbox, AttackStats.AttackStart);
-    Timers.SetTimer<ACharacterBase>(DeactivateHitboxTimerHandle, this, &ACharacterBase::DeactivateAttackHitbox,
-                    AttackStats.AttackEnd);
+    Timers.SetTimer(ActivateHitboxTimerHandle, this, &ACharacterDoctor::ActivateAttackHitbox,
+                    AttackStats.AttackStart);
+    Timers.SetTimer<ACharacterBase>(DeactivateHitboxTimerHandle, this,
+                                    &ACharacterBase::DeactivateAttackHitbox, AttackStats.AttackEnd);
     CurrentAttackFullRecovery = AttackStats.AttackFullRecovery;
     Timers.SetTimer(AttackRecoveryTimerHandle, this, &ACharacterDoctor::EndAttack, CurrentAttackFullRecovery);
 }

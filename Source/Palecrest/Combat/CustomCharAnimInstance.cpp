@@ -15,4 +15,7 @@ IMPLEMENT_CLASS(UCustomCharAnimInstance, PalecrestPackage)
 
 UCustomCharAnimInstance::UCustomCharAnimInstance() = default;
 
-void UCustomCharAnimInstance::NativeUpdateAnimation(float DeltaSeconds) { Super::NativeUpdateAnimation(DeltaSeconds); }
+void UCustomCharAnimInstance::NativeUpdateAnimation(float DeltaSeconds)
+{
+    Super::NativeUpdateAnimation(DeltaSeconds);
+}

@@ -4,14 +4,18 @@
 
 IMPLEMENT_CLASS(UEnergyComponent, PalecrestPackage)
 {
-    C.Property("CurrentEnergy", &UEnergyComponent::CurrentEnergy, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("CurrentEnergy", &UEnergyComponent::CurrentEnergy, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
     C.Property("EnergyRegenPerSecond", &UEnergyComponent::EnergyRegenPerSecond, EEditAccess::Anywhere,
                EScriptAccess::ReadWrite);
     C.Property("MaxEnergy", &UEnergyComponent::MaxEnergy, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
     C.Function("AddEnergy", &UEnergyComponent::AddEnergy, FUNC_ScriptCallable, {"Amount"});
 }
 
-UEnergyComponent::UEnergyComponent() { PrimaryComponentTick.bCanEverTick = true; }
+UEnergyComponent::UEnergyComponent()
+{
+    PrimaryComponentTick.bCanEverTick = true;
+}
 
 void UEnergyComponent::ClampEnergy()
 {

@@ -4,7 +4,8 @@
 
 IMPLEMENT_CLASS(UHealthComponent, PalecrestPackage)
 {
-    C.Property("CurrentHealth", &UHealthComponent::CurrentHealth, EEditAccess::DefaultsOnly, EScriptAccess::None);
+    C.Property("CurrentHealth", &UHealthComponent::CurrentHealth, EEditAccess::DefaultsOnly,
+               EScriptAccess::None);
     C.Property("MinHealthAllowed", &UHealthComponent::MinHealthAllowed, EEditAccess::DefaultsOnly,
                EScriptAccess::None);
     C.Property("MaxHealthAllowed", &UHealthComponent::MaxHealthAllowed, EEditAccess::DefaultsOnly,
@@ -12,11 +13,15 @@ IMPLEMENT_CLASS(UHealthComponent, PalecrestPackage)
     C.Function("AddHealth", &UHealthComponent::AddHealth, FUNC_ScriptCallable, {"ToBeAdded"});
     C.Function("GetHealth", &UHealthComponent::GetHealth, FUNC_ScriptCallable | FUNC_Pure, {});
     C.Function("GetHealthStatus", &UHealthComponent::GetHealthStatus, FUNC_ScriptCallable | FUNC_Pure, {});
-    C.Function("GetMaxHealthAllowed", &UHealthComponent::GetMaxHealthAllowed, FUNC_ScriptCallable | FUNC_Pure, {});
-    C.Function("GetMinHealthAllowed", &UHealthComponent::GetMinHealthAllowed, FUNC_ScriptCallable | FUNC_Pure, {});
+    C.Function("GetMaxHealthAllowed", &UHealthComponent::GetMaxHealthAllowed, FUNC_ScriptCallable | FUNC_Pure,
+               {});
+    C.Function("GetMinHealthAllowed", &UHealthComponent::GetMinHealthAllowed, FUNC_ScriptCallable | FUNC_Pure,
+               {});
     C.Function("SetHealth", &UHealthComponent::SetHealth, FUNC_ScriptCallable, {"Health"});
-    C.Function("SetMaxHealthAllowed", &UHealthComponent::SetMaxHealthAllowed, FUNC_ScriptCallable, {"MaxHealth"});
-    C.Function("SetMinHealthAllowed", &UHealthComponent::SetMinHealthAllowed, FUNC_ScriptCallable, {"MinHealth"});
+    C.Function("SetMaxHealthAllowed", &UHealthComponent::SetMaxHealthAllowed, FUNC_ScriptCallable,
+               {"MaxHealth"});
+    C.Function("SetMinHealthAllowed", &UHealthComponent::SetMinHealthAllowed, FUNC_ScriptCallable,
+               {"MinHealth"});
 }
 
 UHealthComponent::UHealthComponent() = default;

@@ -6,13 +6,18 @@ IMPLEMENT_CLASS(APalecrestGameMode, PalecrestPackage)
 {
     using G = APalecrestGameMode;
     C.Function("SetDifficultyLevel", &G::SetDifficultyLevel, FUNC_ScriptCallable, {"setting"});
-    C.Function("SetEasyModeValues", &G::SetEasyModeValues, FUNC_ScriptCallable, {"numAggressive", "numAttacking"});
+    C.Function("SetEasyModeValues", &G::SetEasyModeValues, FUNC_ScriptCallable,
+               {"numAggressive", "numAttacking"});
     C.Function("SetNormalModeValues", &G::SetNormalModeValues, FUNC_ScriptCallable,
                {"numAggressive", "numAttacking"});
-    C.Function("SetHardModeValues", &G::SetHardModeValues, FUNC_ScriptCallable, {"numAggressive", "numAttacking"});
+    C.Function("SetHardModeValues", &G::SetHardModeValues, FUNC_ScriptCallable,
+               {"numAggressive", "numAttacking"});
 }
 
-APalecrestGameMode::APalecrestGameMode() { ApplyPair(EasyNumAggressive, EasyNumAttacking); }
+APalecrestGameMode::APalecrestGameMode()
+{
+    ApplyPair(EasyNumAggressive, EasyNumAttacking);
+}
 
 void APalecrestGameMode::ApplyPair(int32 NumAggressive, int32 NumAttacking)
 {
