@@ -6,7 +6,7 @@
 
 #include <memory>
 
-TEST(PlayerInput, EveryHandlerReadsThisFramesAxisValues)
+TEST(InputProcessing, EveryHandlerReadsThisFramesAxisValues)
 {
     std::unique_ptr<UObject> InputObj(UPlayerInput::StaticClass()->CreateObject("Input"));
     std::unique_ptr<UObject> CompObj(UInputComponent::StaticClass()->CreateObject("Bindings"));
