@@ -1,6 +1,6 @@
 // Player input processing: handlers see one consistent input state per frame.
-#include "Input/PlayerInput.h"
 #include "Input/InputComponent.h"
+#include "Input/PlayerInput.h"
 
 #include <gtest/gtest.h>
 
