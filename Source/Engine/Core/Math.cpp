@@ -102,7 +102,14 @@ FTransform FTransform::Compose(const FTransform& Relative) const
 
 namespace FMath
 {
-float FRand() { return static_cast<float>(std::rand()) / 32767.f; }
+int32 Rand()
+{
+    // Keep the low 15 bits: with a 15-bit RAND_MAX this is the value itself; with a wider one
+    // (2^31 - 1 on glibc) a plain rand() / 32767 would give fractions far above 1.
+    return static_cast<int32>(std::rand() % 32768);
+}
+
+float FRand() { return static_cast<float>(Rand()) / 32767.f; }
 
 float FRandRange(float Min, float Max) { return Min + (Max - Min) * FRand(); }
 
