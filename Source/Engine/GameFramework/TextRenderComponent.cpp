@@ -7,7 +7,8 @@ IMPLEMENT_CLASS(UFont, EnginePackage) {}
 IMPLEMENT_CLASS(UTextRenderComponent, EnginePackage)
 {
     C.Function("SetText", &UTextRenderComponent::SetText, FUNC_ScriptCallable, {"Value"});
-    C.Function("SetTextRenderColor", &UTextRenderComponent::SetTextRenderColor, FUNC_ScriptCallable, {"Value"});
+    C.Function("SetTextRenderColor", &UTextRenderComponent::SetTextRenderColor, FUNC_ScriptCallable,
+               {"Value"});
     C.Function("SetWorldSize", &UTextRenderComponent::SetWorldSize, FUNC_ScriptCallable, {"Value"});
 }
 

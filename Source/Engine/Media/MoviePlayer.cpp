@@ -81,4 +81,7 @@ void FMoviePlayer::SetMoviesSupported(bool bSupported)
     }
 }
 
-void FMoviePlayer::Reset() { *this = FMoviePlayer(); }
+void FMoviePlayer::Reset()
+{
+    *this = FMoviePlayer();
+}

@@ -21,7 +21,8 @@ uint64 FStreamingManager::RequestStreaming(const std::string& Resource, float Se
 
 bool FStreamingManager::CompleteRequest(uint64 Id)
 {
-    const auto It = std::find_if(Requests.begin(), Requests.end(), [Id](const FRequest& R) { return R.Id == Id; });
+    const auto It =
+        std::find_if(Requests.begin(), Requests.end(), [Id](const FRequest& R) { return R.Id == Id; });
     if (It == Requests.end())
     {
         return false;
@@ -84,11 +85,17 @@ int32 FStreamingManager::StreamAllResources(float TimeLimit)
     return GetNumPendingRequests();
 }
 
-int32 FStreamingManager::GetNumPendingRequests() const { return static_cast<int32>(Requests.size()); }
+int32 FStreamingManager::GetNumPendingRequests() const
+{
+    return static_cast<int32>(Requests.size());
+}
 
 bool FStreamingManager::IsPending(uint64 Id) const
 {
     return std::any_of(Requests.begin(), Requests.end(), [Id](const FRequest& R) { return R.Id == Id; });
 }
 
-void FStreamingManager::Reset() { *this = FStreamingManager(); }
+void FStreamingManager::Reset()
+{
+    *this = FStreamingManager();
+}

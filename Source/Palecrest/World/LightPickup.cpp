@@ -4,4 +4,7 @@
 
 IMPLEMENT_CLASS(ALightPickup, PalecrestPackage) {}
 
-void ALightPickup::OnPickedUp_Implementation() { Super::OnPickedUp_Implementation(); }
+void ALightPickup::OnPickedUp_Implementation()
+{
+    Super::OnPickedUp_Implementation();
+}

@@ -10,10 +10,13 @@
 
 IMPLEMENT_CLASS(APhysicsText, PalecrestPackage)
 {
-    C.Property("ShouldFaceCamera", &APhysicsText::ShouldFaceCamera, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("ShouldFaceCamera", &APhysicsText::ShouldFaceCamera, EEditAccess::Anywhere,
+               EScriptAccess::None);
     C.Property("GravityScalar", &APhysicsText::GravityScalar, EEditAccess::Anywhere, EScriptAccess::None);
-    C.Property("LaunchVelocityMin", &APhysicsText::LaunchVelocityMin, EEditAccess::Anywhere, EScriptAccess::None);
-    C.Property("LaunchVelocityMax", &APhysicsText::LaunchVelocityMax, EEditAccess::Anywhere, EScriptAccess::None);
+    C.Property("LaunchVelocityMin", &APhysicsText::LaunchVelocityMin, EEditAccess::Anywhere,
+               EScriptAccess::None);
+    C.Property("LaunchVelocityMax", &APhysicsText::LaunchVelocityMax, EEditAccess::Anywhere,
+               EScriptAccess::None);
     C.Property("RootSphere", &APhysicsText::RootSphere, EEditAccess::DefaultsOnly, EScriptAccess::None);
     C.Property("Text", &APhysicsText::Text, EEditAccess::DefaultsOnly, EScriptAccess::None);
     C.Function("InitializePhysicsText", &APhysicsText::InitializePhysicsText, FUNC_ScriptCallable,
@@ -56,7 +59,8 @@ APhysicsText::APhysicsText()
     PrimaryActorTick.bCanEverTick = true;
 
     // Looked up once, by the first text made, and shared by every text after it.
-    static const FTextAssets Assets{FAssets::Get<UMaterial>(TextMaterialPath), FAssets::Get<UFont>(TextFontPath)};
+    static const FTextAssets Assets{FAssets::Get<UMaterial>(TextMaterialPath),
+                                    FAssets::Get<UFont>(TextFontPath)};
 
     RootSphere = CreateDefaultSubobject<USphereComponent>("RootSphere");
     SetRootComponent(RootSphere);

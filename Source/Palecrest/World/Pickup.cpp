@@ -26,4 +26,7 @@ void APickup::OnPickedUp()
     RaiseEvent("OnPickedUp", [this] { OnPickedUp_Implementation(); });
 }
 
-void APickup::OnPickedUp_Implementation() { bIsActive = false; }
+void APickup::OnPickedUp_Implementation()
+{
+    bIsActive = false;
+}

@@ -11,7 +11,10 @@ IMPLEMENT_CLASS(ASpawnLocation, PalecrestPackage)
 
 namespace
 {
-float SignedFRand() { return FMath::FRand() * 2.f - 1.f; }
+float SignedFRand()
+{
+    return FMath::FRand() * 2.f - 1.f;
+}
 
 // A random unit vector: a point drawn in the cube, redrawn until it lies in the ball and is not
 // too short to normalise. The radius is drawn separately by the callers, so points crowd towards
@@ -55,6 +58,12 @@ FVector ASpawnLocation::PickLocalPoint() const
     return {X, Y, Z};
 }
 
-FVector ASpawnLocation::GetSpawnLocation() const { return GetActorTransform().TransformPosition(PickLocalPoint()); }
+FVector ASpawnLocation::GetSpawnLocation() const
+{
+    return GetActorTransform().TransformPosition(PickLocalPoint());
+}
 
-FVector ASpawnLocation::GetLaunchDirection() const { return GetActorRotation().RotateVector(FVector(1.f, 0.f, 0.f)); }
+FVector ASpawnLocation::GetLaunchDirection() const
+{
+    return GetActorRotation().RotateVector(FVector(1.f, 0.f, 0.f));
+}

@@ -49,7 +49,10 @@ void ASpawner::SetMaxSpawnDelay(float maxSpawnDelay)
     }
 }
 
-void ASpawner::SetNumToSpawn(int32 numToSpawn) { NumToSpawn = std::max(numToSpawn, -1); }
+void ASpawner::SetNumToSpawn(int32 numToSpawn)
+{
+    NumToSpawn = std::max(numToSpawn, -1);
+}
 
 void ASpawner::Tick(float DeltaSeconds)
 {
@@ -96,7 +99,8 @@ void ASpawner::AttemptSpawn()
 
 void ASpawner::OnSpawn(AActor* NewSpawn)
 {
-    RaiseEvent("OnSpawn", [this, NewSpawn] { OnSpawn_Implementation(NewSpawn); }, {static_cast<UObject*>(NewSpawn)});
+    RaiseEvent("OnSpawn", [this, NewSpawn] { OnSpawn_Implementation(NewSpawn); },
+               {static_cast<UObject*>(NewSpawn)});
 }
 
 void ASpawner::OnSpawn_Implementation(AActor* NewSpawn)

@@ -7,7 +7,8 @@ AActor* SpawnBall(UWorld& World, const FVector& At, float Radius)
 {
     FActorSpawnParameters P;
     P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-    P.CustomPreSpawnInitalization = [Radius](AActor* A) {
+    P.CustomPreSpawnInitalization = [Radius](AActor* A)
+    {
         USphereComponent* S = A->AddComponent<USphereComponent>("Ball");
         S->SetSphereRadius(Radius);
         S->SetCollisionResponseToAllChannels(ECR_Ignore);

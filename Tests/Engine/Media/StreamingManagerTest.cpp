@@ -54,10 +54,8 @@ TEST_F(StreamingManagerTest, StreamAllWaitsUntilDoneOrTheLimit)
     };
     // A request that never finishes by itself: every wait runs to its limit.
     const FCase Cases[] = {
-        {"given limit", 1.5f, 1.5},
-        {"zero: default", 0.f, 5.0},
-        {"negative: default", -2.f, 5.0},
-        {"not a number: default", NaN, 5.0},
+        {"given limit", 1.5f, 1.5},       {"zero: default", 0.f, 5.0},
+        {"negative: default", -2.f, 5.0}, {"not a number: default", NaN, 5.0},
         {"infinite: default", Inf, 5.0},
     };
     for (const FCase& Case : Cases)

@@ -1,10 +1,13 @@
-#include "Media/GameViewport.h"
 #include "Palecrest/Control/MenuController.h"
+#include "Media/GameViewport.h"
 #include "Support/WorldFixture.h"
 
 #include <limits>
 
-void PrintTo(const FIntPoint& P, std::ostream* Os) { *Os << "(" << P.X << ", " << P.Y << ")"; }
+void PrintTo(const FIntPoint& P, std::ostream* Os)
+{
+    *Os << "(" << P.X << ", " << P.Y << ")";
+}
 
 class MenuControllerTest : public WorldFixture
 {
@@ -13,8 +16,10 @@ protected:
     {
         WorldFixture::SetUp();
         Menu = Spawn<AMenuController>();
-        Client.reset(static_cast<UGameViewportClient*>(UGameViewportClient::StaticClass()->CreateObject("Client")));
-        LocalPlayer.reset(static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
+        Client.reset(
+            static_cast<UGameViewportClient*>(UGameViewportClient::StaticClass()->CreateObject("Client")));
+        LocalPlayer.reset(
+            static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
         Client->CreateViewport({1280, 720}, {200, 100});
         LocalPlayer->ViewportClient = Client.get();
         Menu->Player = LocalPlayer.get();
@@ -42,11 +47,9 @@ TEST_F(MenuControllerTest, PlacesTheCursorAtTheTruncatedViewportPixel)
         FIntPoint Expected;
     };
     const FCase Cases[] = {
-        {100.7f, 200.2f, {100, 200}},
-        {-0.5f, 3.9f, {0, 3}},
+        {100.7f, 200.2f, {100, 200}},   {-0.5f, 3.9f, {0, 3}},
         {-10.9f, 5000.5f, {-10, 5000}}, // outside the viewport: passed on unchanged
-        {NaN, 12.f, {0, 12}},
-        {1e20f, -1e20f, {Max, Min}},
+        {NaN, 12.f, {0, 12}},           {1e20f, -1e20f, {Max, Min}},
         {Inf, -Inf, {Max, Min}},
     };
     for (const FCase& Case : Cases)

@@ -1,5 +1,5 @@
-#include "Input/PlayerInput.h"
 #include "Palecrest/Control/SelvaneControllerAutoRandom.h"
+#include "Input/PlayerInput.h"
 #include "Support/WorldFixture.h"
 
 #include <cstdlib>
@@ -44,9 +44,15 @@ protected:
     {
         return static_cast<int>(std::count_if(Events.begin(), Events.end(), Pred));
     }
-    static bool IsActionPress(const FKeyEvent& E) { return E.Event == IE_Pressed && !IsMovementKey(E.Key) && !(E.Key == FKey("I")); }
+    static bool IsActionPress(const FKeyEvent& E)
+    {
+        return E.Event == IE_Pressed && !IsMovementKey(E.Key) && !(E.Key == FKey("I"));
+    }
     static bool IsMovementPress(const FKeyEvent& E) { return E.Event == IE_Pressed && IsMovementKey(E.Key); }
-    static bool IsMovementRelease(const FKeyEvent& E) { return E.Event == IE_Released && IsMovementKey(E.Key); }
+    static bool IsMovementRelease(const FKeyEvent& E)
+    {
+        return E.Event == IE_Released && IsMovementKey(E.Key);
+    }
 
     ASelvaneControllerAutoRandom* Driver = nullptr;
 };
@@ -228,8 +234,8 @@ TEST_F(AutoRandomDriverTest, DrivesWithoutAPawnAndEveryKeyComesFromTheTables)
             ++Seen[E.Key.KeyName.ToString()];
         }
     }
-    for (const char* K : {"I", "W", "A", "S", "D", "LeftShift", "SpaceBar", "LeftMouseButton",
-                          "RightMouseButton", "F", "R"})
+    for (const char* K :
+         {"I", "W", "A", "S", "D", "LeftShift", "SpaceBar", "LeftMouseButton", "RightMouseButton", "F", "R"})
     {
         EXPECT_GT(Seen[K], 0) << K;
     }

@@ -1,5 +1,5 @@
-#include "GameFramework/GameplayStatics.h"
 #include "Palecrest/Framework/GameOptionsFunctionLibrary.h"
+#include "GameFramework/GameplayStatics.h"
 #include "Support/WorldFixture.h"
 
 class GameOptionsFunctionLibraryTest : public WorldFixture
@@ -49,5 +49,6 @@ TEST_F(GameOptionsFunctionLibraryTest, ScriptsCallItAsAStaticFunction)
     EXPECT_FLOAT_EQ(Music->Properties.Volume, 0.25f);
     EXPECT_TRUE(F->Invoke(nullptr, {FValue{}, 0.75}).bOk);
     EXPECT_FLOAT_EQ(Music->Properties.Volume, 0.25f);
-    EXPECT_TRUE(UGameOptionsFunctionLibrary::StaticClass()->IsChildOf(UBlueprintFunctionLibrary::StaticClass()));
+    EXPECT_TRUE(
+        UGameOptionsFunctionLibrary::StaticClass()->IsChildOf(UBlueprintFunctionLibrary::StaticClass()));
 }

@@ -1,6 +1,6 @@
+#include "Palecrest/Framework/LevelLoadingUtility.h"
 #include "Media/MoviePlayer.h"
 #include "Media/StreamingManager.h"
-#include "Palecrest/Framework/LevelLoadingUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "Palecrest/World/PhysicsText.h"
 #include "GameFramework/Camera.h"
 #include "GameFramework/GameplayStatics.h"
 #include "Palecrest/Player/CharacterSelvane.h"
-#include "Palecrest/World/PhysicsText.h"
 #include "Support/WorldFixture.h"
 
 #include <cstdlib>
@@ -14,7 +14,10 @@ protected:
         WorldFixture::SetUp();
         std::srand(9);
     }
-    APhysicsText* SpawnText(const FVector& At = FVector(0.f, 0.f, 300.f)) { return Spawn<APhysicsText>(nullptr, At); }
+    APhysicsText* SpawnText(const FVector& At = FVector(0.f, 0.f, 300.f))
+    {
+        return Spawn<APhysicsText>(nullptr, At);
+    }
     ACharacterSelvane* SpawnPlayer(const FVector& At = FVector(0.f, 0.f, 96.f))
     {
         ACharacterSelvane* Player = Spawn<ACharacterSelvane>(nullptr, At);
@@ -40,7 +43,8 @@ TEST_F(PhysicsTextTest, ConstructedAsALooseSphereWithCentredHelloWorld)
     for (int C = 0; C < ECC_MAX; ++C)
     {
         const auto Channel = static_cast<ECollisionChannel>(C);
-        EXPECT_EQ(Sphere->GetCollisionResponseToChannel(Channel), Channel == ECC_WorldStatic ? ECR_Block : ECR_Ignore)
+        EXPECT_EQ(Sphere->GetCollisionResponseToChannel(Channel),
+                  Channel == ECC_WorldStatic ? ECR_Block : ECR_Ignore)
             << ChannelName(Channel);
     }
 
@@ -160,8 +164,8 @@ TEST_F(PhysicsTextTest, LaunchDrawsAVelocityChangeFromTheCurrentRange)
         }
         EXPECT_FALSE(Launches[0].Equals(Launches[1]));
         // The whole box is used, not one corner of it.
-        const auto [Lo, Hi] = std::minmax_element(Launches.begin(), Launches.end(),
-                                                  [](const FVector& A, const FVector& B) { return A.Z < B.Z; });
+        const auto [Lo, Hi] = std::minmax_element(
+            Launches.begin(), Launches.end(), [](const FVector& A, const FVector& B) { return A.Z < B.Z; });
         EXPECT_LT(Lo->Z, 550.f);
         EXPECT_GT(Hi->Z, 950.f);
     }
@@ -243,7 +247,8 @@ TEST_F(PhysicsTextTest, FacesTheActiveCameraFromTheSecondTick)
     const FVector Back = T->Text->GetForwardVector();
     EXPECT_TRUE(Back.Equals(-Follow.GetForwardVector(), 1e-3f));
 
-    ACameraActor* Camera = Spawn<ACameraActor>(nullptr, FVector(800.f, 0.f, 400.f), FRotator(-10.f, 170.f, 0.f));
+    ACameraActor* Camera =
+        Spawn<ACameraActor>(nullptr, FVector(800.f, 0.f, 400.f), FRotator(-10.f, 170.f, 0.f));
     Player->SetActiveCamera(Camera);
     StepFrames(1);
     EXPECT_TRUE(T->RootSphere->GetComponentRotation().Equals(FRotator(-10.f, 170.f, 0.f), 1e-2f));
@@ -270,7 +275,8 @@ TEST_F(PhysicsTextTest, DestroyedPlayerIsDroppedAndTheNextOneIsFound)
     Controller->SetControlRotation(FRotator(0.f, -120.f, 0.f));
     StepFrames(2);
     EXPECT_EQ(T->GetPlayerCharacter(), Second);
-    EXPECT_TRUE(T->RootSphere->GetComponentRotation().Equals(Second->AttachedCamera->GetComponentRotation(), 1e-2f));
+    EXPECT_TRUE(
+        T->RootSphere->GetComponentRotation().Equals(Second->AttachedCamera->GetComponentRotation(), 1e-2f));
 }
 
 TEST_F(PhysicsTextTest, OtherPlayerPawnsAreNotUsedAndTheTextNeverTurns)
@@ -292,7 +298,8 @@ TEST_F(PhysicsTextTest, ScriptsInitialiseAndLaunchThroughReflection)
     const FFunction* Launch = APhysicsText::StaticClass()->FindFunction("LaunchPhysicsText");
     ASSERT_NE(Init, nullptr);
     ASSERT_NE(Launch, nullptr);
-    const FInvokeResult R = Init->Invoke(T, {std::string("+10"), FValue{}, FValue{}, std::string("T_HealPlayer")});
+    const FInvokeResult R =
+        Init->Invoke(T, {std::string("+10"), FValue{}, FValue{}, std::string("T_HealPlayer")});
     ASSERT_TRUE(R.bOk) << R.Error;
     EXPECT_EQ(T->Text->GetText(), "+10");
     EXPECT_TRUE(SameColor(T->Text->GetTextRenderColor(), FColor(0, 255, 0, 255)));

@@ -1,5 +1,5 @@
-#include "Palecrest/World/LightPickup.h"
 #include "Object/ScriptClass.h"
+#include "Palecrest/World/LightPickup.h"
 #include "Support/WorldFixture.h"
 
 namespace
@@ -7,9 +7,10 @@ namespace
 // A script pickup whose collection handler either replaces the default or calls it.
 UClass* ScriptPickupClass(bool bCallParent)
 {
-    static UClass* Replacing = FScriptClassBuilder("BP_PickupKeepsActive", APickup::StaticClass())
-                                   .On("OnPickedUp", [](UObject*, const FEventArgs&, const std::function<void()>&) {})
-                                   .Register();
+    static UClass* Replacing =
+        FScriptClassBuilder("BP_PickupKeepsActive", APickup::StaticClass())
+            .On("OnPickedUp", [](UObject*, const FEventArgs&, const std::function<void()>&) {})
+            .Register();
     static UClass* Extending =
         FScriptClassBuilder("BP_PickupCallsParent", APickup::StaticClass())
             .On("OnPickedUp",

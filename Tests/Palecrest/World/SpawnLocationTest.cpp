@@ -126,6 +126,7 @@ TEST_F(SpawnLocationTest, ShapeIsEditableButHiddenFromScripts)
     // A class that is not a shape is refused.
     ASpawnLocation* L = Spawn<ASpawnLocation>();
     EXPECT_NE(L->SetPropertyValue("SpawnShape", AActor::StaticClass(), EPropertyWriter::Instance), "");
-    EXPECT_EQ(L->SetPropertyValue("SpawnShape", USphereComponent::StaticClass(), EPropertyWriter::Instance), "");
+    EXPECT_EQ(L->SetPropertyValue("SpawnShape", USphereComponent::StaticClass(), EPropertyWriter::Instance),
+              "");
     EXPECT_EQ(L->SpawnShape.Get(), USphereComponent::StaticClass());
 }

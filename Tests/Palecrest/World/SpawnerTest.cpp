@@ -1,6 +1,6 @@
+#include "Palecrest/World/Spawner.h"
 #include "Object/ScriptClass.h"
 #include "Palecrest/World/Pickup.h"
-#include "Palecrest/World/Spawner.h"
 #include "Support/WorldFixture.h"
 
 #include <cstdlib>
@@ -23,8 +23,10 @@ struct FSpawnLog
 };
 UClass* LoggingSpawnerClass(bool bCallParent)
 {
-    auto Handler = [](bool bParent) {
-        return [bParent](UObject*, const FEventArgs& Args, const std::function<void()>& CallParent) {
+    auto Handler = [](bool bParent)
+    {
+        return [bParent](UObject*, const FEventArgs& Args, const std::function<void()>& CallParent)
+        {
             UObject* const* Obj = Args.empty() ? nullptr : std::get_if<UObject*>(&Args[0]);
             AActor* NewSpawn = Obj ? Cast<AActor>(*Obj) : nullptr;
             FSpawnLog::Spawns().push_back(NewSpawn);
@@ -35,10 +37,12 @@ UClass* LoggingSpawnerClass(bool bCallParent)
             }
         };
     };
-    static UClass* Extending =
-        FScriptClassBuilder("BP_SpawnerLogs", ASpawner::StaticClass()).On("OnSpawn", Handler(true)).Register();
-    static UClass* Replacing =
-        FScriptClassBuilder("BP_SpawnerLogsOnly", ASpawner::StaticClass()).On("OnSpawn", Handler(false)).Register();
+    static UClass* Extending = FScriptClassBuilder("BP_SpawnerLogs", ASpawner::StaticClass())
+                                   .On("OnSpawn", Handler(true))
+                                   .Register();
+    static UClass* Replacing = FScriptClassBuilder("BP_SpawnerLogsOnly", ASpawner::StaticClass())
+                                   .On("OnSpawn", Handler(false))
+                                   .Register();
     return bCallParent ? Extending : Replacing;
 }
 } // namespace

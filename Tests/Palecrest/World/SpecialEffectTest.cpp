@@ -42,7 +42,8 @@ TEST_F(SpecialEffectTest, PlaysEachAssetThatIsSetParticleFirst)
             const FEffectRecord& R = World->EffectsLog[I];
             EXPECT_EQ(R.Kind, Expected[I]);
             EXPECT_TRUE(R.Location.Equals(At));
-            EXPECT_EQ(R.Asset, R.Kind == FEffectRecord::EKind::Particle ? Particle->GetName() : Sound->GetName());
+            EXPECT_EQ(R.Asset,
+                      R.Kind == FEffectRecord::EKind::Particle ? Particle->GetName() : Sound->GetName());
             if (R.Kind == FEffectRecord::EKind::Sound)
             {
                 EXPECT_EQ(R.Volume, 1.f);
@@ -76,5 +77,6 @@ TEST_F(SpecialEffectTest, AssetsAreEditableAndScriptWritable)
     EXPECT_EQ(Effect->SetPropertyValue("Sound", static_cast<UObject*>(Sound), EPropertyWriter::Script), "");
     EXPECT_EQ(Effect->Sound.Get(), Sound);
     // A particle system is not a sound cue.
-    EXPECT_NE(Effect->SetPropertyValue("Sound", static_cast<UObject*>(Particle), EPropertyWriter::Script), "");
+    EXPECT_NE(Effect->SetPropertyValue("Sound", static_cast<UObject*>(Particle), EPropertyWriter::Script),
+              "");
 }
