@@ -159,7 +159,8 @@ float FRand();
 float FRandRange(float Min, float Max);
 
 // Turns Current toward Target, each component the shortest way round, by the fraction
-// min(1, DeltaTime * Speed) of what remains. A speed of 0 or less jumps to the target.
+// min(1, DeltaTime * Speed) of what remains. A speed of 0 or less jumps to the target; a delta of
+// 0 or less keeps Current.
 FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float Speed);
 
 // Float to int32 without undefined behaviour: truncates toward zero, saturates to the int range,
