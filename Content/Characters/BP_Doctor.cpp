@@ -1,0 +1,84 @@
+// BP_Doctor: the enemy as placed and spawned in levels. It carries the enemy tag component, a
+// melee hitbox in front of its capsule, the enemy animation instance and an AI controller that
+// runs the doctor's behaviour tree; it takes damage through the shared damage step and its body
+// is removed a few seconds after death.
+#include "AI/DoctorBehaviorTree.h"
+#include "Characters/CombatText.h"
+#include "Characters/ScriptClasses.h"
+#include "GameFramework/SkeletalMeshComponent.h"
+#include "Object/ScriptClass.h"
+#include "Palecrest/AI/CoordinatedControllerAI.h"
+#include "Palecrest/Combat/BaseEnemyAnimInstance.h"
+#include "Palecrest/Combat/CharacterDoctor.h"
+#include "Palecrest/Combat/EnemyTypeComponent.h"
+
+namespace PalecrestContent
+{
+namespace
+{
+constexpr float CorpseLifeSpan = 3.f;
+
+UClass* MakeDoctorController()
+{
+    return FScriptClassBuilder("BP_DoctorController", ACoordinatedControllerAI::StaticClass())
+        .On("ReceivePossess",
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                Parent();
+                if (auto* AI = Cast<ACoordinatedControllerAI>(Self))
+                {
+                    AI->RunBehaviorTree(DoctorBehaviorTree());
+                }
+            })
+        .Register();
+}
+
+UClass* MakeDoctor()
+{
+    return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
+        .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& D) {
+            D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+            D.AttackHitbox->SetRelativeLocation(FVector(70.f, 0.f, 0.f));
+            D.AttackHitbox->SetBoxExtent(FVector(50.f, 45.f, 60.f));
+            D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
+            D.AIControllerClass = DoctorControllerClass();
+            UCharacterMovementComponent* Move = D.GetCharacterMovement();
+            Move->MaxWalkSpeed = 320.f;
+            Move->bOrientRotationToMovement = true;
+            Move->RotationRate = FRotator(0.f, 540.f, 0.f);
+        }))
+        .On("ReceiveAnyDamage",
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+                if (auto* D = Cast<ACharacterDoctor>(Self))
+                {
+                    ApplyDamageStep(*D, DamageArgument(Args), TextType::T_DamageEnemy);
+                }
+            })
+        .On("DeathNotify",
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                Parent();
+                if (auto* D = Cast<ACharacterDoctor>(Self))
+                {
+                    D->SetLifeSpan(CorpseLifeSpan);
+                }
+            })
+        .Register();
+}
+} // namespace
+
+UClass* DoctorControllerClass()
+{
+    static UClass* Class = MakeDoctorController();
+    return Class;
+}
+
+UClass* DoctorClass()
+{
+    static UClass* Class = MakeDoctor();
+    return Class;
+}
+
+namespace
+{
+const bool bDoctorRegistered = (DoctorClass(), DoctorControllerClass(), true);
+}
+} // namespace PalecrestContent
