@@ -1,7 +1,10 @@
-// The doctor's script classes: BP_Doctor, the enemy as placed in levels and spawned by spawners,
-// and BP_DoctorController, its AI controller, which runs the doctor's behaviour tree as soon as it
-// possesses its pawn.
+// BP_Doctor: the enemy as placed and spawned in levels. It carries the enemy tag component, a
+// melee hitbox in front of its capsule, the enemy animation instance and an AI controller that
+// runs the doctor's behaviour tree; it takes damage through the shared damage step and its body
+// is removed a few seconds after death.
 #include "AI/DoctorBehaviorTree.h"
+#include "Characters/CombatText.h"
+#include "Characters/ScriptClasses.h"
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "Object/ScriptClass.h"
@@ -9,34 +12,20 @@
 #include "Palecrest/Combat/BaseEnemyAnimInstance.h"
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Combat/EnemyTypeComponent.h"
-#include "Palecrest/Combat/HealthComponent.h"
 
-#include <cmath>
-#include <limits>
-
+namespace PalecrestContent
+{
 namespace
 {
-// Damage arrives as a float; health is whole points, and an absurd amount must not overflow.
-int32 HealthLossFor(double Damage)
-{
-    if (!std::isfinite(Damage) || Damage <= 0.0)
-    {
-        return 0;
-    }
-    const double Rounded = std::round(Damage);
-    return Rounded >= static_cast<double>(std::numeric_limits<int32>::max())
-               ? std::numeric_limits<int32>::max()
-               : static_cast<int32>(Rounded);
-}
+constexpr float CorpseLifeSpan = 3.f;
 
-UClass* RegisterDoctorController()
+UClass* MakeDoctorController()
 {
     return FScriptClassBuilder("BP_DoctorController", ACoordinatedControllerAI::StaticClass())
         .On("ReceivePossess",
-            [](UObject* Self, const FEventArgs&, const std::function<void()>& CallParent)
-            {
-                CallParent();
-                if (auto* AI = dynamic_cast<ACoordinatedControllerAI*>(Self))
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                Parent();
+                if (auto* AI = Cast<ACoordinatedControllerAI>(Self))
                 {
                     AI->RunBehaviorTree(DoctorAI::GetDoctorBehaviorTree());
                 }
@@ -44,44 +33,54 @@ UClass* RegisterDoctorController()
         .Register();
 }
 
-UClass* RegisterDoctor(UClass* ControllerClass)
+UClass* MakeDoctor()
 {
     return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
-        .Construct(ForClass<ACharacterDoctor>(
-            [ControllerClass](ACharacterDoctor& Doctor)
-            {
-                Doctor.AIControllerClass = ControllerClass;
-                Doctor.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-                if (USkeletalMeshComponent* Mesh = Doctor.GetMesh())
-                {
-                    Mesh->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
-                }
-                // A box in front of the capsule, reaching a little past arm's length.
-                if (UBoxComponent* Hitbox = Doctor.AttackHitbox)
-                {
-                    Hitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
-                    Hitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
-                }
-                if (UCharacterMovementComponent* Move = Doctor.GetCharacterMovement())
-                {
-                    Move->MaxWalkSpeed = 400.f;
-                    Move->bOrientRotationToMovement = true;
-                    Move->RotationRate = FRotator(0.f, 540.f, 0.f);
-                }
-            }))
+        .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& D) {
+            D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+            // A box in front of the capsule, reaching a little past arm's length.
+            D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
+            D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
+            D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
+            D.AIControllerClass = DoctorControllerClass();
+            UCharacterMovementComponent* Move = D.GetCharacterMovement();
+            Move->MaxWalkSpeed = 400.f;
+            Move->bOrientRotationToMovement = true;
+            Move->RotationRate = FRotator(0.f, 540.f, 0.f);
+        }))
         .On("ReceiveAnyDamage",
-            [](UObject* Self, const FEventArgs& Args, const std::function<void()>& CallParent)
-            {
-                CallParent();
-                auto* Doctor = dynamic_cast<ACharacterDoctor*>(Self);
-                const double* Damage = Args.empty() ? nullptr : std::get_if<double>(&Args[0]);
-                if (Doctor && Doctor->HealthComponent && Damage)
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+                if (auto* D = Cast<ACharacterDoctor>(Self))
                 {
-                    Doctor->HealthComponent->AddHealth(-HealthLossFor(*Damage));
+                    ApplyDamageStep(*D, DamageArgument(Args), TextType::T_DamageEnemy);
+                }
+            })
+        .On("DeathNotify",
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                Parent();
+                if (auto* D = Cast<ACharacterDoctor>(Self))
+                {
+                    D->SetLifeSpan(CorpseLifeSpan);
                 }
             })
         .Register();
 }
-
-const UClass* const DoctorClass = RegisterDoctor(RegisterDoctorController());
 } // namespace
+
+UClass* DoctorControllerClass()
+{
+    static UClass* Class = MakeDoctorController();
+    return Class;
+}
+
+UClass* DoctorClass()
+{
+    static UClass* Class = MakeDoctor();
+    return Class;
+}
+
+namespace
+{
+const bool bDoctorRegistered = (DoctorClass(), DoctorControllerClass(), true);
+}
+} // namespace PalecrestContent

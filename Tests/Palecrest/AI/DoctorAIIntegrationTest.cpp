@@ -169,15 +169,22 @@ TEST_F(DoctorAIIntegrationTest, DeathOfAPressingDoctorLetsAWaitingOneTakeItsPlac
     const std::vector<ACharacterDoctor*> Before = Aggressive();
     ASSERT_EQ(Before.size(), 2u);
     ACharacterDoctor* Victim = Before.front();
+    const TWeakObjectPtr<ACharacterDoctor> WeakVictim(Victim);
+    const std::string VictimName = Victim->GetName();
     Victim->HealthComponent->AddHealth(-1000);
-    StepSeconds(8.0);
+    StepSeconds(1.0);
 
     EXPECT_FALSE(Victim->IsAlive());
     EXPECT_FALSE(AIOf(Victim)->GetBrainComponent()->IsRunning());
     EXPECT_FALSE(Record().IsKnown(Victim));
+
+    // The body is removed a few seconds after death; the others carry on without it.
+    StepSeconds(7.0);
+    EXPECT_FALSE(WeakVictim.Get());
+    Doctors.erase(std::remove(Doctors.begin(), Doctors.end(), Victim), Doctors.end());
     const std::set<std::string> Strikers = StrikersOver(4.0);
-    ExpectPressingAndWaiting(Strikers, 2, {Victim});
-    EXPECT_EQ(Strikers.count(Victim->GetName()), 0u);
+    ExpectPressingAndWaiting(Strikers, 2);
+    EXPECT_EQ(Strikers.count(VictimName), 0u);
     EXPECT_EQ(Strikers.count(Before.back()->GetName()), 1u);
 }
 } // namespace

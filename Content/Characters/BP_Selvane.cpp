@@ -1,0 +1,113 @@
+// BP_Selvane: the player as the game spawns it. It carries the "Player" tag the enemies strike,
+// both collision forms (the human form blocks the level and pawns and is touched by the enemies'
+// hitboxes; the light form only stands on the level, so a dash passes through enemies and their
+// strikes), melee-sized hitboxes, the player animation instance, its effect assets, the damage
+// step and heal text.
+#include "Characters/CombatText.h"
+#include "Characters/ScriptClasses.h"
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/GameplayStatics.h"
+#include "GameFramework/SkeletalMeshComponent.h"
+#include "Object/ScriptClass.h"
+#include "Palecrest/Combat/SelvaneAnimInstance.h"
+#include "Palecrest/Player/CharacterSelvane.h"
+
+namespace PalecrestContent
+{
+namespace
+{
+FCollisionResponseContainer HumanForm()
+{
+    FCollisionResponseContainer R(ECR_Ignore);
+    R.SetResponse(ECC_WorldStatic, ECR_Block);
+    R.SetResponse(ECC_Pawn, ECR_Block);
+    R.SetResponse(ECC_PhysicsBody, ECR_Block);
+    R.SetResponse(ECC_WorldDynamic, ECR_Overlap);
+    return R;
+}
+
+FCollisionResponseContainer LightForm()
+{
+    FCollisionResponseContainer R(ECR_Ignore);
+    R.SetResponse(ECC_WorldStatic, ECR_Block);
+    return R;
+}
+
+void SizeHitboxes(ACharacterSelvane& S)
+{
+    const FVector Melee(60.f, 55.f, 70.f);
+    for (UBoxComponent* Box : {S.LightGroundAttackOneHitbox, S.LightGroundAttackTwoHitbox, S.LightGroundAttackThreeHitbox,
+                               S.LightAirAttackOneHitbox, S.LightAirAttackTwoHitbox, S.LightAirAttackThreeHitbox,
+                               S.HeavyGroundAttackOneHitbox, S.HeavyGroundAttackTwoHitbox,
+                               S.HeavyGroundAttackThreeHitbox})
+    {
+        Box->SetBoxExtent(Melee);
+    }
+    // The third step of each chain reaches a little further.
+    S.LightGroundAttackThreeHitbox->SetBoxExtent(FVector(80.f, 70.f, 70.f));
+    S.HeavyGroundAttackThreeHitbox->SetBoxExtent(FVector(90.f, 80.f, 80.f));
+    S.HeavyAirSlamAttackHitbox->SetBoxExtent(FVector(220.f, 220.f, 110.f));
+    // Wide enough to catch the nearest ring of waiting enemies (250 units out).
+    S.SpecialOffensiveHitbox->SetBoxExtent(FVector(320.f, 320.f, 120.f));
+}
+
+void AssignAssets(ACharacterSelvane& S)
+{
+    S.DashParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_LightDash");
+    S.DashSFX = FAssets::Get<USoundBase>("/Game/Audio/S_Dash");
+    S.DoubleJumpParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_DoubleJump");
+    S.DoubleJumpSFX = FAssets::Get<USoundBase>("/Game/Audio/S_DoubleJump");
+    S.AirSlamParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_AirSlam");
+    S.AirSlamSFX = FAssets::Get<USoundBase>("/Game/Audio/S_AirSlam");
+    const char* Light[3] = {"/Game/Audio/S_LightImpact1", "/Game/Audio/S_LightImpact2", "/Game/Audio/S_LightImpact3"};
+    const char* Heavy[3] = {"/Game/Audio/S_HeavyImpact1", "/Game/Audio/S_HeavyImpact2", "/Game/Audio/S_HeavyImpact3"};
+    for (int I = 0; I < 3; ++I)
+    {
+        S.LightGroundAttackImpactSFX[I] = FAssets::Get<USoundCue>(Light[I]);
+        S.HeavyGroundAttackImpactSFX[I] = FAssets::Get<USoundCue>(Heavy[I]);
+    }
+}
+
+UClass* MakePlayer()
+{
+    return FScriptClassBuilder("BP_Selvane", ACharacterSelvane::StaticClass())
+        .Construct(ForClass<ACharacterSelvane>([](ACharacterSelvane& S) {
+            S.Tags.push_back("Player");
+            S.HumanFormCollision = HumanForm();
+            S.LightFormCollision = LightForm();
+            SizeHitboxes(S);
+            AssignAssets(S);
+            S.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
+            S.bShouldFinishRotation = true;
+        }))
+        .On("ReceiveAnyDamage",
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+                if (auto* S = Cast<ACharacterSelvane>(Self))
+                {
+                    ApplyDamageStep(*S, DamageArgument(Args), TextType::T_DamagePlayer);
+                }
+            })
+        .On("ActivateSpecialHealNotify",
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                Parent();
+                if (auto* S = Cast<ACharacterSelvane>(Self))
+                {
+                    SpawnCombatText(*S, FMath::TruncToInt32Saturating(S->SpecialAbilityStats.HealAmount),
+                                    TextType::T_HealPlayer);
+                }
+            })
+        .Register();
+}
+} // namespace
+
+UClass* PlayerCharacterClass()
+{
+    static UClass* Class = MakePlayer();
+    return Class;
+}
+
+namespace
+{
+const bool bPlayerRegistered = (PlayerCharacterClass(), true);
+}
+} // namespace PalecrestContent
