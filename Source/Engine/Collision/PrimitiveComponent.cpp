@@ -43,6 +43,7 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
     {
         return;
     }
+    const FWorldShape Mine = GetWorldShape();
     for (AActor* Actor : World->GetActors())
     {
         if (Actor == Owner || !IsValid(Actor) || (ClassFilter && !Actor->IsA(ClassFilter)))
@@ -52,7 +53,8 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         for (UActorComponent* Comp : Actor->GetComponents())
         {
             const UPrimitiveComponent* Prim = dynamic_cast<const UPrimitiveComponent*>(Comp);
-            if (Prim && Prim->IsRegistered() && OverlapsComponent(*Prim))
+            if (Prim && Prim->IsRegistered() && MutualResponse(*this, *Prim) != ECR_Ignore &&
+                ShapeMath::Overlaps(Mine, Prim->GetWorldShape()))
             {
                 OutActors.push_back(Actor);
                 break;

@@ -1,6 +1,5 @@
 #include "Core/Math.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -97,7 +96,7 @@ FTransform FTransform::Compose(const FTransform& Relative) const
     const FRotator NoRoll(R.Pitch, R.Yaw, 0.f);
     const FVector RefUp = NoRoll.GetUpVector();
     const FVector RefRight = NoRoll.GetRightVector();
-    R.Roll = std::atan2(-FVector::Dot(Up, RefRight), FVector::Dot(Up, RefUp)) / FMath::DegToRad;
+    R.Roll = std::atan2(FVector::Dot(Up, RefRight), FVector::Dot(Up, RefUp)) / FMath::DegToRad;
     Out.Rotation = R;
     return Out;
 }
@@ -106,11 +105,9 @@ namespace FMath
 {
 int32 Rand()
 {
-    static_assert(RAND_MAX >= 32767, "the C standard guarantees at least 15 bits");
-    constexpr unsigned long Range = static_cast<unsigned long>(RAND_MAX) + 1ul;
-    constexpr unsigned long Divisor = Range / 32768ul;
-    // Exact for every range of the form 2^k - 1; the cap only guards against any other.
-    return static_cast<int32>(std::min(static_cast<unsigned long>(std::rand()) / Divisor, 32767ul));
+    // Keep the low 15 bits: with a 15-bit RAND_MAX this is the value itself; with a wider one
+    // (2^31 - 1 on glibc) a plain rand() / 32767 would give fractions far above 1.
+    return static_cast<int32>(std::rand() % 32768);
 }
 
 float FRand() { return static_cast<float>(Rand()) / 32767.f; }

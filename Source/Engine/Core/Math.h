@@ -150,11 +150,10 @@ template <class T> constexpr T Min(T A, T B) { return A < B ? A : B; }
 template <class T> constexpr T Max(T A, T B) { return A > B ? A : B; }
 template <class T> constexpr T Square(T A) { return A * A; }
 
-// One draw of the C runtime's generator in 0..32767. C libraries differ in the range of rand()
-// (some go up to 2^31 - 1); the game's numbers are 15-bit wherever it runs, so the draw keeps the
-// generator's high bits when its range is wider.
+// One value of the C runtime's generator in 0 to 32767, whatever the platform's RAND_MAX (the
+// game's draws and fractions are made for a 15-bit generator).
 int32 Rand();
-// A fraction from one draw: Rand() / 32767, so both 0 and 1 can come up.
+// A fraction from the C runtime's generator: Rand() / 32767, so both 0 and 1 can come up.
 float FRand();
 // Uniform in [Min, Max] from one FRand draw.
 float FRandRange(float Min, float Max);

@@ -162,8 +162,21 @@ void UWorld::FlushDestroyed()
         return;
     }
     PendingDestroy.clear();
-    Actors.erase(std::remove_if(Actors.begin(), Actors.end(), [](const auto& A) { return A->IsPendingKill(); }),
-                 Actors.end());
+    // Take the destroyed actors out first and free them once the list is whole again, so that
+    // nothing freed here can see the list half rearranged.
+    std::vector<std::unique_ptr<AActor>> Leaving;
+    std::vector<std::unique_ptr<AActor>> Staying;
+    Staying.reserve(Actors.size());
+    for (auto& A : Actors)
+    {
+        (A->IsPendingKill() ? Leaving : Staying).push_back(std::move(A));
+    }
+    Actors = std::move(Staying);
+    // Newest first, as at the end of play.
+    while (!Leaving.empty())
+    {
+        Leaving.pop_back();
+    }
 }
 
 std::vector<AActor*> UWorld::GetActors() const

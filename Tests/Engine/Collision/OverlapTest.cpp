@@ -114,7 +114,8 @@ TEST(ShapeOverlap, OrientedBoxAgainstCapsule)
         {"long box turned to point at it", Box({80.f, 0.f, 0.f}, {5.f, 100.f, 5.f}, {0.f, 90.f, 0.f}), true},
         // A box turned 45 degrees: its corner reaches 40 * sqrt(2) = 56.6 from its centre.
         {"turned box corner reaching in", Box({85.f, 0.f, 0.f}, {40.f, 40.f, 10.f}, {0.f, 45.f, 0.f}), true},
-        {"turned box corner falling short", Box({95.f, 0.f, 0.f}, {40.f, 40.f, 10.f}, {0.f, 45.f, 0.f}), false},
+        {"turned box corner falling short", Box({95.f, 0.f, 0.f}, {40.f, 40.f, 10.f}, {0.f, 45.f, 0.f}),
+         false},
         {"unturned box of the same size", Box({95.f, 0.f, 0.f}, {40.f, 40.f, 10.f}), false},
     };
     for (const FCase& C : Cases)
@@ -145,16 +146,21 @@ TEST(ShapeOverlap, SphereAgainstBoxSphereAndCapsule)
     const FCase Cases[] = {
         {"sphere in a box", Sphere({0.f, 0.f, 0.f}, 5.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}), true},
         {"sphere on a face", Sphere({55.f, 0.f, 0.f}, 10.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}), true},
-        {"sphere touching a face", Sphere({60.f, 0.f, 0.f}, 10.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}), false},
+        {"sphere touching a face", Sphere({60.f, 0.f, 0.f}, 10.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}),
+         false},
         // Beyond a corner the gap is measured to the corner, not to the faces' planes.
-        {"sphere past a corner", Sphere({57.f, 57.f, 0.f}, 9.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}), false},
-        {"sphere at a corner", Sphere({55.f, 55.f, 0.f}, 9.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}), true},
+        {"sphere past a corner", Sphere({57.f, 57.f, 0.f}, 9.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}),
+         false},
+        {"sphere at a corner", Sphere({55.f, 55.f, 0.f}, 9.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}),
+         true},
         {"sphere by a turned box", Sphere({60.f, 0.f, 0.f}, 5.f),
          Box({0.f, 0.f, 0.f}, {50.f, 50.f, 50.f}, {0.f, 45.f, 0.f}), true},
         {"spheres apart", Sphere({0.f, 0.f, 0.f}, 10.f), Sphere({25.f, 0.f, 0.f}, 10.f), false},
         {"spheres crossing", Sphere({0.f, 0.f, 0.f}, 10.f), Sphere({15.f, 0.f, 0.f}, 10.f), true},
-        {"sphere by a capsule's end", Sphere({0.f, 0.f, 95.f}, 10.f), Capsule({0.f, 0.f, 0.f}, 34.f, 88.f), true},
-        {"sphere past a capsule's end", Sphere({0.f, 0.f, 100.f}, 10.f), Capsule({0.f, 0.f, 0.f}, 34.f, 88.f), false},
+        {"sphere by a capsule's end", Sphere({0.f, 0.f, 95.f}, 10.f), Capsule({0.f, 0.f, 0.f}, 34.f, 88.f),
+         true},
+        {"sphere past a capsule's end", Sphere({0.f, 0.f, 100.f}, 10.f), Capsule({0.f, 0.f, 0.f}, 34.f, 88.f),
+         false},
     };
     for (const FCase& C : Cases)
     {
@@ -183,7 +189,8 @@ TEST_F(OverlapQuery, ListsEachOverlappingActorOnceWithoutTheOwner)
 {
     AHitboxActor* Attacker = Spawn<AHitboxActor>(nullptr, {0.f, 0.f, 100.f});
     ACharacter* InFront = Spawn<ACharacter>(nullptr, {90.f, 0.f, 100.f});
-    AOtherCharacter* AlsoInFront = Spawn<AOtherCharacter>(AOtherCharacter::StaticClass(), {90.f, 40.f, 100.f});
+    AOtherCharacter* AlsoInFront =
+        Spawn<AOtherCharacter>(AOtherCharacter::StaticClass(), {90.f, 40.f, 100.f});
     ACharacter* Behind = Spawn<ACharacter>(nullptr, {-90.f, 0.f, 100.f});
     ASphereActor* Ball = Spawn<ASphereActor>(nullptr, {105.f, -10.f, 100.f});
     (void)Behind;
@@ -226,11 +233,15 @@ TEST_F(OverlapQuery, IsComputedNowAndFollowsCollisionSettings)
     };
     const FCase Cases[] = {
         {"query only", ECollisionEnabled::QueryOnly, ECollisionEnabled::QueryAndPhysics, ECR_Overlap, true},
-        {"hitbox off", ECollisionEnabled::NoCollision, ECollisionEnabled::QueryAndPhysics, ECR_Overlap, false},
+        {"hitbox off", ECollisionEnabled::NoCollision, ECollisionEnabled::QueryAndPhysics, ECR_Overlap,
+         false},
         {"target off", ECollisionEnabled::QueryOnly, ECollisionEnabled::NoCollision, ECR_Overlap, false},
-        {"target physics only", ECollisionEnabled::QueryOnly, ECollisionEnabled::PhysicsOnly, ECR_Overlap, false},
-        {"hitbox ignores pawns", ECollisionEnabled::QueryOnly, ECollisionEnabled::QueryAndPhysics, ECR_Ignore, false},
-        {"hitbox blocks pawns", ECollisionEnabled::QueryOnly, ECollisionEnabled::QueryAndPhysics, ECR_Block, true},
+        {"target physics only", ECollisionEnabled::QueryOnly, ECollisionEnabled::PhysicsOnly, ECR_Overlap,
+         false},
+        {"hitbox ignores pawns", ECollisionEnabled::QueryOnly, ECollisionEnabled::QueryAndPhysics, ECR_Ignore,
+         false},
+        {"hitbox blocks pawns", ECollisionEnabled::QueryOnly, ECollisionEnabled::QueryAndPhysics, ECR_Block,
+         true},
     };
     for (const FCase& C : Cases)
     {

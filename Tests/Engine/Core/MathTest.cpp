@@ -13,7 +13,8 @@ constexpr float Tol = 1e-4f;
 
 void ExpectVector(const FVector& Actual, const FVector& Expected)
 {
-    EXPECT_TRUE(Actual.Equals(Expected, Tol)) << "(" << Actual.X << ", " << Actual.Y << ", " << Actual.Z << ")";
+    EXPECT_TRUE(Actual.Equals(Expected, Tol))
+        << "(" << Actual.X << ", " << Actual.Y << ", " << Actual.Z << ")";
 }
 } // namespace
 
@@ -36,7 +37,8 @@ TEST(RotatorAxes, ForwardAndRightFollowYawAndPitch)
     };
     for (const FCase& C : Cases)
     {
-        SCOPED_TRACE(testing::Message() << "pitch " << C.R.Pitch << " yaw " << C.R.Yaw << " roll " << C.R.Roll);
+        SCOPED_TRACE(testing::Message()
+                     << "pitch " << C.R.Pitch << " yaw " << C.R.Yaw << " roll " << C.R.Roll);
         ExpectVector(C.R.GetForwardVector(), C.Forward);
         ExpectVector(C.R.GetRightVector(), C.Right);
         // The three axes stay a right-angled unit frame.
@@ -57,8 +59,8 @@ TEST(RotatorAxes, RotateAndUnrotateAreInverse)
 
 TEST(VectorRotation, RoundTripsThroughForwardVector)
 {
-    const FRotator Rotators[] = {{0.f, 0.f, 0.f}, {30.f, 45.f, 0.f}, {-60.f, -120.f, 0.f}, {10.f, 179.f, 0.f},
-                                 {0.f, -179.f, 0.f}, {89.f, 20.f, 0.f}};
+    const FRotator Rotators[] = {{0.f, 0.f, 0.f},    {30.f, 45.f, 0.f},  {-60.f, -120.f, 0.f},
+                                 {10.f, 179.f, 0.f}, {0.f, -179.f, 0.f}, {89.f, 20.f, 0.f}};
     for (const FRotator& R : Rotators)
     {
         SCOPED_TRACE(testing::Message() << "pitch " << R.Pitch << " yaw " << R.Yaw);
@@ -85,16 +87,35 @@ TEST(RInterpTo, TurnsTheShortestWayByTheFrameFraction)
     };
     const FCase Cases[] = {
         {"half way", {0.f, 0.f, 0.f}, {0.f, 90.f, 0.f}, 0.1f, 5.f, {0.f, 45.f, 0.f}},
-        {"through 180 rather than through 0", {0.f, 170.f, 0.f}, {0.f, -170.f, 0.f}, 0.1f, 5.f, {0.f, 180.f, 0.f}},
+        {"through 180 rather than through 0",
+         {0.f, 170.f, 0.f},
+         {0.f, -170.f, 0.f},
+         0.1f,
+         5.f,
+         {0.f, 180.f, 0.f}},
         {"through 0 going down", {0.f, 10.f, 0.f}, {0.f, 350.f, 0.f}, 0.1f, 5.f, {0.f, 0.f, 0.f}},
         {"every component on its own", {10.f, 0.f, -20.f}, {30.f, 0.f, 20.f}, 0.25f, 2.f, {20.f, 0.f, 0.f}},
         {"fraction capped at one", {0.f, 0.f, 0.f}, {0.f, 60.f, 0.f}, 1.f, 10.f, {0.f, 60.f, 0.f}},
         {"speed zero jumps", {0.f, 0.f, 0.f}, {5.f, 100.f, 7.f}, 0.01f, 0.f, {5.f, 100.f, 7.f}},
         {"negative speed jumps", {0.f, 0.f, 0.f}, {5.f, 100.f, 7.f}, 0.01f, -3.f, {5.f, 100.f, 7.f}},
         {"zero delta keeps current", {1.f, 2.f, 3.f}, {40.f, 50.f, 60.f}, 0.f, 5.f, {1.f, 2.f, 3.f}},
-        {"zero delta keeps current even at speed zero", {1.f, 2.f, 3.f}, {40.f, 50.f, 60.f}, 0.f, 0.f, {1.f, 2.f, 3.f}},
-        {"negative delta does not turn away", {0.f, 10.f, 0.f}, {0.f, 50.f, 0.f}, -0.5f, 5.f, {0.f, 10.f, 0.f}},
-        {"NaN delta keeps current", {0.f, 10.f, 0.f}, {0.f, 50.f, 0.f}, std::numeric_limits<float>::quiet_NaN(), 5.f,
+        {"zero delta keeps current even at speed zero",
+         {1.f, 2.f, 3.f},
+         {40.f, 50.f, 60.f},
+         0.f,
+         0.f,
+         {1.f, 2.f, 3.f}},
+        {"negative delta does not turn away",
+         {0.f, 10.f, 0.f},
+         {0.f, 50.f, 0.f},
+         -0.5f,
+         5.f,
+         {0.f, 10.f, 0.f}},
+        {"NaN delta keeps current",
+         {0.f, 10.f, 0.f},
+         {0.f, 50.f, 0.f},
+         std::numeric_limits<float>::quiet_NaN(),
+         5.f,
          {0.f, 10.f, 0.f}},
     };
     for (const FCase& C : Cases)
@@ -126,8 +147,8 @@ TEST(Rotator, NormalizeAndClampAxisRanges)
     {
         float In, Clamped, Normalized;
     };
-    const FCase Cases[] = {{0.f, 0.f, 0.f},        {180.f, 180.f, 180.f},  {-180.f, 180.f, 180.f},
-                           {190.f, 190.f, -170.f}, {-10.f, 350.f, -10.f},  {720.f, 0.f, 0.f},
+    const FCase Cases[] = {{0.f, 0.f, 0.f},        {180.f, 180.f, 180.f}, {-180.f, 180.f, 180.f},
+                           {190.f, 190.f, -170.f}, {-10.f, 350.f, -10.f}, {720.f, 0.f, 0.f},
                            {-725.f, 355.f, -5.f},  {-1e-7f, 0.f, 0.f}};
     for (const FCase& C : Cases)
     {
@@ -169,6 +190,25 @@ TEST(Transform, ScalesThenRotatesThenTranslates)
     EXPECT_TRUE(Child.Rotation.Equals(FRotator(0.f, 135.f, 0.f), 1e-2f));
 }
 
+TEST(Transform, ComposedRotationTurnsEveryAxisLikeParentAfterChild)
+{
+    const FRotator Parents[] = {{0.f, 0.f, 0.f}, {15.f, 70.f, -20.f}, {0.f, 0.f, 90.f}, {-40.f, 200.f, 33.f}};
+    const FRotator Children[] = {{0.f, 0.f, 0.f}, {0.f, 0.f, 30.f}, {20.f, 0.f, 0.f}, {10.f, -20.f, 30.f}};
+    for (const FRotator& P : Parents)
+    {
+        for (const FRotator& C : Children)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "parent (" << P.Pitch << ", " << P.Yaw << ", " << P.Roll << ") child (" << C.Pitch
+                         << ", " << C.Yaw << ", " << C.Roll << ")");
+            const FRotator R = FTransform(P, {}).Compose(FTransform(C, {})).Rotation;
+            ExpectVector(R.GetForwardVector(), P.RotateVector(C.GetForwardVector()));
+            ExpectVector(R.GetRightVector(), P.RotateVector(C.GetRightVector()));
+            ExpectVector(R.GetUpVector(), P.RotateVector(C.GetUpVector()));
+        }
+    }
+}
+
 TEST(SafeConversions, SaturateAndReadNaNAsZero)
 {
     constexpr int32 Max = std::numeric_limits<int32>::max();
@@ -180,9 +220,9 @@ TEST(SafeConversions, SaturateAndReadNaNAsZero)
         double In;
         int32 Trunc, Round;
     };
-    const FCase Cases[] = {{2.7, 2, 3},     {-2.7, -2, -3},   {2.5, 2, 3},       {-2.5, -2, -3},
-                           {1e12, Max, Max}, {-1e12, Min, Min}, {Inf, Max, Max}, {-Inf, Min, Min},
-                           {NaN, 0, 0},     {2147483647.4, Max, Max}};
+    const FCase Cases[] = {{2.7, 2, 3},      {-2.7, -2, -3},          {2.5, 2, 3},     {-2.5, -2, -3},
+                           {1e12, Max, Max}, {-1e12, Min, Min},       {Inf, Max, Max}, {-Inf, Min, Min},
+                           {NaN, 0, 0},      {2147483647.4, Max, Max}};
     for (const FCase& C : Cases)
     {
         SCOPED_TRACE(C.In);

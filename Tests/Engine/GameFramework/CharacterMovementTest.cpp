@@ -174,6 +174,21 @@ TEST_F(CharacterMovement, LaunchReplacesOrAddsEachPartAndStartsAFall)
     EXPECT_TRUE(Move->IsMovingOnGround());
 }
 
+TEST_F(CharacterMovement, AnEnormousLaunchIsMovedWithoutUndefinedBehaviour)
+{
+    BeginPlay();
+    // Far beyond any game speed; the squared length alone overflows a float.
+    for (const FVector Launch : {FVector(1e30f, 0.f, 0.f), FVector(0.f, 3e38f, 3e38f)})
+    {
+        SCOPED_TRACE(Launch.X);
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+        Ch->LaunchCharacter(Launch, true, true);
+        StepFrames(2);
+        EXPECT_TRUE(Move->IsFalling());
+        Ch->Destroy();
+    }
+}
+
 TEST_F(CharacterMovement, WalkingOffALedgeFallsAndLandsBelow)
 {
     SpawnBox({0.f, 0.f, 50.f}, {200.f, 200.f, 50.f}); // top at Z = 100, edge at X = 200
@@ -229,8 +244,8 @@ TEST_F(CharacterMovement, WalksUpToTopSpeedBrakesToRestAndTurnsToItsInput)
 
 TEST_F(CharacterMovement, WallsStopItAndLowStepsAreClimbed)
 {
-    SpawnBox({300.f, 0.f, 150.f}, {50.f, 500.f, 150.f});  // a wall from X = 250
-    SpawnBox({0.f, -300.f, 15.f}, {100.f, 50.f, 15.f});   // a 30-high step from Y = -250
+    SpawnBox({300.f, 0.f, 150.f}, {50.f, 500.f, 150.f}); // a wall from X = 250
+    SpawnBox({0.f, -300.f, 15.f}, {100.f, 50.f, 15.f});  // a 30-high step from Y = -250
     BeginPlay();
     ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
     StepWithInput(Ch, 2.0, {1.f, 0.f, 0.f});

@@ -43,9 +43,13 @@ protected:
         WorldFixture::SetUp();
         Pawn = Spawn<AInputPawn>(nullptr, {0.f, 0.f, 88.f});
         PossessWithPlayer(Pawn);
+        // The test's own mappings, whatever the content layer maps by default.
+        Controller->PlayerInput->Mappings = FInputMappings();
         Controller->PlayerInput->Mappings.Action("Jump", "SpaceBar")
             .Action("Jump", "Gamepad_FaceButton_Bottom")
+            .Action("Jump", "SpaceBar") // listed twice: still one mapping
             .Action("Light Attack", "LeftMouseButton")
+            .Axis("MoveForward", "W", 1.f)
             .Axis("MoveForward", "W", 1.f)
             .Axis("MoveForward", "S", -1.f)
             .Axis("MoveForward", "Gamepad_LeftY", 1.f)
@@ -101,14 +105,14 @@ TEST_F(PlayerInput, AxesReadTheirHeldKeysEveryFrameAndZeroWhenReleased)
         float Expected;
     };
     const FStep Steps[] = {
-        {nullptr, IE_Pressed, 0.f, 0.f},      // bound axes are called with 0 too
+        {nullptr, IE_Pressed, 0.f, 0.f}, // bound axes are called with 0 too
         {"W", IE_Pressed, 1.f, 1.f},
-        {nullptr, IE_Pressed, 0.f, 1.f},      // still held
-        {"S", IE_Pressed, 1.f, 0.f},          // both held cancel out
+        {nullptr, IE_Pressed, 0.f, 1.f}, // still held
+        {"S", IE_Pressed, 1.f, 0.f},     // both held cancel out
         {"W", IE_Released, 0.f, -1.f},
         {"S", IE_Released, 0.f, 0.f},
         {"Gamepad_LeftY", IE_Axis, 0.25f, 0.25f},
-        {nullptr, IE_Pressed, 0.f, 0.25f},    // an analog stick keeps its last value
+        {nullptr, IE_Pressed, 0.f, 0.25f}, // an analog stick keeps its last value
         {"Gamepad_LeftY", IE_Axis, 0.f, 0.f},
     };
     for (const FStep& S : Steps)

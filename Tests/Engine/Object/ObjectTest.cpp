@@ -16,20 +16,24 @@ class AEventActor : public AActor
 {
     DECLARE_CLASS(AEventActor, AActor)
 
-    void Ping() { RaiseEvent("PingNotify", [this] { PingNotify_Implementation(); }); }
+    void Ping()
+    {
+        RaiseEvent("PingNotify", [this] { PingNotify_Implementation(); });
+    }
     virtual void PingNotify_Implementation() { Trace.push_back("native"); }
 
     std::vector<std::string> Trace;
-    int32 Anywhere = 1;         // editable on defaults and instances, scripts read and write
-    float DefaultsOnly = 2.f;   // editable on defaults only, scripts read
-    bool Visible = false;       // shown only, scripts read
-    uint8 Hidden = 4;           // neither
+    int32 Anywhere = 1;       // editable on defaults and instances, scripts read and write
+    float DefaultsOnly = 2.f; // editable on defaults only, scripts read
+    bool Visible = false;     // shown only, scripts read
+    uint8 Hidden = 4;         // neither
 };
 
 IMPLEMENT_CLASS(AEventActor, "/Script/EngineTests")
 {
     C.Property("Anywhere", &AEventActor::Anywhere, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("DefaultsOnly", &AEventActor::DefaultsOnly, EEditAccess::DefaultsOnly, EScriptAccess::ReadOnly);
+    C.Property("DefaultsOnly", &AEventActor::DefaultsOnly, EEditAccess::DefaultsOnly,
+               EScriptAccess::ReadOnly);
     C.Property("Visible", &AEventActor::Visible, EEditAccess::Visible, EScriptAccess::ReadOnly);
     C.Property("Hidden", &AEventActor::Hidden, EEditAccess::None, EScriptAccess::None);
     C.Event("PingNotify");
@@ -41,7 +45,10 @@ class ADerivedEventActor : public AEventActor
 };
 IMPLEMENT_CLASS(ADerivedEventActor, "/Script/EngineTests") {}
 
-AEventActor* Traced(UObject* Self) { return static_cast<AEventActor*>(Self); }
+AEventActor* Traced(UObject* Self)
+{
+    return static_cast<AEventActor*>(Self);
+}
 
 // Script layers: Base overrides the event and calls its parent; Child overrides again and also
 // calls its parent; Silent overrides without calling it; Inheriting adds nothing.
@@ -49,7 +56,8 @@ UClass* ScriptBase()
 {
     static UClass* C = FScriptClassBuilder("SC_EventBase", AEventActor::StaticClass())
                            .On("PingNotify",
-                               [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                               [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+                               {
                                    Traced(Self)->Trace.push_back("base");
                                    Parent();
                                })
@@ -61,7 +69,8 @@ UClass* ScriptChild()
 {
     static UClass* C = FScriptClassBuilder("SC_EventChild", ScriptBase())
                            .On("PingNotify",
-                               [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+                               [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+                               {
                                    Traced(Self)->Trace.push_back("child");
                                    Parent();
                                })
@@ -70,11 +79,11 @@ UClass* ScriptChild()
 }
 UClass* ScriptSilent()
 {
-    static UClass* C = FScriptClassBuilder("SC_EventSilent", AEventActor::StaticClass())
-                           .On("PingNotify", [](UObject* Self, const FEventArgs&, const std::function<void()>&) {
-                               Traced(Self)->Trace.push_back("silent");
-                           })
-                           .Register();
+    static UClass* C =
+        FScriptClassBuilder("SC_EventSilent", AEventActor::StaticClass())
+            .On("PingNotify", [](UObject* Self, const FEventArgs&, const std::function<void()>&)
+                { Traced(Self)->Trace.push_back("silent"); })
+            .Register();
     return C;
 }
 UClass* ScriptInheriting()
@@ -98,10 +107,8 @@ TEST_F(ObjectModel, RaisedEventRunsTheNearestScriptOverrideElseTheNativeBody)
         std::vector<std::string> Trace;
     };
     const FCase Cases[] = {
-        {AEventActor::StaticClass(), {"native"}},
-        {ScriptSilent(), {"silent"}},
-        {ScriptBase(), {"base", "native"}},
-        {ScriptChild(), {"child", "base", "native"}},
+        {AEventActor::StaticClass(), {"native"}}, {ScriptSilent(), {"silent"}},
+        {ScriptBase(), {"base", "native"}},       {ScriptChild(), {"child", "base", "native"}},
         {ScriptInheriting(), {"base", "native"}},
     };
     for (const FCase& C : Cases)
@@ -137,7 +144,8 @@ TEST_F(ObjectModel, ScriptClassesKnowTheirChainAndDefaults)
     // A script default on a property that designers cannot edit is refused when the class is made.
     EXPECT_THROW(FScriptClassBuilder("SC_Bad", AEventActor::StaticClass()).Default("Visible", true),
                  std::logic_error);
-    EXPECT_THROW(FScriptClassBuilder("SC_Bad", AEventActor::StaticClass()).Default("Nope", 1), std::logic_error);
+    EXPECT_THROW(FScriptClassBuilder("SC_Bad", AEventActor::StaticClass()).Default("Nope", 1),
+                 std::logic_error);
 }
 
 TEST_F(ObjectModel, PropertyWritesFollowTheWritersAccessRule)
@@ -187,15 +195,15 @@ TEST_F(ObjectModel, PropertyWritesConvertOrRefuseWithoutChangingTheValue)
         FValue Expected; // monostate: refused
     };
     const FCase Cases[] = {
-        {"Anywhere", 12.0, int64(12)},            // a whole number may arrive as a double
-        {"Anywhere", 2.5, {}},                    // but not a fraction
-        {"Anywhere", int64(1) << 40, {}},         // nor one out of the int32 range
-        {"Anywhere", std::string("3"), {}},       // nor a string
+        {"Anywhere", 12.0, int64(12)},      // a whole number may arrive as a double
+        {"Anywhere", 2.5, {}},              // but not a fraction
+        {"Anywhere", int64(1) << 40, {}},   // nor one out of the int32 range
+        {"Anywhere", std::string("3"), {}}, // nor a string
         {"Hidden", int64(255), int64(255)},
-        {"Hidden", int64(256), {}},               // uint8 range
+        {"Hidden", int64(256), {}}, // uint8 range
         {"Hidden", int64(-1), {}},
-        {"DefaultsOnly", int64(3), 3.0},          // integers widen to floats
-        {"Visible", int64(1), {}},                // no integer-to-bool guessing
+        {"DefaultsOnly", int64(3), 3.0}, // integers widen to floats
+        {"Visible", int64(1), {}},       // no integer-to-bool guessing
         {"NoSuchProperty", int64(1), {}},
     };
     for (const FCase& C : Cases)

@@ -96,11 +96,13 @@ TEST_F(Timers, ClearingAndNonPositiveDurationsCancelWithoutFiring)
     struct FCase
     {
         const char* What;
-        float Rearm; // re-arm the pending handle with this, or clear it when NaN is not meant
-        bool bClear;
+        float Rearm; // the pending handle is armed again with this duration...
+        bool bClear; // ...or cleared instead
     };
-    const FCase Cases[] = {
-        {"cleared", 0.f, true}, {"zero", 0.f, false}, {"negative", -1.f, false}, {"not a number", NaN, false}};
+    const FCase Cases[] = {{"cleared", 0.f, true},
+                           {"zero", 0.f, false},
+                           {"negative", -1.f, false},
+                           {"not a number", NaN, false}};
     for (const FCase& C : Cases)
     {
         SCOPED_TRACE(C.What);

@@ -86,6 +86,20 @@ IMPLEMENT_CLASS(AOrderPawn, "/Script/EngineTests")
     C.Function("SetScale", &AOrderPawn::SetScale, FUNC_ScriptCallable | FUNC_Exec, {"S"});
 }
 
+// Looks at the world while it is being freed, as a game class's clean-up might.
+class ANosyActor : public AActor
+{
+    DECLARE_CLASS(ANosyActor, AActor)
+    ~ANosyActor() override
+    {
+        if (UWorld* W = GetWorld())
+        {
+            Log().push_back("saw " + std::to_string(W->GetActors().size()));
+        }
+    }
+};
+IMPLEMENT_CLASS(ANosyActor, "/Script/EngineTests") {}
+
 class ALifeActor : public AActor
 {
     DECLARE_CLASS(ALifeActor, AActor)
@@ -119,6 +133,7 @@ TEST_F(WorldFrame, InputThenActorAndComponentTicksThenTimersThenDestruction)
     AOrderPawn* Pawn = World->SpawnActor<AOrderPawn>(FVector(), FRotator(), P);
     AOrderVictim* Victim = Spawn<AOrderVictim>();
     APlayerController* PC = PossessWithPlayer(Pawn);
+    PC->PlayerInput->Mappings = FInputMappings();
     PC->PlayerInput->Mappings.Action("Act", "F").Axis("Move", "W", 1.f);
     BeginPlay();
     Pawn->Victim = Victim;
@@ -129,8 +144,7 @@ TEST_F(WorldFrame, InputThenActorAndComponentTicksThenTimersThenDestruction)
     EXPECT_TRUE(Log().empty()) << "key events wait for the frame";
     StepFrames(1);
     const std::vector<std::string> Expected = {
-        "action",       "axis 1",          "actor tick First", "component tick First",
-        "timer",        "destroy requested", "freed",
+        "action", "axis 1", "actor tick First", "component tick First", "timer", "destroy requested", "freed",
     };
     EXPECT_EQ(Log(), Expected);
 }
@@ -149,10 +163,24 @@ TEST_F(WorldFrame, ActorsSpawnedDuringTicksStartNextFrameAndDestroyedOnesStopAtO
     EXPECT_EQ(Log(), (std::vector<std::string>{"actor tick Spawner", "component tick Spawner"}));
     Log().clear();
     StepFrames(1);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"actor tick Spawner", "component tick Spawner", "actor tick Late",
-                                               "component tick Late"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"actor tick Spawner", "component tick Spawner",
+                                               "actor tick Late", "component tick Late"}));
     ASSERT_NE(World->FindActorByName("Late"), nullptr);
     EXPECT_EQ(World->FindActorByName("Doomed"), nullptr);
+}
+
+TEST_F(WorldFrame, ActorsFreedAtTheEndOfTheFrameSeeAWholeWorld)
+{
+    ANosyActor* First = Spawn<ANosyActor>();
+    Spawn<ALifeActor>();
+    ANosyActor* Third = Spawn<ANosyActor>();
+    Spawn<ALifeActor>();
+    First->Destroy();
+    Third->Destroy();
+    StepFrames(1);
+    // The floor and the two that stay.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"saw 3", "saw 3"}));
+    EXPECT_EQ(World->GetActors().size(), 3u);
 }
 
 TEST_F(WorldFrame, TimeAdvancesOnlyByFiniteNonNegativeFrames)
@@ -160,7 +188,8 @@ TEST_F(WorldFrame, TimeAdvancesOnlyByFiniteNonNegativeFrames)
     StepFrames(120);
     EXPECT_NEAR(Now(), 1.0, 1e-5);
     EXPECT_FLOAT_EQ(World->GetDeltaSeconds(), Frame);
-    for (const float Bad : {-1.f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    for (const float Bad :
+         {-1.f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         World->Tick(Bad);
         EXPECT_NEAR(Now(), 1.0, 1e-5);
