@@ -17,7 +17,6 @@ IMPLEMENT_CLASS(AAIController, EnginePackage)
                {"Dest", "AcceptanceRadius"});
     C.Function("MoveToActor", &AAIController::MoveToActor, FUNC_ScriptCallable, {"Goal", "AcceptanceRadius"});
     C.Function("StopMovement", &AAIController::StopMovement, FUNC_ScriptCallable, {});
-    C.Event("ReceivePossess", {{"PossessedPawn", "APawn*"}});
 }
 
 AAIController::AAIController() = default;
@@ -52,13 +51,6 @@ bool AAIController::RunBehaviorTree(UBehaviorTree* Tree)
     BT->SetBlackboardComponent(Blackboard);
     BT->StartTree(Tree);
     return BT->IsRunning();
-}
-
-void AAIController::OnPossess(APawn* InPawn)
-{
-    Super::OnPossess(InPawn);
-    RaiseEvent("ReceivePossess", [this, InPawn] { ReceivePossess_Implementation(InPawn); },
-               {static_cast<UObject*>(InPawn)});
 }
 
 void AAIController::OnUnPossess()

@@ -1,6 +1,7 @@
 // AAIController: a controller driven by a brain component. The brain of a behaviour-tree driven
 // controller is its UBehaviorTreeComponent, which may be running or stopped; its memory is a
-// UBlackboardComponent. The controller also walks its pawn to a point or an actor: straight
+// UBlackboardComponent; content usually starts the tree from the controller's ReceivePossess
+// event. The controller also walks its pawn to a point or an actor: straight
 // toward the goal over the floor, through the pawn's movement input, until the pawn is within
 // the acceptance radius (measured on the floor plane).
 #pragma once
@@ -55,10 +56,7 @@ class AAIController : public AController
     UBlackboardComponent* Blackboard = nullptr;
 
 protected:
-    // Raises ReceivePossess(PossessedPawn), where content typically starts the tree.
-    void OnPossess(APawn* InPawn) override;
     void OnUnPossess() override;
-    virtual void ReceivePossess_Implementation(APawn* /*PossessedPawn*/) {}
 
 private:
     EPathFollowingRequestResult StartMove(const FVector& Dest, AActor* Goal, float AcceptanceRadius);
