@@ -19,7 +19,7 @@ namespace
 // Damage arrives as a float; health is whole points, and an absurd amount must not overflow.
 int32 HealthLossFor(double Damage)
 {
-    if (!std::isfinite(Damage) || Damage <= 0.0)
+    if (std::isnan(Damage) || Damage <= 0.0)
     {
         return 0;
     }
