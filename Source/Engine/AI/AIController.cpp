@@ -53,11 +53,6 @@ bool AAIController::RunBehaviorTree(UBehaviorTree* Tree)
     return BT->IsRunning();
 }
 
-void AAIController::OnPossess(APawn* InPawn)
-{
-    Super::OnPossess(InPawn);
-}
-
 void AAIController::OnUnPossess()
 {
     StopMovement();

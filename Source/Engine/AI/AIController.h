@@ -1,8 +1,9 @@
 // AAIController: a controller driven by a brain component. The brain of a behaviour-tree driven
-// controller is its UBehaviorTreeComponent, which may be running or stopped; its memory is a
-// UBlackboardComponent. The controller also walks its pawn to a point or an actor: straight
-// toward the goal over the floor, through the pawn's movement input, until the pawn is within
-// the acceptance radius (measured on the floor plane).
+// controller is its UBehaviorTreeComponent, which may be running or stopped, and its memory is a
+// UBlackboardComponent; content usually starts the tree from the ReceivePossess event. The
+// controller also walks its pawn to a point or an actor: straight toward the goal over the floor,
+// through the pawn's movement input, until the pawn is within the acceptance radius (measured on
+// the floor plane).
 #pragma once
 #include "AI/AITypes.h"
 #include "GameFramework/Controller.h"
@@ -55,7 +56,6 @@ class AAIController : public AController
     UBlackboardComponent* Blackboard = nullptr;
 
 protected:
-    void OnPossess(APawn* InPawn) override;
     void OnUnPossess() override;
 
 private:

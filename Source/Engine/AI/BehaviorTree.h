@@ -185,7 +185,7 @@ class UBehaviorTree : public UObject
     // Refused (false) for a composite that already has its place in a tree.
     bool SetRootNode(UBTCompositeNode* Root);
     UBTCompositeNode* GetRootNode() const { return RootNode; }
-    // The keys that decorators able to abort watch, each once, in tree order.
+    // The keys that decorators able to abort watch, each once.
     std::vector<FName> GetObservedKeys() const;
 
     UBlackboardData* BlackboardAsset = nullptr;

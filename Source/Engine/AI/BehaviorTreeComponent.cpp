@@ -68,6 +68,11 @@ void UBehaviorTreeComponent::StopTree()
     {
         return;
     }
+    if (!CurrentTree.Get())
+    {
+        ForgetTree();
+        return;
+    }
     bRunning = false;
     ++RunSerial;
     PendingAbort.reset();
@@ -78,6 +83,19 @@ void UBehaviorTreeComponent::StopTree()
     }
     StopObservingBlackboard();
     Memory.clear();
+}
+
+void UBehaviorTreeComponent::ForgetTree()
+{
+    bRunning = false;
+    ++RunSerial;
+    PendingAbort.reset();
+    ActiveTask = nullptr;
+    bTaskFinished = false;
+    Stack.clear();
+    StopObservingBlackboard();
+    Memory.clear();
+    CurrentTree.Reset();
 }
 
 void UBehaviorTreeComponent::EndPlay()
@@ -119,7 +137,7 @@ void UBehaviorTreeComponent::PopComposite()
 
 bool UBehaviorTreeComponent::IsNodeActive(const UBTNode* Node) const
 {
-    if (!Node || !bRunning)
+    if (!Node || !bRunning || !CurrentTree.Get())
     {
         return false;
     }
@@ -180,7 +198,7 @@ void UBehaviorTreeComponent::FinishLatentTask(UBTTaskNode& Task, EBTNodeResult R
 
 void UBehaviorTreeComponent::OnMoveCompleted(uint32 RequestID, EPathFollowingResult Result)
 {
-    if (bRunning && ActiveTask && !bTaskFinished)
+    if (bRunning && CurrentTree.Get() && ActiveTask && !bTaskFinished)
     {
         ActiveTask->OnMoveCompleted(*this, GetNodeMemory(*ActiveTask), RequestID, Result);
     }
@@ -197,7 +215,8 @@ void UBehaviorTreeComponent::TickComponent(float DeltaTime)
     }
     if (!CurrentTree.Get())
     {
-        StopTree();
+        // The tree and its nodes are gone: let go of them without calling into them.
+        ForgetTree();
         return;
     }
     const uint32 Serial = RunSerial;
@@ -359,7 +378,7 @@ void UBehaviorTreeComponent::StopObservingBlackboard()
 
 void UBehaviorTreeComponent::OnBlackboardKeyChanged(const FName& KeyName)
 {
-    if (!bRunning)
+    if (!bRunning || !CurrentTree.Get())
     {
         return;
     }

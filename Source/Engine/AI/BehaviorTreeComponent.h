@@ -35,7 +35,7 @@ class UBehaviorTreeComponent : public UBrainComponent
 
     // The controller that owns this component, when it is an AI controller.
     AAIController* GetAIOwner() const;
-    UBTTaskNode* GetActiveTask() const { return ActiveTask; }
+    UBTTaskNode* GetActiveTask() const { return CurrentTree.Get() ? ActiveTask : nullptr; }
     // A composite on the active path, the task in progress, or a service of an active composite.
     bool IsNodeActive(const UBTNode* Node) const;
     // This AI's memory of Node, made on first use; null for nodes that keep nothing.
@@ -71,6 +71,8 @@ private:
     void OnBlackboardKeyChanged(const FName& KeyName);
     void RequestAbort(const FAbortRequest& Request);
     bool IsAbortStillWanted(const FAbortRequest& Request) const;
+    // Drops every trace of a tree that no longer exists.
+    void ForgetTree();
     void ObserveBlackboard();
     void StopObservingBlackboard();
 

@@ -378,6 +378,30 @@ TEST_F(BehaviorTreeTest, StopTreeStopsTickingAndIsHarmlessWhenStopped)
     EXPECT_EQ(Log.back(), "run:Work");
 }
 
+TEST_F(BehaviorTreeTest, TreeDestroyedWhileRunningIsLetGoWithoutTouchingItsNodes)
+{
+    SpawnPossessedCharacter();
+    auto* R = Root<UBTComposite_Selector>();
+    R->AddService(Service("Eager", false));
+    R->AddChild(Latent("Hi"), {FlagIsSet(EBTFlowAbortMode::Both)});
+    auto* Move = Tree->NewNode<UBTTask_MoveTo>("Move");
+    Move->BlackboardKey = FName("Spot");
+    R->AddChild(Move);
+    Run();
+    BB()->SetValueAsVector("Spot", FVector(3000.f, 0.f, 0.f));
+    StepSeconds(0.5);
+    ASSERT_EQ(AI->GetMoveStatus(), EPathFollowingStatus::Moving);
+
+    Tree.reset();
+    // Each of these would reach a node of the tree.
+    BB()->SetValueAsBool("Flag", true);
+    AI->StopMovement();
+    EXPECT_EQ(BT()->GetActiveTask(), nullptr);
+    StepFrames(2);
+    EXPECT_FALSE(BT()->IsRunning());
+    BT()->StopTree();
+}
+
 TEST_F(BehaviorTreeTest, TreeBuildingRefusesCyclesAndSecondPlaces)
 {
     auto* R = Root<UBTComposite_Selector>();
