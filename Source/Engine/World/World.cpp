@@ -11,11 +11,11 @@
 
 namespace
 {
-void ForwardEventToWorld(UObject* Obj, const FName& EventName)
+void ForwardEventToWorld(UObject* Obj, const FName& EventName, const FEventArgs& Args)
 {
     if (UWorld* World = Obj->GetWorld())
     {
-        World->NotifyEventRaised(Obj, EventName);
+        World->NotifyEventRaised(Obj, EventName, Args);
     }
 }
 const bool bEventHookInstalled = (SetEventRaisedHook(&ForwardEventToWorld), true);
@@ -375,7 +375,7 @@ void UWorld::RecordEffect(FEffectRecord Record)
     EffectsLog.push_back(std::move(Record));
 }
 
-void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName)
+void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName, const FEventArgs& Args)
 {
     if (bRecordEvents)
     {
@@ -384,5 +384,9 @@ void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName)
     for (const auto& Observer : EventObservers)
     {
         Observer(Obj, EventName);
+    }
+    for (const auto& Observer : EventArgsObservers)
+    {
+        Observer(Obj, EventName, Args);
     }
 }
