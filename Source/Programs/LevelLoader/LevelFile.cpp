@@ -182,7 +182,8 @@ bool IsActorClass(const UClass* C) { return C && C->IsChildOf(AActor::StaticClas
 std::string AClass(const UClass* C)
 {
     const std::string& N = C->GetName();
-    const bool bVowel = !N.empty() && std::string("AEIOU").find(N[0]) != std::string::npos;
+    // Read as letters: "an ASpawner", "an FVector", "a UClass".
+    const bool bVowel = !N.empty() && std::string("AEFHILMNORSX").find(N[0]) != std::string::npos;
     return std::string(bVowel ? "an " : "a ") + N;
 }
 
