@@ -102,7 +102,13 @@ FTransform FTransform::Compose(const FTransform& Relative) const
 
 namespace FMath
 {
-float FRand() { return static_cast<float>(std::rand()) / 32767.f; }
+int32 Rand15()
+{
+    // glibc's rand() spans 31 bits; its low 15 bits are as evenly spread as the whole.
+    return std::rand() & 0x7FFF;
+}
+
+float FRand() { return static_cast<float>(Rand15()) / 32767.f; }
 
 float FRandRange(float Min, float Max) { return Min + (Max - Min) * FRand(); }
 

@@ -150,7 +150,10 @@ template <class T> constexpr T Min(T A, T B) { return A < B ? A : B; }
 template <class T> constexpr T Max(T A, T B) { return A > B ? A : B; }
 template <class T> constexpr T Square(T A) { return A * A; }
 
-// A fraction from the C runtime's generator: rand() / 32767, so both 0 and 1 can come up.
+// One draw of the C runtime's generator, reduced to the 15 bits the game counts with (0 to 32767)
+// whatever the C library's RAND_MAX is.
+int32 Rand15();
+// A fraction from the C runtime's generator: Rand15() / 32767, so both 0 and 1 can come up.
 float FRand();
 // Uniform in [Min, Max] from one FRand draw.
 float FRandRange(float Min, float Max);

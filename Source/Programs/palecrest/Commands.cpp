@@ -470,6 +470,17 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         App.add_subcommand("classes", "List the registered classes, or one class's properties, functions and events.");
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
+    // A mistyped command reads better as such than as a missing one.
+    const std::vector<std::string> Commands = {"run", "check", "classes"};
+    if (Argc > 1 && Argv[1][0] != '-' && std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
+    {
+        const std::string Given = Argv[1];
+        const auto Near = NearestName(Given, Commands);
+        Console.Err << "palecrest: unknown command \"" << Given << "\""
+                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
+                    << "; expected run, check or classes\n";
+        return ExitUsage;
+    }
     try
     {
         App.parse(Argc, Argv);
