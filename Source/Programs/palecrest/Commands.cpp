@@ -58,7 +58,9 @@ std::string ResolveLevelPath(const std::string& Given)
         const fs::path InLevels = fs::path(PALECREST_CONTENT_DIR) / "Levels" / Candidate;
         if (fs::exists(InLevels, Ignored))
         {
-            return InLevels.string();
+            // Shown in messages and summaries: short when run from the repository.
+            const std::string Shown = fs::proximate(InLevels, Ignored).string();
+            return Shown.empty() || Shown.rfind("..", 0) == 0 ? InLevels.string() : Shown;
         }
     }
     return Given;
@@ -79,7 +81,7 @@ std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Cons
 
 struct FRunArgs
 {
-    std::string Level = DefaultLevelPath();
+    std::string Level = "Arena";
     double Seconds = 60.0;
     unsigned Seed = 1;
     std::string Difficulty;
@@ -448,7 +450,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 
     FRunArgs RunArgs;
     CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
-    RunCommand->add_option("LEVEL", RunArgs.Level, "Level file to play (default: the Arena)");
+    RunCommand->add_option("LEVEL", RunArgs.Level,
+                           "Level file to play, or the name of one of the game's levels (default: Arena)");
     RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
         ->check(PositiveNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
@@ -463,7 +466,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 
     std::string CheckPath;
     CLI::App* CheckCommand = App.add_subcommand("check", "Validate a level file and print what it holds.");
-    CheckCommand->add_option("LEVEL", CheckPath, "Level file to check")->required();
+    CheckCommand->add_option("LEVEL", CheckPath, "Level file to check, or the name of one of the game's levels")
+        ->required();
 
     std::string ClassName;
     CLI::App* ClassesCommand =
