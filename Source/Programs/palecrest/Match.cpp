@@ -90,6 +90,9 @@ const char* DriverName(EPlayerDriver Driver)
     }
 }
 
+// Names come from level files and content; a stray byte is shown replaced rather than refused.
+std::string Dump(const Json& J) { return J.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // Replays and summaries show world units to the hundredth; -0 reads as 0.
 double Rounded(double V, double Scale = 100.0) { return std::round(V * Scale) / Scale + 0.0; }
 
@@ -131,6 +134,13 @@ public:
     FMatch(const FLevel& InLevel, const FMatchOptions& InOptions, std::ostream* InReplay)
         : Level(InLevel), Options(InOptions), Replay(InReplay)
     {
+    }
+
+    ~FMatch()
+    {
+        // Tearing the world down may raise events; nothing is counted from then on.
+        bClosing = true;
+        World.reset();
     }
 
     FMatchSummary Play(const std::function<void(double, double)>& Progress)
@@ -188,6 +198,7 @@ private:
     // Gathered while the frame runs, written with it.
     Json FrameEvents = Json::array();
     bool bPlayerDied = false;
+    bool bClosing = false;
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
     std::set<uint64> DeadDoctors;
@@ -227,6 +238,10 @@ private:
 
     void OnEvent(UObject* Obj, const FName& Event, const FEventArgs& Args)
     {
+        if (bClosing)
+        {
+            return;
+        }
         if (Replay)
         {
             Json E = {{"object", Obj->GetName()}, {"class", Obj->GetClass()->GetName()}, {"event", Event.ToString()}};
@@ -403,7 +418,7 @@ private:
         }
         World->EffectsLog.clear();
         Line["effects"] = std::move(Effects);
-        *Replay << Line.dump() << '\n';
+        *Replay << Dump(Line) << '\n';
     }
 
     void Finish()
@@ -574,5 +589,5 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};
     J["wall_seconds"] = Rounded(WallSeconds);
     J["speed"] = WallSeconds > 0.0 ? Json(Rounded(S.GameSeconds / WallSeconds, 10.0)) : Json(nullptr);
-    Out << J.dump() << '\n';
+    Out << Dump(J) << '\n';
 }
