@@ -33,21 +33,31 @@ IMPLEMENT_CLASS(ALevelProbe, TestPackage)
     C.Function("NotForScripts", &ALevelProbe::NotForScripts, FUNC_None, {});
 }
 
-ALevelProbe::ALevelProbe() { SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root")); }
+ALevelProbe::ALevelProbe()
+{
+    SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
+}
 
 void ALevelProbe::SetDifficulty(DifficultySettings D)
 {
     Calls.push_back("SetDifficulty " + TEnumInfo<DifficultySettings>::Get()->NameOf(static_cast<int64>(D)));
 }
 
-void ALevelProbe::AimAt(ABlockingBox* At) { Calls.push_back("AimAt " + (At ? At->GetName() : std::string("none"))); }
+void ALevelProbe::AimAt(ABlockingBox* At)
+{
+    Calls.push_back("AimAt " + (At ? At->GetName() : std::string("none")));
+}
 
-void ALevelProbe::ReadCount(int32& Out) const { Out = Count; }
+void ALevelProbe::ReadCount(int32& Out) const
+{
+    Out = Count;
+}
 
 IMPLEMENT_CLASS(UProbeHealth, TestPackage)
 {
     C.Function("GetHealth", &UProbeHealth::GetHealth, FUNC_ScriptCallable | FUNC_Pure, {});
-    C.Function("GetMaxHealthAllowed", &UProbeHealth::GetMaxHealthAllowed, FUNC_ScriptCallable | FUNC_Pure, {});
+    C.Function("GetMaxHealthAllowed", &UProbeHealth::GetMaxHealthAllowed, FUNC_ScriptCallable | FUNC_Pure,
+               {});
 }
 
 IMPLEMENT_CLASS(AProbeEnemy, TestPackage) {}
@@ -60,7 +70,8 @@ AProbeEnemy::AProbeEnemy()
 
 IMPLEMENT_CLASS(AProbeFighter, TestPackage)
 {
-    C.Property("HealthComponent", &AProbeFighter::HealthComponent, EEditAccess::Visible, EScriptAccess::ReadOnly);
+    C.Property("HealthComponent", &AProbeFighter::HealthComponent, EEditAccess::Visible,
+               EScriptAccess::ReadOnly);
 }
 
 AProbeFighter::AProbeFighter()
@@ -106,19 +117,22 @@ AProbeWanderer::AProbeWanderer()
 void AProbeWanderer::Tick(float DeltaSeconds)
 {
     Super::Tick(DeltaSeconds);
-    SetActorLocation(GetActorLocation() + FVector(FMath::FRandRange(-10.f, 10.f), FMath::FRandRange(-10.f, 10.f), 0.f));
+    SetActorLocation(GetActorLocation() +
+                     FVector(FMath::FRandRange(-10.f, 10.f), FMath::FRandRange(-10.f, 10.f), 0.f));
     if (FMath::FRand() < 0.05f)
     {
         RaiseEvent("StepNotify", nullptr);
-        UGameplayStatics::PlaySoundAtLocation(this, FAssets::Get<USoundCue>("/Game/Tests/S_Step"), GetActorLocation());
+        UGameplayStatics::PlaySoundAtLocation(this, FAssets::Get<USoundCue>("/Game/Tests/S_Step"),
+                                              GetActorLocation());
     }
 }
 
 UClass* ProbeGameModeClass()
 {
     // Made on first use: the game mode's reflection must exist before a default can name it.
-    static UClass* const Class = FScriptClassBuilder("BP_ProbeGameMode", AGameMode::StaticClass(), "/Game/Tests")
-                                     .Default("DefaultPawnClass", AProbeFighter::StaticClass())
-                                     .Register();
+    static UClass* const Class =
+        FScriptClassBuilder("BP_ProbeGameMode", AGameMode::StaticClass(), "/Game/Tests")
+            .Default("DefaultPawnClass", AProbeFighter::StaticClass())
+            .Register();
     return Class;
 }

@@ -27,8 +27,8 @@ class ALevelProbe : public AActor
     TWeakObjectPtr<ABlockingBox> Target;
     TSubclassOf<AActor> WhatToMake;
     UParticleSystem* Particle = nullptr;
-    int32 Shown = 0;      // visible, not editable
-    int32 Tuning = 0;     // editable on class defaults only
+    int32 Shown = 0;  // visible, not editable
+    int32 Tuning = 0; // editable on class defaults only
     FAttackStatsStruct Stats;
 
     void SetDifficulty(DifficultySettings D);

@@ -1,5 +1,5 @@
-#include "HostTestClasses.h"
 #include "LevelLoader/LevelFile.h"
+#include "HostTestClasses.h"
 
 #include "GameFramework/GameMode.h"
 #include "GameFramework/PlayerStart.h"
@@ -18,7 +18,10 @@ struct FBadFile
     std::vector<std::string> Expected; // fragments of the message, in order
 };
 
-void PrintTo(const FBadFile& Bad, std::ostream* Os) { *Os << Bad.Case; }
+void PrintTo(const FBadFile& Bad, std::ostream* Os)
+{
+    *Os << Bad.Case;
+}
 
 // A probe with a floor and a player start beside it, for references.
 std::string Level(const std::string& ProbeFields)
@@ -31,8 +34,14 @@ std::string Level(const std::string& ProbeFields)
 ]})";
 }
 
-std::string Props(const std::string& Body) { return Level(R"("properties": {)" + Body + "}"); }
-std::string Calls(const std::string& Body) { return Level(R"("calls": [)" + Body + "]"); }
+std::string Props(const std::string& Body)
+{
+    return Level(R"("properties": {)" + Body + "}");
+}
+std::string Calls(const std::string& Body)
+{
+    return Level(R"("calls": [)" + Body + "]");
+}
 
 class LevelFileRefuses : public ::testing::TestWithParam<FBadFile>
 {
@@ -62,7 +71,8 @@ const std::string GameModeAsActor = R"({"actors": [{"class": "AGameMode"}]})";
 const std::string ActorAsGameMode = R"({"gameMode": {"class": "ALevelProbe"}, "actors": []})";
 const std::string ActorKeyTypo = Level(R"("rotaton": [0, 90, 0])");
 const std::string RotationNotArray = Level(R"("rotation": 90)");
-const std::string DuplicateName = R"({"actors": [{"class": "ABlockingBox", "name": "A"}, {"class": "APlayerStart", "name": "A"}]})";
+const std::string DuplicateName =
+    R"({"actors": [{"class": "ABlockingBox", "name": "A"}, {"class": "APlayerStart", "name": "A"}]})";
 const std::string SpawnedName = R"({"actors": [{"class": "ALevelProbe", "name": "ALevelProbe_0"}]})";
 const std::string MisspeltProperty = Props(R"("Cont": 3)");
 const std::string DefaultsOnly = Props(R"("Tuning": 3)");
@@ -96,54 +106,76 @@ INSTANTIATE_TEST_SUITE_P(
         FBadFile{"TopLevelNotAnObject", TopArray, {"Levels/Bad.json: top level: expected an object"}},
         FBadFile{"NoActors", NoActors, {"top level: expected the key \"actors\""}},
         FBadFile{"TopLevelTypo", TopTypo, {"actor: unknown key \"actor\" (did you mean \"actors\"?)"}},
-        FBadFile{"UnknownClass", UnknownClass,
-                 {"actors[0] \"Probe\": class: no class named \"ALevelProbee\"", "did you mean \"ALevelProbe\"?"}},
+        FBadFile{
+            "UnknownClass",
+            UnknownClass,
+            {"actors[0] \"Probe\": class: no class named \"ALevelProbee\"", "did you mean \"ALevelProbe\"?"}},
         FBadFile{"GameModeAmongActors", GameModeAsActor, {"actors[0]: class:", "under \"gameMode\""}},
-        FBadFile{"GameModeOfAnotherClass", ActorAsGameMode,
+        FBadFile{"GameModeOfAnotherClass",
+                 ActorAsGameMode,
                  {"gameMode: class: \"ALevelProbe\" is not an AGameModeBase"}},
-        FBadFile{"ActorKeyTypo", ActorKeyTypo,
+        FBadFile{"ActorKeyTypo",
+                 ActorKeyTypo,
                  {"actors[0] \"Probe\": rotaton: unknown key", "did you mean \"rotation\"?"}},
-        FBadFile{"RotationNotAnArray", RotationNotArray,
+        FBadFile{"RotationNotAnArray",
+                 RotationNotArray,
                  {"actors[0] \"Probe\": rotation: expected an array of three numbers [pitch, yaw, roll]"}},
         FBadFile{"DuplicateName", DuplicateName, {"actors[1]: name:", "already used by actors[0]"}},
         FBadFile{"NameOfASpawnedActor", SpawnedName, {"actors[0]: name:", "given to spawned actors"}},
-        FBadFile{"MisspeltProperty", MisspeltProperty,
-                 {"Levels/Bad.json: actors[0] \"Probe\": properties.Cont: no property named \"Cont\" on ALevelProbe",
+        FBadFile{"MisspeltProperty",
+                 MisspeltProperty,
+                 {"Levels/Bad.json: actors[0] \"Probe\": properties.Cont: no property named \"Cont\" on "
+                  "ALevelProbe",
                   "(did you mean \"Count\"?)"}},
-        FBadFile{"PropertyOnDefaultsOnly", DefaultsOnly,
-                 {"properties.Tuning: Tuning is not editable on placed instances (it is set on class defaults only)"}},
+        FBadFile{"PropertyOnDefaultsOnly",
+                 DefaultsOnly,
+                 {"properties.Tuning: Tuning is not editable on placed instances (it is set on class "
+                  "defaults only)"}},
         FBadFile{"PropertyShownReadOnly", VisibleOnly, {"properties.Shown:", "shown read-only"}},
         FBadFile{"StructProperty", StructProperty, {"Stats (AttackStatsStruct) cannot be given"}},
         FBadFile{"BoolAsString", BoolAsString, {"properties.bArmed: expected true or false", "\"yes\""}},
-        FBadFile{"IntegerOutOfRange", IntTooBig,
-                 {"properties.Count: expected a whole number from -2147483648 to 2147483647 (int32), got 3000000000"}},
+        FBadFile{"IntegerOutOfRange",
+                 IntTooBig,
+                 {"properties.Count: expected a whole number from -2147483648 to 2147483647 (int32), got "
+                  "3000000000"}},
         FBadFile{"IntegerWithFraction", IntFraction, {"properties.Count:", "got the number 1.5"}},
         FBadFile{"NegativeByte", ByteNegative, {"properties.Small:", "from 0 to 255 (uint8), got -1"}},
         FBadFile{"FloatOutOfRange", FloatTooBig, {"properties.Speed:", "within the range of a float"}},
         FBadFile{"VectorTooShort", VectorShort, {"properties.Offset: expected an array of three numbers"}},
         FBadFile{"VectorElementNotANumber", VectorElement, {"properties.Offset[1]: expected a number"}},
         FBadFile{"ColorComponentTooLarge", ColorComponent, {"properties.Tint[1]:", "from 0 to 255"}},
-        FBadFile{"EnumValueTypo", EnumTypo,
+        FBadFile{"EnumValueTypo",
+                 EnumTypo,
                  {"properties.Difficulty: expected one of DS_EASY, DS_NORMAL, DS_HARD (DifficultySettings)",
                   "(did you mean \"DS_HARD\"?)"}},
         FBadFile{"EnumEndMarker", EnumEndMarker, {"properties.Difficulty: expected one of", "\"DS_MAX\""}},
-        FBadFile{"ReferenceToMissingActor", MissingReference,
+        FBadFile{"ReferenceToMissingActor",
+                 MissingReference,
                  {"properties.Target: no actor named \"Flor\" in this level", "(did you mean \"Floor\"?)"}},
-        FBadFile{"ReferenceToActorOfWrongClass", WrongReference,
+        FBadFile{"ReferenceToActorOfWrongClass",
+                 WrongReference,
                  {"properties.Target: \"Start\" is an APlayerStart; expected an ABlockingBox"}},
-        FBadFile{"ClassOutsideTheRequiredBase", ClassNotActor,
+        FBadFile{"ClassOutsideTheRequiredBase",
+                 ClassNotActor,
                  {"properties.WhatToMake: \"UBoxComponent\" is not an AActor"}},
-        FBadFile{"AssetWithoutPath", AssetWithoutPath,
+        FBadFile{"AssetWithoutPath",
+                 AssetWithoutPath,
                  {"properties.Particle: expected the path of a UParticleSystem asset"}},
-        FBadFile{"UnknownFunction", FunctionTypo,
-                 {"calls[0].function: no function named \"SetDificulty\"", "(did you mean \"SetDifficulty\"?)"}},
+        FBadFile{
+            "UnknownFunction",
+            FunctionTypo,
+            {"calls[0].function: no function named \"SetDificulty\"", "(did you mean \"SetDifficulty\"?)"}},
         FBadFile{"FunctionNotScriptCallable", NotCallable, {"NotForScripts is not callable from scripts"}},
         FBadFile{"FunctionWithOutputParameter", OutParameter, {"output parameter Out"}},
-        FBadFile{"WrongArgumentCount", ArgumentCount,
+        FBadFile{"WrongArgumentCount",
+                 ArgumentCount,
                  {"calls[0].args: SetDifficulty(DifficultySettings Setting) takes 1 argument(s), got 0"}},
-        FBadFile{"EnumArgumentByNumber", EnumByNumber,
-                 {"calls[0].args[0] (Setting): expected one of DS_EASY, DS_NORMAL, DS_HARD", "got the number 2"}},
-        FBadFile{"ArgumentReferenceToMissingActor", ArgumentReference,
+        FBadFile{
+            "EnumArgumentByNumber",
+            EnumByNumber,
+            {"calls[0].args[0] (Setting): expected one of DS_EASY, DS_NORMAL, DS_HARD", "got the number 2"}},
+        FBadFile{"ArgumentReferenceToMissingActor",
+                 ArgumentReference,
                  {"calls[0].args[0] (At): no actor named \"Nowhere\""}}),
     [](const ::testing::TestParamInfo<FBadFile>& Info) { return std::string(Info.param.Case); });
 
@@ -151,8 +183,9 @@ TEST(LevelFile, MissingFileIsRefusedWithItsPath)
 {
     const FLevelLoadResult Result = LoadLevelFile("/nonexistent/Levels/Nowhere.json");
     ASSERT_FALSE(Result.Level.has_value());
-    EXPECT_EQ(Result.Error.ToString(), "/nonexistent/Levels/Nowhere.json: cannot open the file; expected a readable "
-                                       "level file (.json)");
+    EXPECT_EQ(Result.Error.ToString(),
+              "/nonexistent/Levels/Nowhere.json: cannot open the file; expected a readable "
+              "level file (.json)");
 }
 
 // Everything a level can say, with a reference to an actor placed after the one that names it.

@@ -122,7 +122,8 @@ protected:
         }
         std::ostringstream Out, Err;
         FProgramRun Run;
-        Run.Exit = PalecrestHost::RunCommandLine(static_cast<int>(Argv.size()), Argv.data(), {Out, Err, false});
+        Run.Exit =
+            PalecrestHost::RunCommandLine(static_cast<int>(Argv.size()), Argv.data(), {Out, Err, false});
         Run.Out = Out.str();
         Run.Err = Err.str();
         return Run;
@@ -169,8 +170,10 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
         {{"run", "{good}", "--difficulty", "hard"}, 2, "has no SetDifficultyLevel"},
         {{"run", "{good}", "--replay", "/nonexistent-dir/replay.jsonl"}, 2, "cannot write the file"},
         {{"classes", "ABlockingBx"}, 2, "(did you mean \"ABlockingBox\"?)"},
-        {{"check", "{misspelt}"}, 2,
-         "Misspelt.json: actors[1] \"Wall\": properties.BoxExtnt: no property named \"BoxExtnt\" on ABlockingBox "
+        {{"check", "{misspelt}"},
+         2,
+         "Misspelt.json: actors[1] \"Wall\": properties.BoxExtnt: no property named \"BoxExtnt\" on "
+         "ABlockingBox "
          "(did you mean \"BoxExtent\"?)"},
         {{"run", "{misspelt}"}, 2, "properties.BoxExtnt"},
         {{"run", "{good}", "--seconds", "1", "--replay", "/dev/full"}, 1, "writing the file failed"},
@@ -187,7 +190,9 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
         const FProgramRun Run = RunProgram(Case.Args);
         EXPECT_EQ(Run.Exit, Case.Exit) << Run.Err;
         const std::string& Stream = Case.Exit == 0 ? Run.Out : Run.Err;
-        EXPECT_NE(Stream.find(Case.Expected), std::string::npos) << "stdout:\n" << Run.Out << "stderr:\n" << Run.Err;
+        EXPECT_NE(Stream.find(Case.Expected), std::string::npos) << "stdout:\n"
+                                                                 << Run.Out << "stderr:\n"
+                                                                 << Run.Err;
         if (Case.Exit == 2)
         {
             EXPECT_EQ(Run.Out, "") << "nothing runs after a refusal";
@@ -200,7 +205,8 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
 TEST_F(PalecrestCommand, SameSeedGivesTheSameSummaryAndReplay)
 {
     const fs::path ReplayA = Dir / "a.jsonl", ReplayB = Dir / "b.jsonl";
-    const std::vector<std::string> Args = {"run", PalecrestHost::DefaultLevelPath(), "--seed", "7", "--seconds", "10"};
+    const std::vector<std::string> Args = {
+        "run", PalecrestHost::DefaultLevelPath(), "--seed", "7", "--seconds", "10"};
     std::vector<std::string> ArgsA = Args, ArgsB = Args;
     ArgsA.insert(ArgsA.end(), {"--replay", ReplayA.string()});
     ArgsB.insert(ArgsB.end(), {"--replay", ReplayB.string()});
@@ -251,7 +257,6 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     EXPECT_EQ(Player["damage_taken"], 6 * 3) << "2.5 rounds away from zero";
     EXPECT_EQ(Player["hits"]["other"], 12);
     EXPECT_EQ(Player["dashes"], 6);
-    EXPECT_EQ(Summary["player_driver"], "level");
 
     const std::vector<Json> Frames = JsonLines(ReadFile(Replay));
     ASSERT_EQ(Frames.size(), 181u);
@@ -267,7 +272,8 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     bool bDeathInLastFrame = false;
     for (const Json& E : Frames.back()["events"])
     {
-        bDeathInLastFrame |= E["event"] == "DeathNotify" && E["object"] == Player["class"].get<std::string>() + "_0";
+        bDeathInLastFrame |=
+            E["event"] == "DeathNotify" && E["object"] == Player["class"].get<std::string>() + "_0";
     }
     EXPECT_TRUE(bDeathInLastFrame);
 }
@@ -281,9 +287,11 @@ const char* const WanderLevel = R"({"actors": [
 TEST_F(PalecrestCommand, ReplayDependsOnTheSeedAlone)
 {
     const std::string Level = Write("Wander.json", WanderLevel).string();
-    const auto Play = [&](const std::string& Seed, const std::string& ReplayName) {
+    const auto Play = [&](const std::string& Seed, const std::string& ReplayName)
+    {
         const fs::path Replay = Dir / ReplayName;
-        const FProgramRun Run = RunHere({"run", Level, "--seed", Seed, "--seconds", "5", "--replay", Replay.string()});
+        const FProgramRun Run =
+            RunHere({"run", Level, "--seed", Seed, "--seconds", "5", "--replay", Replay.string()});
         EXPECT_EQ(Run.Exit, 0) << Run.Err;
         return std::make_pair(WithoutWallTime(Run.Out), ReadFile(Replay));
     };

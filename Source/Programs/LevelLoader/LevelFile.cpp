@@ -35,7 +35,10 @@ struct FRefusal
     throw FRefusal{Place, Message};
 }
 
-std::string Quoted(const std::string& S) { return "\"" + S + "\""; }
+std::string Quoted(const std::string& S)
+{
+    return "\"" + S + "\"";
+}
 
 std::string Join(const std::vector<std::string>& Items, const char* Separator = ", ")
 {
@@ -55,7 +58,10 @@ std::string SubPlace(const std::string& Place, const std::string& Key)
     }
     return Place + (Place.back() == ':' ? " " : ".") + Key;
 }
-std::string IndexPlace(const std::string& Place, size_t Index) { return Place + "[" + std::to_string(Index) + "]"; }
+std::string IndexPlace(const std::string& Place, size_t Index)
+{
+    return Place + "[" + std::to_string(Index) + "]";
+}
 
 // How a JSON value reads in a message: "the string "abc"", "the number 1.5", "an array", ...
 std::string Describe(const Json& J)
@@ -110,10 +116,12 @@ FTypeDesc TypeOfParam(const std::string& TypeName)
     FTypeDesc D;
     D.TypeName = TypeName;
     static const std::pair<const char*, EPropertyType> Simple[] = {
-        {"bool", EPropertyType::Bool},       {"int32", EPropertyType::Integer},  {"uint8", EPropertyType::Integer},
-        {"uint32", EPropertyType::Integer},  {"integer", EPropertyType::Integer}, {"float", EPropertyType::Float},
-        {"FVector", EPropertyType::Vector},  {"FRotator", EPropertyType::Rotator}, {"FColor", EPropertyType::Color},
-        {"FString", EPropertyType::String},  {"FName", EPropertyType::Name},
+        {"bool", EPropertyType::Bool},       {"int32", EPropertyType::Integer},
+        {"uint8", EPropertyType::Integer},   {"uint32", EPropertyType::Integer},
+        {"integer", EPropertyType::Integer}, {"float", EPropertyType::Float},
+        {"FVector", EPropertyType::Vector},  {"FRotator", EPropertyType::Rotator},
+        {"FColor", EPropertyType::Color},    {"FString", EPropertyType::String},
+        {"FName", EPropertyType::Name},
     };
     for (const auto& [Name, Type] : Simple)
     {
@@ -139,7 +147,8 @@ FTypeDesc TypeOfParam(const std::string& TypeName)
     if (TypeName.rfind(SubclassPrefix, 0) == 0 && TypeName.back() == '>')
     {
         D.Type = EPropertyType::Class;
-        D.ObjectClass = FClassRegistry::Find(TypeName.substr(SubclassPrefix.size(), TypeName.size() - SubclassPrefix.size() - 1));
+        D.ObjectClass = FClassRegistry::Find(
+            TypeName.substr(SubclassPrefix.size(), TypeName.size() - SubclassPrefix.size() - 1));
         D.bSupported = D.ObjectClass != nullptr;
         return D;
     }
@@ -176,7 +185,10 @@ FIntRange RangeOfInteger(const std::string& TypeName)
     return {std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max()};
 }
 
-bool IsActorClass(const UClass* C) { return C && C->IsChildOf(AActor::StaticClass()); }
+bool IsActorClass(const UClass* C)
+{
+    return C && C->IsChildOf(AActor::StaticClass());
+}
 
 // Names a class takes in messages: "an ASpawnLocation".
 std::string AClass(const UClass* C)
@@ -217,8 +229,9 @@ public:
         FLevel Level;
         if (!Root.is_object())
         {
-            Refuse("top level", "expected an object with \"actors\" (and optionally \"gameMode\", \"description\"), got " +
-                                    Describe(Root));
+            Refuse("top level",
+                   "expected an object with \"actors\" (and optionally \"gameMode\", \"description\"), got " +
+                       Describe(Root));
         }
         ExpectKeys(Root, "", {"description", "gameMode", "actors"});
         if (Root.contains("description"))
@@ -309,24 +322,27 @@ private:
     {
         if (!J.is_array() || J.size() != 3)
         {
-            Refuse(Place, std::string("expected an array of three numbers [") + Components + "], got " + Describe(J));
+            Refuse(Place, std::string("expected an array of three numbers [") + Components + "], got " +
+                              Describe(J));
         }
         FVector V;
         for (int I = 0; I < 3; ++I)
         {
-            V[I] = static_cast<float>(Number(J[static_cast<size_t>(I)], IndexPlace(Place, static_cast<size_t>(I))));
+            V[I] = static_cast<float>(
+                Number(J[static_cast<size_t>(I)], IndexPlace(Place, static_cast<size_t>(I))));
         }
         return V;
     }
 
-    UClass* ClassByName(const Json& J, const std::string& Place, const UClass* Base, const std::string& Expected)
+    UClass* ClassByName(const Json& J, const std::string& Place, const UClass* Base,
+                        const std::string& Expected)
     {
         const std::string Name = String(J, Place);
         UClass* Class = FClassRegistry::Find(Name);
         if (!Class)
         {
-            Refuse(Place, "no class named " + Quoted(Name) + Suggestion(Name, ClassNamesUnder(Base)) + "; expected " +
-                              Expected);
+            Refuse(Place, "no class named " + Quoted(Name) + Suggestion(Name, ClassNamesUnder(Base)) +
+                              "; expected " + Expected);
         }
         if (Base && !Class->IsChildOf(Base))
         {
@@ -377,10 +393,12 @@ private:
         {
             Refuse(Place, "expected the key \"class\": the actor's class");
         }
-        Out.Class = ClassByName(J["class"], SubPlace(Place, "class"), AActor::StaticClass(), "an actor class");
+        Out.Class =
+            ClassByName(J["class"], SubPlace(Place, "class"), AActor::StaticClass(), "an actor class");
         if (Out.Class->IsChildOf(AGameModeBase::StaticClass()))
         {
-            Refuse(SubPlace(Place, "class"), "a game mode is not placed among the actors; name it under \"gameMode\"");
+            Refuse(SubPlace(Place, "class"),
+                   "a game mode is not placed among the actors; name it under \"gameMode\"");
         }
         RequireCreatable(Out.Class, SubPlace(Place, "class"));
         if (J.contains("location"))
@@ -395,8 +413,9 @@ private:
         if (J.contains("scale"))
         {
             const Json& S = J["scale"];
-            Out.Scale = S.is_number() ? FVector(1.f, 1.f, 1.f) * static_cast<float>(Number(S, SubPlace(Place, "scale")))
-                                      : Triple(S, SubPlace(Place, "scale"), "X, Y, Z");
+            Out.Scale = S.is_number()
+                            ? FVector(1.f, 1.f, 1.f) * static_cast<float>(Number(S, SubPlace(Place, "scale")))
+                            : Triple(S, SubPlace(Place, "scale"), "X, Y, Z");
         }
         CheckValues(J, Place, Out);
         return Out;
@@ -419,8 +438,8 @@ private:
         const auto It = Names.find(Name);
         if (It != Names.end() && It->second.Index != Index)
         {
-            Refuse(Place, "the name " + Quoted(Name) + " is already used by actors[" + std::to_string(It->second.Index) +
-                              "]; expected a name of its own");
+            Refuse(Place, "the name " + Quoted(Name) + " is already used by actors[" +
+                              std::to_string(It->second.Index) + "]; expected a name of its own");
         }
         // The world names spawned actors <Class>_<n>; a placed actor with such a name would be
         // mistaken for one of them.
@@ -432,7 +451,8 @@ private:
             const UClass* C = FClassRegistry::Find(Name.substr(0, Underscore));
             if (C && C->GetName() == Name.substr(0, Underscore))
             {
-                Refuse(Place, "names of the form " + C->GetName() + "_<number> are given to spawned actors; expected another name");
+                Refuse(Place, "names of the form " + C->GetName() +
+                                  "_<number> are given to spawned actors; expected another name");
             }
         }
     }
@@ -507,7 +527,8 @@ private:
     {
         if (!J.is_array())
         {
-            Refuse(Place, "expected an array of calls {\"function\": ..., \"args\": [...]}, got " + Describe(J));
+            Refuse(Place,
+                   "expected an array of calls {\"function\": ..., \"args\": [...]}, got " + Describe(J));
         }
         for (size_t I = 0; I < J.size(); ++I)
         {
@@ -532,7 +553,8 @@ private:
         if (!F)
         {
             Refuse(SubPlace(Place, "function"), "no function named " + Quoted(Call.Function) + " on " +
-                                                    Class->GetName() + Suggestion(Call.Function, CallableNames(Class)));
+                                                    Class->GetName() +
+                                                    Suggestion(Call.Function, CallableNames(Class)));
         }
         if (!F->Has(FUNC_ScriptCallable))
         {
@@ -542,8 +564,8 @@ private:
         {
             if (Param.bOut)
             {
-                Refuse(SubPlace(Place, "function"),
-                       Call.Function + " has the output parameter " + Param.Name + "; a level cannot call it");
+                Refuse(SubPlace(Place, "function"), Call.Function + " has the output parameter " +
+                                                        Param.Name + "; a level cannot call it");
             }
         }
         if (!F->Invoke)
@@ -642,8 +664,9 @@ private:
             Out.Value = String(J, Place);
             break;
         case EPropertyType::Class:
-            Out.Value = J.is_null() ? static_cast<UClass*>(nullptr)
-                                    : ClassByName(J, Place, Type.ObjectClass, AClass(Type.ObjectClass) + " class");
+            Out.Value = J.is_null()
+                            ? static_cast<UClass*>(nullptr)
+                            : ClassByName(J, Place, Type.ObjectClass, AClass(Type.ObjectClass) + " class");
             break;
         case EPropertyType::Object:
             Out = ObjectValue(J, Type, Place);
@@ -683,8 +706,9 @@ private:
     std::string EnumValue(const Json& J, const FTypeDesc& Type, const std::string& Place)
     {
         // The last name is the _MAX end marker, which is never a value.
-        std::vector<std::string> Values(Type.Enum->Values.begin(),
-                                        Type.Enum->Values.empty() ? Type.Enum->Values.end() : Type.Enum->Values.end() - 1);
+        std::vector<std::string> Values(Type.Enum->Values.begin(), Type.Enum->Values.empty()
+                                                                       ? Type.Enum->Values.end()
+                                                                       : Type.Enum->Values.end() - 1);
         const std::string Expected = "expected one of " + Join(Values) + " (" + Type.Enum->Name + "), got ";
         if (!J.is_string())
         {
@@ -703,7 +727,8 @@ private:
     {
         if (!J.is_array() || (J.size() != 3 && J.size() != 4))
         {
-            Refuse(Place, "expected an array [R, G, B] or [R, G, B, A] of whole numbers from 0 to 255, got " + Describe(J));
+            Refuse(Place, "expected an array [R, G, B] or [R, G, B, A] of whole numbers from 0 to 255, got " +
+                              Describe(J));
         }
         const FTypeDesc Byte{EPropertyType::Integer, "uint8"};
         uint8 C[4] = {0, 0, 0, 255};
@@ -723,7 +748,8 @@ private:
             return Out;
         }
         const std::string Text = String(J, Place);
-        const bool bMayBeActor = IsActorClass(Type.ObjectClass) || AActor::StaticClass()->IsChildOf(Type.ObjectClass);
+        const bool bMayBeActor =
+            IsActorClass(Type.ObjectClass) || AActor::StaticClass()->IsChildOf(Type.ObjectClass);
         if (bMayBeActor && Text.rfind('/', 0) != 0)
         {
             CheckActorReference(Text, Type.ObjectClass, Place);
@@ -732,8 +758,8 @@ private:
         }
         if (Text.rfind('/', 0) != 0)
         {
-            Refuse(Place, "expected the path of " + AClass(Type.ObjectClass) + " asset (\"/Game/...\"), got " +
-                              Quoted(Text));
+            Refuse(Place, "expected the path of " + AClass(Type.ObjectClass) +
+                              " asset (\"/Game/...\"), got " + Quoted(Text));
         }
         UObject* Asset = FAssets::FindOrCreate(Type.ObjectClass, Text);
         if (!Asset)
@@ -765,7 +791,8 @@ private:
         }
         if (It->second.Class && !It->second.Class->IsChildOf(Required))
         {
-            Refuse(Place, Quoted(Name) + " is " + AClass(It->second.Class) + "; expected " + AClass(Required));
+            Refuse(Place,
+                   Quoted(Name) + " is " + AClass(It->second.Class) + "; expected " + AClass(Required));
         }
     }
 };
@@ -856,7 +883,8 @@ std::string PlaceOf(const FLevel& Level, const FLevelObject* Obj)
         return Level.File + ": gameMode";
     }
     const size_t Index = static_cast<size_t>(Obj - Level.Actors.data());
-    return Level.File + ": actors[" + std::to_string(Index) + "]" + (Obj->Name.empty() ? "" : " " + Quoted(Obj->Name));
+    return Level.File + ": actors[" + std::to_string(Index) + "]" +
+           (Obj->Name.empty() ? "" : " " + Quoted(Obj->Name));
 }
 
 void RunCalls(const FLevel& Level, const FLevelObject& Desc, UObject* Target, const FSpawnedLevel& Spawned)
@@ -864,7 +892,8 @@ void RunCalls(const FLevel& Level, const FLevelObject& Desc, UObject* Target, co
     for (size_t I = 0; I < Desc.Calls.size(); ++I)
     {
         const FLevelCall& Call = Desc.Calls[I];
-        const std::string Place = PlaceOf(Level, &Desc) + ": calls[" + std::to_string(I) + "] " + Call.Function;
+        const std::string Place =
+            PlaceOf(Level, &Desc) + ": calls[" + std::to_string(I) + "] " + Call.Function;
         if (!IsValid(Target))
         {
             throw FLevelStartError(Place + ": the object is gone before play started");
@@ -925,7 +954,8 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     }
     catch (const Json::parse_error& E)
     {
-        Result.Error = {FileLabel, LineAndColumn(Text, E.byte), "malformed JSON: " + ParseErrorText(E.what())};
+        Result.Error = {FileLabel, LineAndColumn(Text, E.byte),
+                        "malformed JSON: " + ParseErrorText(E.what())};
         return Result;
     }
     try
@@ -991,12 +1021,14 @@ FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)
         // Placed actors stand where the designer put them, overlapping or not.
         Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
         std::string Failure;
-        Params.CustomPreSpawnInitalization = [&Desc, &Failure](AActor* Actor) {
+        Params.CustomPreSpawnInitalization = [&Desc, &Failure](AActor* Actor)
+        {
             for (const FLevelProperty& P : Desc.Properties)
             {
                 if (!P.Value.IsActorReference() && Failure.empty())
                 {
-                    const std::string Why = Actor->SetPropertyValue(P.Name, P.Value.Value, EPropertyWriter::Instance);
+                    const std::string Why =
+                        Actor->SetPropertyValue(P.Name, P.Value.Value, EPropertyWriter::Instance);
                     Failure = Why.empty() ? "" : P.Name + ": " + Why;
                 }
             }
@@ -1017,7 +1049,8 @@ FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)
         }
     }
     // References last, so that they may point at actors placed later in the file.
-    const auto LinkReferences = [&](const FLevelObject& Desc, UObject* Target) {
+    const auto LinkReferences = [&](const FLevelObject& Desc, UObject* Target)
+    {
         for (const FLevelProperty& P : Desc.Properties)
         {
             if (P.Value.IsActorReference())

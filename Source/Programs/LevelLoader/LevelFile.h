@@ -4,8 +4,8 @@
 // file, the place in it and what was expected, and a good one cannot fail half-way.
 //
 //   {
-//     "gameMode": { "class": "AGameMode", "calls": [ { "function": "SetDifficultyLevel", "args": ["DS_EASY"] } ] },
-//     "actors": [
+//     "gameMode": { "class": "AGameMode", "calls": [ { "function": "SetDifficultyLevel", "args": ["DS_EASY"]
+//     } ] }, "actors": [
 //       { "class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50],
 //         "properties": { "BoxExtent": [2000, 2000, 50] } },
 //       { "class": "ASpawner", "name": "Spawner", "properties": { "WhereToSpawn": "NorthGate" },
@@ -97,7 +97,7 @@ public:
 struct FSpawnedLevel
 {
     AGameModeBase* GameMode = nullptr;
-    std::vector<AActor*> Actors;               // in file order
+    std::vector<AActor*> Actors;                 // in file order
     std::map<std::string, AActor*> ActorsByName; // the named ones
 };
 

@@ -29,7 +29,8 @@ namespace
 CLI::Validator PositiveNumber(const char* What, double Max)
 {
     return CLI::Validator(
-        [What, Max](std::string& Text) -> std::string {
+        [What, Max](std::string& Text) -> std::string
+        {
             char* End = nullptr;
             const double V = std::strtod(Text.c_str(), &End);
             if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || V <= 0.0 || V > Max)
@@ -95,7 +96,9 @@ struct FRunArgs
 class FProgressBar
 {
 public:
-    FProgressBar(std::ostream& InErr, bool bInEnabled) : Err(InErr), bEnabled(bInEnabled), Start(Clock::now()) {}
+    FProgressBar(std::ostream& InErr, bool bInEnabled) : Err(InErr), bEnabled(bInEnabled), Start(Clock::now())
+    {
+    }
     ~FProgressBar() { Clear(); }
 
     void Update(double Done, double Total)
@@ -105,7 +108,8 @@ public:
             return;
         }
         const auto Now = Clock::now();
-        if (Now - Start < std::chrono::seconds(1) || (bShown && Now - LastDrawn < std::chrono::milliseconds(100)))
+        if (Now - Start < std::chrono::seconds(1) ||
+            (bShown && Now - LastDrawn < std::chrono::milliseconds(100)))
         {
             return;
         }
@@ -178,7 +182,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
         Summary = PlayMatch(*Level, Options, ReplayFile.is_open() ? &ReplayFile : nullptr,
                             [&Bar](double Done, double Total) { Bar.Update(Done, Total); });
     }
-    const double WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
+    const double WallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
     if (ReplayFile.is_open())
     {
         ReplayFile.close();
@@ -236,8 +241,8 @@ void DescribeLevel(const FLevel& Level, std::ostream& Out)
     for (size_t I = 0; I < Level.Actors.size(); ++I)
     {
         const FLevelObject& A = Level.Actors[I];
-        Out << "  [" << I << "] " << (A.Name.empty() ? "(unnamed)" : A.Name) << ": " << A.Class->GetName() << " at "
-            << ValueToString(A.Location);
+        Out << "  [" << I << "] " << (A.Name.empty() ? "(unnamed)" : A.Name) << ": " << A.Class->GetName()
+            << " at " << ValueToString(A.Location);
         if (A.Rotation != FRotator())
         {
             Out << ", rotated " << ValueToString(A.Rotation);
@@ -315,7 +320,8 @@ std::string ParamsText(const std::vector<FParamInfo>& Params)
     std::string Out = "(";
     for (size_t I = 0; I < Params.size(); ++I)
     {
-        Out += (I ? ", " : "") + std::string(Params[I].bOut ? "out " : "") + Params[I].TypeName + " " + Params[I].Name;
+        Out += (I ? ", " : "") + std::string(Params[I].bOut ? "out " : "") + Params[I].TypeName + " " +
+               Params[I].Name;
     }
     return Out + ")";
 }
@@ -355,7 +361,8 @@ void DescribeEnum(const FEnum& E, std::ostream& Out)
     Out << E.Name << " (enumeration)\n";
     for (size_t I = 0; I < E.Values.size(); ++I)
     {
-        Out << "  " << E.Values[I] << " = " << I << (I + 1 == E.Values.size() ? "  (end marker)" : "") << "\n";
+        Out << "  " << E.Values[I] << " = " << I << (I + 1 == E.Values.size() ? "  (end marker)" : "")
+            << "\n";
     }
 }
 
@@ -394,8 +401,9 @@ void DescribeClass(UClass* Class, std::ostream& Out)
     {
         for (const FFunction& F : C->Functions)
         {
-            Out << "  " << F.Name << ParamsText(F.Params) << (F.ReturnType == "void" ? "" : " -> " + F.ReturnType)
-                << "  [" << FlagsText(F) << "]" << (C != Class ? "  from " + C->GetName() : "") << "\n";
+            Out << "  " << F.Name << ParamsText(F.Params)
+                << (F.ReturnType == "void" ? "" : " -> " + F.ReturnType) << "  [" << FlagsText(F) << "]"
+                << (C != Class ? "  from " + C->GetName() : "") << "\n";
         }
     }
     Out << "events:\n";
@@ -403,7 +411,8 @@ void DescribeClass(UClass* Class, std::ostream& Out)
     {
         for (const FEventInfo& E : C->Events)
         {
-            Out << "  " << E.Name << ParamsText(E.Params) << (C != Class ? "  from " + C->GetName() : "") << "\n";
+            Out << "  " << E.Name << ParamsText(E.Params) << (C != Class ? "  from " + C->GetName() : "")
+                << "\n";
         }
     }
 }
@@ -441,7 +450,10 @@ int Classes(const std::string& Name, const FConsole& Console)
 }
 } // namespace
 
-std::string DefaultLevelPath() { return std::string(PALECREST_CONTENT_DIR) + "/Levels/Arena.json"; }
+std::string DefaultLevelPath()
+{
+    return std::string(PALECREST_CONTENT_DIR) + "/Levels/Arena.json";
+}
 
 int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 {
@@ -466,17 +478,19 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 
     std::string CheckPath;
     CLI::App* CheckCommand = App.add_subcommand("check", "Validate a level file and print what it holds.");
-    CheckCommand->add_option("LEVEL", CheckPath, "Level file to check, or the name of one of the game's levels")
+    CheckCommand
+        ->add_option("LEVEL", CheckPath, "Level file to check, or the name of one of the game's levels")
         ->required();
 
     std::string ClassName;
-    CLI::App* ClassesCommand =
-        App.add_subcommand("classes", "List the registered classes, or one class's properties, functions and events.");
+    CLI::App* ClassesCommand = App.add_subcommand(
+        "classes", "List the registered classes, or one class's properties, functions and events.");
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
     // A mistyped command reads better as such than as a missing one.
     const std::vector<std::string> Commands = {"run", "check", "classes"};
-    if (Argc > 1 && Argv[1][0] != '-' && std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
+    if (Argc > 1 && Argv[1][0] != '-' &&
+        std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
     {
         const std::string Given = Argv[1];
         const auto Near = NearestName(Given, Commands);

@@ -28,7 +28,8 @@ struct FDifficultyName
     const char* Option;
     const char* Value;
 };
-constexpr FDifficultyName Difficulties[] = {{"easy", "DS_EASY"}, {"normal", "DS_NORMAL"}, {"hard", "DS_HARD"}};
+constexpr FDifficultyName Difficulties[] = {
+    {"easy", "DS_EASY"}, {"normal", "DS_NORMAL"}, {"hard", "DS_HARD"}};
 
 const char* DifficultyValue(const std::string& Option)
 {
@@ -91,12 +92,21 @@ const char* DriverName(EPlayerDriver Driver)
 }
 
 // Names come from level files and content; a stray byte is shown replaced rather than refused.
-std::string Dump(const Json& J) { return J.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& J)
+{
+    return J.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // Replays and summaries show world units to the hundredth; -0 reads as 0.
-double Rounded(double V, double Scale = 100.0) { return std::round(V * Scale) / Scale + 0.0; }
+double Rounded(double V, double Scale = 100.0)
+{
+    return std::round(V * Scale) / Scale + 0.0;
+}
 
-Json VectorJson(const FVector& V) { return Json::array({Rounded(V.X), Rounded(V.Y), Rounded(V.Z)}); }
+Json VectorJson(const FVector& V)
+{
+    return Json::array({Rounded(V.X), Rounded(V.Y), Rounded(V.Z)});
+}
 
 Json ValueJson(const FValue& V)
 {
@@ -107,7 +117,10 @@ Json ValueJson(const FValue& V)
         Json operator()(int64 I) const { return I; }
         Json operator()(double D) const { return std::isfinite(D) ? Json(Rounded(D, 1e4)) : Json(nullptr); }
         Json operator()(const FVector& Vec) const { return VectorJson(Vec); }
-        Json operator()(const FRotator& R) const { return Json::array({Rounded(R.Pitch), Rounded(R.Yaw), Rounded(R.Roll)}); }
+        Json operator()(const FRotator& R) const
+        {
+            return Json::array({Rounded(R.Pitch), Rounded(R.Yaw), Rounded(R.Roll)});
+        }
         Json operator()(const FColor& C) const { return Json::array({C.R, C.G, C.B, C.A}); }
         Json operator()(const std::string& S) const { return S; }
         Json operator()(UObject* O) const { return O ? Json(O->GetName()) : Json(nullptr); }
@@ -155,8 +168,8 @@ public:
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
-        World->AddEventArgsObserver(
-            [this](UObject* Obj, const FName& Event, const FEventArgs& Args) { OnEvent(Obj, Event, Args); });
+        World->AddEventArgsObserver([this](UObject* Obj, const FName& Event, const FEventArgs& Args)
+                                    { OnEvent(Obj, Event, Args); });
 
         const FSpawnedLevel Spawned = SpawnLevel(Level, *World);
         ChooseDriver(Spawned.GameMode);
@@ -165,7 +178,8 @@ public:
         ApplyDifficulty(Spawned.GameMode);
 
         const float Frame = static_cast<float>(1.0 / Options.Fps);
-        const uint64 Frames = std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
+        const uint64 Frames =
+            std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
         Observe();
         WriteReplayFrame();
         Summary.EndReason = "time limit";
@@ -223,7 +237,8 @@ private:
         }
         const FFunction* F = GameMode->GetClass()->FindFunction("SetDifficultyLevel");
         const char* Value = DifficultyValue(*Options.Difficulty);
-        const FInvokeResult R = F && F->Invoke && Value ? F->Invoke(GameMode, {std::string(Value)}) : FInvokeResult{};
+        const FInvokeResult R =
+            F && F->Invoke && Value ? F->Invoke(GameMode, {std::string(Value)}) : FInvokeResult{};
         if (!R.bOk)
         {
             throw FLevelStartError("the difficulty " + *Options.Difficulty + " could not be set: " + R.Error);
@@ -244,7 +259,9 @@ private:
         }
         if (Replay)
         {
-            Json E = {{"object", Obj->GetName()}, {"class", Obj->GetClass()->GetName()}, {"event", Event.ToString()}};
+            Json E = {{"object", Obj->GetName()},
+                      {"class", Obj->GetClass()->GetName()},
+                      {"event", Event.ToString()}};
             if (!Args.empty())
             {
                 Json A = Json::array();
@@ -346,7 +363,8 @@ private:
         NewestSeen = Newest;
         if (const auto Aggressive = GameProbes::AggressiveDoctors(*World, LiveDoctors))
         {
-            Summary.MostAggressiveAtOnce = std::max<int64>(Summary.MostAggressiveAtOnce.value_or(0), *Aggressive);
+            Summary.MostAggressiveAtOnce =
+                std::max<int64>(Summary.MostAggressiveAtOnce.value_or(0), *Aggressive);
         }
         CountJumps(PlayerPawn());
     }
@@ -496,7 +514,8 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
     }
     if (Options.bPlayerChosen && Options.Player != EPlayerDriver::Level && !DriverClass(Options.Player))
     {
-        return std::string("--player ") + DriverName(Options.Player) + ": this build has no player controller class " +
+        return std::string("--player ") + DriverName(Options.Player) +
+               ": this build has no player controller class " +
                (Options.Player == EPlayerDriver::Auto ? AutoDriverClass : IdleDriverClass);
     }
     return {};
@@ -511,14 +530,15 @@ FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
-    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty << ", player " << S.Player
-        << ", " << Format("%g", S.Fps) << " fps)\n";
-    Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time (" << S.Frames
-        << " frames)\n";
+    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty << ", player "
+        << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
+    Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time ("
+        << S.Frames << " frames)\n";
     if (S.bHasPlayer)
     {
-        Out << "player " << S.PlayerClass << ": health " << OrNA(S.Health, "%.0f") << "/" << OrNA(S.MaxHealth, "%.0f")
-            << ", energy " << OrNA(S.Energy, "%.1f") << "/" << OrNA(S.MaxEnergy, "%.1f") << "\n";
+        Out << "player " << S.PlayerClass << ": health " << OrNA(S.Health, "%.0f") << "/"
+            << OrNA(S.MaxHealth, "%.0f") << ", energy " << OrNA(S.Energy, "%.1f") << "/"
+            << OrNA(S.MaxEnergy, "%.1f") << "\n";
         Out << "  damage dealt " << S.DamageDealt << ", taken " << S.DamageTaken << "\n";
         Out << "  hits:";
         const char* Separator = " ";
