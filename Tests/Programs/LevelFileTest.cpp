@@ -63,6 +63,7 @@ TEST_P(LevelFileRefuses, NamingTheFileThePlaceAndWhatWasExpected)
 }
 
 const std::string TextWithLines = "{\"actors\": [\n  {\"class\": \"ALevelProbe\",\n  }\n]}";
+const std::string HugeNumber = Level(R"("location": [1e400, 0, 0])");
 const std::string TopArray = "[]";
 const std::string NoActors = "{}";
 const std::string TopTypo = R"({"actor": []})";
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     BadFiles, LevelFileRefuses,
     ::testing::Values(
         FBadFile{"MalformedJson", TextWithLines, {"Levels/Bad.json: line 3, column 3: malformed JSON"}},
+        FBadFile{"NumberBeyondAnyRange", HugeNumber, {"Levels/Bad.json: malformed JSON: number overflow"}},
         FBadFile{"TopLevelNotAnObject", TopArray, {"Levels/Bad.json: top level: expected an object"}},
         FBadFile{"NoActors", NoActors, {"top level: expected the key \"actors\""}},
         FBadFile{"TopLevelTypo", TopTypo, {"actor: unknown key \"actor\" (did you mean \"actors\"?)"}},

@@ -818,11 +818,22 @@ std::string LineAndColumn(const std::string& Text, size_t Byte)
     return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
 }
 
-// The parser's own words, without its prefix and position.
-std::string ParseErrorText(const std::string& What)
+// The parser's own words, without its exception prefix and position.
+std::string ParseErrorText(std::string What)
 {
-    const size_t Colon = What.find(": ");
-    return Colon == std::string::npos ? What : What.substr(Colon + 2);
+    if (const size_t Bracket = What.find("] ");
+        What.rfind("[json.exception", 0) == 0 && Bracket != std::string::npos)
+    {
+        What = What.substr(Bracket + 2);
+    }
+    if (What.rfind("parse error", 0) == 0)
+    {
+        if (const size_t Colon = What.find(": "); Colon != std::string::npos)
+        {
+            What = What.substr(Colon + 2);
+        }
+    }
+    return What;
 }
 
 // Case-insensitive optimal string alignment distance (a swap of neighbours counts as one edit).
@@ -956,6 +967,12 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     {
         Result.Error = {FileLabel, LineAndColumn(Text, E.byte),
                         "malformed JSON: " + ParseErrorText(E.what())};
+        return Result;
+    }
+    catch (const Json::exception& E)
+    {
+        // A number beyond any range, for one: the parser gives no position for it.
+        Result.Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
         return Result;
     }
     try
