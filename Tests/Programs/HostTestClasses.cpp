@@ -2,6 +2,9 @@
 
 #include "GameFramework/GameMode.h"
 #include "Object/ScriptClass.h"
+#include "Palecrest/Combat/CharacterDoctor.h"
+#include "Palecrest/Combat/HealthComponent.h"
+#include "Palecrest/Framework/PalecrestGameMode.h"
 #include "World/World.h"
 
 namespace
@@ -124,6 +127,37 @@ void AProbeWanderer::Tick(float DeltaSeconds)
         RaiseEvent("StepNotify", nullptr);
         UGameplayStatics::PlaySoundAtLocation(this, FAssets::Get<USoundCue>("/Game/Tests/S_Step"),
                                               GetActorLocation());
+    }
+}
+
+IMPLEMENT_CLASS(AProbeReaper, TestPackage) {}
+
+AProbeReaper::AProbeReaper()
+{
+    PrimaryActorTick.bCanEverTick = true;
+}
+
+void AProbeReaper::Tick(float DeltaSeconds)
+{
+    Super::Tick(DeltaSeconds);
+    Elapsed += DeltaSeconds;
+    auto* GameMode = dynamic_cast<APalecrestGameMode*>(GetWorld()->GetAuthGameMode());
+    const std::vector<ACharacterDoctor*> Doctors = GetWorld()->GetActorsOfClass<ACharacterDoctor>();
+    if (!GameMode || Doctors.empty())
+    {
+        return;
+    }
+    for (ACharacterDoctor* Doctor : Doctors)
+    {
+        if (Doctor->IsAlive())
+        {
+            GameMode->CommonKnowledge.PostEnemy(Doctor);
+        }
+    }
+    if (Elapsed >= 1.f && !bStruck)
+    {
+        bStruck = true;
+        Doctors.front()->HealthComponent->AddHealth(-1000);
     }
 }
 

@@ -77,5 +77,17 @@ class AProbeWanderer : public AActor
     void Tick(float DeltaSeconds) override;
 };
 
+// Plays the enemies' AI for a test: every frame it posts each living doctor to the game mode's
+// record, and after 1 s it drops the first doctor's health to nothing.
+class AProbeReaper : public AActor
+{
+    DECLARE_CLASS(AProbeReaper, AActor)
+    AProbeReaper();
+    void Tick(float DeltaSeconds) override;
+
+    float Elapsed = 0.f;
+    bool bStruck = false;
+};
+
 // "BP_ProbeGameMode": a game mode whose player pawn is the fighter.
 UClass* ProbeGameModeClass();

@@ -278,6 +278,42 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     EXPECT_TRUE(bDeathInLastFrame);
 }
 
+const char* const DoctorsLevel = R"({
+  "gameMode": {"class": "APalecrestGameMode"},
+  "actors": [
+    {"class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": {"BoxExtent": [3000, 3000, 50]}},
+    {"class": "AProbeReaper", "name": "Reaper"},
+    {"class": "ACharacterDoctor", "name": "Near", "location": [300, 0, 100]},
+    {"class": "ACharacterDoctor", "name": "Middle", "location": [600, 0, 100]},
+    {"class": "ACharacterDoctor", "name": "Far", "location": [900, 0, 100]}
+  ]})";
+
+// Doctors are counted from the world and the game mode's record; the difficulty reaches the
+// record through the game mode.
+TEST_F(PalecrestCommand, SummaryCountsDoctorsAndTheMostAggressiveAtOnce)
+{
+    const std::string Level = Write("Doctors.json", DoctorsLevel).string();
+    struct FCase
+    {
+        std::vector<std::string> Extra;
+        int64 MostAggressive;
+    };
+    for (const FCase& Case :
+         {FCase{{}, 2}, FCase{{"--difficulty", "easy"}, 2}, FCase{{"--difficulty", "hard"}, 3}})
+    {
+        std::vector<std::string> Args = {"run", Level, "--seconds", "2", "--json"};
+        Args.insert(Args.end(), Case.Extra.begin(), Case.Extra.end());
+        SCOPED_TRACE(Case.Extra.empty() ? "the level's difficulty" : Case.Extra[1]);
+        const FProgramRun Run = RunHere(Args);
+        ASSERT_EQ(Run.Exit, 0) << Run.Err;
+        const Json Doctors = Json::parse(Run.Out)["doctors"];
+        EXPECT_EQ(Doctors["spawned"], 3);
+        EXPECT_EQ(Doctors["killed"], 1);
+        EXPECT_EQ(Doctors["alive"], 2);
+        EXPECT_EQ(Doctors["most_aggressive_at_once"], Case.MostAggressive);
+    }
+}
+
 const char* const WanderLevel = R"({"actors": [
   {"class": "AProbeWanderer", "name": "One"},
   {"class": "AProbeWanderer", "name": "Two", "location": [500, 0, 0]}

@@ -6,12 +6,9 @@
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "World/World.h"
 
-// The enemy record is a plain member of the game's game mode, not reflected; read it natively
-// when the game module provides it.
-#if __has_include("Palecrest/Framework/PalecrestGameMode.h")
+// The enemy record is a plain member of the game's game mode, not reflected: read it natively.
+#include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Framework/PalecrestGameMode.h"
-#define PALECREST_HAS_ENEMY_RECORD 1
-#endif
 
 namespace
 {
@@ -151,8 +148,7 @@ UClass* ClassNamed(const char* Name)
 
 bool IsDoctor(const AActor* Actor)
 {
-    static UClass* const Doctor = ClassNamed("ACharacterDoctor");
-    return Doctor && Actor && Actor->IsA(Doctor);
+    return Actor && Actor->IsA<ACharacterDoctor>();
 }
 
 bool IsFloatingText(const AActor* Actor)
@@ -161,26 +157,19 @@ bool IsFloatingText(const AActor* Actor)
     return Text && Actor && Actor->IsA(Text);
 }
 
-std::optional<int> AggressiveDoctors([[maybe_unused]] UWorld& World,
-                                     [[maybe_unused]] const std::vector<AActor*>& LiveDoctors)
+std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors)
 {
-#ifdef PALECREST_HAS_ENEMY_RECORD
-    auto* GameMode = dynamic_cast<APalecrestGameMode*>(World.GetAuthGameMode());
+    const auto* GameMode = dynamic_cast<const APalecrestGameMode*>(World.GetAuthGameMode());
     if (!GameMode)
     {
         return std::nullopt;
     }
     int Count = 0;
-    for (AActor* Doctor : LiveDoctors)
+    for (const AActor* Doctor : LiveDoctors)
     {
-        if (APawn* Pawn = dynamic_cast<APawn*>(Doctor); Pawn && GameMode->CommonKnowledge.IsAggressive(Pawn))
-        {
-            ++Count;
-        }
+        const auto* Pawn = dynamic_cast<const APawn*>(Doctor);
+        Count += Pawn && GameMode->CommonKnowledge.IsAggressive(Pawn) ? 1 : 0;
     }
     return Count;
-#else
-    return std::nullopt;
-#endif
 }
 } // namespace GameProbes

@@ -34,9 +34,10 @@ std::vector<std::string> RaisedAnimFlags(const AActor* Actor);
 // "light ground", "light air", "heavy ground", "air slam", "special offensive", or "other".
 std::string StrikingAttackKind(const AActor* Player);
 
-// A registered class by name, or null in a build without it.
+// A registered class by its exact name, or null in a build without it.
 UClass* ClassNamed(const char* Name);
 bool IsDoctor(const AActor* Actor);
+// Floating combat text (APhysicsText), known by name.
 bool IsFloatingText(const AActor* Actor);
 
 // How many of the given live doctors the game mode's enemy record holds aggressive now; empty
