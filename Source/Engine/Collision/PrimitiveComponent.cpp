@@ -43,6 +43,7 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
     {
         return;
     }
+    const FWorldShape Mine = GetWorldShape();
     for (AActor* Actor : World->GetActors())
     {
         if (Actor == Owner || !IsValid(Actor) || (ClassFilter && !Actor->IsA(ClassFilter)))
@@ -52,7 +53,8 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         for (UActorComponent* Comp : Actor->GetComponents())
         {
             const UPrimitiveComponent* Prim = dynamic_cast<const UPrimitiveComponent*>(Comp);
-            if (Prim && Prim->IsRegistered() && OverlapsComponent(*Prim))
+            if (Prim && Prim->IsRegistered() && MutualResponse(*this, *Prim) != ECR_Ignore &&
+                ShapeMath::Overlaps(Mine, Prim->GetWorldShape()))
             {
                 OutActors.push_back(Actor);
                 break;
@@ -67,26 +69,68 @@ void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
     {
         return;
     }
-    if (bSimulate)
-    {
-        // Leave the parent's frame: from now on the body's transform is its own, in world space.
-        const FTransform World = GetComponentTransform();
-        bAbsoluteTransform = true;
-        RelativeLocation = World.Translation;
-        RelativeRotation = World.Rotation;
-        RelativeScale3D = World.Scale3D;
-    }
     bSimulatePhysics = bSimulate;
+    if (bSimulate && IsRegistered())
+    {
+        StartBody();
+    }
+}
+
+void UPrimitiveComponent::OnRegister()
+{
+    Super::OnRegister();
+    if (bSimulatePhysics && !bAbsoluteTransform)
+    {
+        StartBody();
+    }
+}
+
+void UPrimitiveComponent::StartBody()
+{
+    // Leave the parent's frame: from now on the body's transform is its own, in world space.
+    const FTransform World = GetComponentTransform();
+    bAbsoluteTransform = true;
+    RelativeLocation = World.Translation;
+    RelativeRotation = World.Rotation;
+    RelativeScale3D = World.Scale3D;
+}
+
+float UPrimitiveComponent::GetMass() const
+{
+    if (Mass > 0.f)
+    {
+        return Mass;
+    }
+    const FWorldShape S = GetWorldShape();
+    constexpr float SphereFactor = 4.f / 3.f * FMath::Pi;
+    float VolumeCm3 = 0.f;
+    switch (S.Kind)
+    {
+    case FWorldShape::EKind::Sphere:
+        VolumeCm3 = SphereFactor * S.Radius * S.Radius * S.Radius;
+        break;
+    case FWorldShape::EKind::Box:
+        VolumeCm3 = 8.f * S.BoxExtent.X * S.BoxExtent.Y * S.BoxExtent.Z;
+        break;
+    case FWorldShape::EKind::Capsule:
+        VolumeCm3 = SphereFactor * S.Radius * S.Radius * S.Radius +
+                    FMath::Pi * S.Radius * S.Radius * 2.f * std::max(0.f, S.HalfHeight - S.Radius);
+        break;
+    case FWorldShape::EKind::None:
+        return 1.f;
+    }
+    // A degenerate shape still has some mass, so forces never divide by zero.
+    return std::max(VolumeCm3 / 1000.f, 1e-3f);
 }
 
 void UPrimitiveComponent::AddForce(const FVector& Force, FName /*BoneName*/, bool bAccelChange)
 {
-    PendingForce += bAccelChange ? Force * Mass : Force;
+    PendingForce += bAccelChange ? Force * GetMass() : Force;
 }
 
 void UPrimitiveComponent::AddImpulse(const FVector& Impulse, FName /*BoneName*/, bool bVelChange)
 {
-    LinearVelocity += bVelChange ? Impulse : Impulse / std::max(Mass, 1e-4f);
+    LinearVelocity += bVelChange ? Impulse : Impulse / GetMass();
 }
 
 void UPrimitiveComponent::StepPhysics(float DeltaTime)
@@ -97,18 +141,35 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
         PendingForce = FVector();
         return;
     }
-    const FVector Accel = FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / std::max(Mass, 1e-4f);
+    const FVector Accel = FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
     PendingForce = FVector();
     LinearVelocity += Accel * DeltaTime;
-    const FVector Start = GetComponentLocation();
-    FVector Next = Start + LinearVelocity * DeltaTime;
-    // Bounce off static geometry that this body blocks: push out along the smallest penetration
-    // axis of the box and reflect the velocity there.
-    FWorldShape Me = GetWorldShape();
+
+    const FWorldShape Me = GetWorldShape();
     const float R = Me.Kind == FWorldShape::EKind::Sphere ? Me.Radius
                     : Me.Kind == FWorldShape::EKind::Box  ? Me.BoxExtent.GetAbsMin()
                                                           : std::max(Me.Radius, 1.f);
-    for (const UPrimitiveComponent* Static : World->GetStaticGeometry())
+    // Move in sub-steps of at most half the body's radius, so that a fast body cannot pass
+    // through a thin floor between two frames.
+    const float Distance = (LinearVelocity * DeltaTime).Size();
+    const float MaxStep = std::max(R, 1.f) * 0.5f;
+    constexpr int MaxSubSteps = 64;
+    const int SubSteps =
+        std::isfinite(Distance) ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps) : 1;
+    const float SubDt = DeltaTime / static_cast<float>(SubSteps);
+    FVector Location = GetComponentLocation();
+    for (int Step = 0; Step < SubSteps; ++Step)
+    {
+        Location = ResolveStaticContacts(Location + LinearVelocity * SubDt, R);
+    }
+    SetWorldLocation(Location);
+}
+
+FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
+{
+    // Bounce off static geometry that this body blocks: push out along the smallest penetration
+    // axis of the box and reflect the velocity there.
+    for (const UPrimitiveComponent* Static : GetWorld()->GetStaticGeometry())
     {
         if (MutualResponse(*this, *Static) != ECR_Block)
         {
@@ -165,7 +226,7 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
         }
         LinearVelocity = Box.Rotation.RotateVector(LocalVel);
     }
-    SetWorldLocation(Next);
+    return Next;
 }
 
 UShapeComponent::UShapeComponent()

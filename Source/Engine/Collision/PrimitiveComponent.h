@@ -49,18 +49,23 @@ class UPrimitiveComponent : public USceneComponent
     // ----- simple physics -----
     // A simulating component moves on its own in world space: gravity x GravityScale, forces
     // added for one step, velocity-change impulses; it bounces off what it blocks among static
-    // geometry and passes through the rest.
+    // geometry and passes through the rest. Switched on before registration (in a constructor),
+    // the body starts where the component stands when it registers, so it leaves its parent from
+    // the spawn location rather than from the origin.
     void SetSimulatePhysics(bool bSimulate);
     bool IsSimulatingPhysics() const { return bSimulatePhysics; }
     void SetPhysicsLinearVelocity(const FVector& V) { LinearVelocity = V; }
     FVector GetPhysicsLinearVelocity() const { return LinearVelocity; }
     void AddForce(const FVector& Force, FName BoneName = {}, bool bAccelChange = false);
     void AddImpulse(const FVector& Impulse, FName BoneName = {}, bool bVelChange = false);
-    float GetMass() const { return Mass; }
+    // Mass in kg: Mass when it is positive, otherwise the volume of the shape at the density of
+    // water (1 g/cm^3), so that forces act on a big body less than on a small one.
+    float GetMass() const;
     // Advances the body by one step (the world calls it for simulating components).
     void StepPhysics(float DeltaTime);
+    void OnRegister() override;
 
-    float Mass = 1.f;
+    float Mass = 0.f;
     float PhysicsGravityScale = 1.f;
     float Restitution = 0.3f;
     float Friction = 0.5f;
@@ -71,6 +76,12 @@ protected:
     FCollisionResponseContainer Responses{ECR_Block};
 
 private:
+    // Takes the current world transform as the body's own.
+    void StartBody();
+    // Where a body arriving at Next ends up, pushed out of (and bounced off) the static geometry
+    // it blocks.
+    FVector ResolveStaticContacts(FVector Next, float Radius);
+
     bool bSimulatePhysics = false;
     FVector LinearVelocity;
     FVector PendingForce;

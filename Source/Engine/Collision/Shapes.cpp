@@ -51,33 +51,58 @@ bool BoxBoxOverlap(const FWorldShape& A, const FWorldShape& B, float Tol)
     }
     return true;
 }
+
+// Distance from a point to a box centred at the origin along the axes, with half sizes E.
+float LocalPointBoxDistance(const FVector& L, const FVector& E)
+{
+    FVector Out;
+    for (int I = 0; I < 3; ++I)
+    {
+        const float V = L[I];
+        Out[I] = V > E[I] ? V - E[I] : (V < -E[I] ? -E[I] - V : 0.f);
+    }
+    return Out.Size();
+}
+
+// No point of the shape is further than this from its centre.
+float BoundingRadius(const FWorldShape& S)
+{
+    switch (S.Kind)
+    {
+    case FWorldShape::EKind::Box:
+        return S.BoxExtent.Size();
+    case FWorldShape::EKind::Sphere:
+        return S.Radius;
+    case FWorldShape::EKind::Capsule:
+        return std::max(S.HalfHeight, S.Radius);
+    case FWorldShape::EKind::None:
+        break;
+    }
+    return 0.f;
+}
 } // namespace
 
 namespace ShapeMath
 {
 float PointBoxDistance(const FVector& P, const FWorldShape& Box)
 {
-    const FVector L = Box.Rotation.UnrotateVector(P - Box.Center);
-    FVector Out;
-    for (int I = 0; I < 3; ++I)
-    {
-        const float E = Box.BoxExtent[I];
-        const float V = L[I];
-        Out[I] = V > E ? V - E : (V < -E ? -E - V : 0.f);
-    }
-    return Out.Size();
+    return LocalPointBoxDistance(Box.Rotation.UnrotateVector(P - Box.Center), Box.BoxExtent);
 }
 
 float SegmentBoxDistance(const FVector& A0, const FVector& A1, const FWorldShape& Box)
 {
     // The distance from a point moving along the segment to a convex set is convex in the
-    // segment parameter, so a ternary search finds its minimum.
+    // segment parameter, so a ternary search finds its minimum. The search runs in the box's own
+    // frame, where the box is axis-aligned and each step needs no trigonometry.
+    const FVector L0 = Box.Rotation.UnrotateVector(A0 - Box.Center);
+    const FVector Dir = Box.Rotation.UnrotateVector(A1 - Box.Center) - L0;
+    const FVector& E = Box.BoxExtent;
     float Lo = 0.f, Hi = 1.f;
     for (int I = 0; I < 60; ++I)
     {
         const float M1 = Lo + (Hi - Lo) / 3.f, M2 = Hi - (Hi - Lo) / 3.f;
-        const float D1 = PointBoxDistance(A0 + (A1 - A0) * M1, Box);
-        const float D2 = PointBoxDistance(A0 + (A1 - A0) * M2, Box);
+        const float D1 = LocalPointBoxDistance(L0 + Dir * M1, E);
+        const float D2 = LocalPointBoxDistance(L0 + Dir * M2, E);
         if (D1 <= D2)
         {
             Hi = M2;
@@ -88,7 +113,8 @@ float SegmentBoxDistance(const FVector& A0, const FVector& A1, const FWorldShape
         }
     }
     const float T = (Lo + Hi) * 0.5f;
-    return std::min({PointBoxDistance(A0 + (A1 - A0) * T, Box), PointBoxDistance(A0, Box), PointBoxDistance(A1, Box)});
+    return std::min(
+        {LocalPointBoxDistance(L0 + Dir * T, E), LocalPointBoxDistance(L0, E), LocalPointBoxDistance(L0 + Dir, E)});
 }
 
 float SegmentSegmentDistance(const FVector& P0, const FVector& P1, const FVector& Q0, const FVector& Q1)
@@ -136,6 +162,12 @@ bool Overlaps(const FWorldShape& A, const FWorldShape& B, float Tol)
 {
     using K = FWorldShape::EKind;
     if (A.Kind == K::None || B.Kind == K::None)
+    {
+        return false;
+    }
+    // Most pairs are far apart: shapes whose bounding spheres do not meet cannot overlap.
+    const float Reach = BoundingRadius(A) + BoundingRadius(B);
+    if ((A.Center - B.Center).SizeSquared() > Reach * Reach)
     {
         return false;
     }

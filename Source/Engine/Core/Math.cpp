@@ -62,7 +62,8 @@ float FRotator::ClampAxis(float Angle)
     {
         Angle += 360.f;
     }
-    return Angle;
+    // -1e-7 + 360 rounds to 360 in float.
+    return Angle >= 360.f ? 0.f : Angle;
 }
 
 float FRotator::NormalizeAxis(float Angle)
@@ -95,26 +96,28 @@ FTransform FTransform::Compose(const FTransform& Relative) const
     const FRotator NoRoll(R.Pitch, R.Yaw, 0.f);
     const FVector RefUp = NoRoll.GetUpVector();
     const FVector RefRight = NoRoll.GetRightVector();
-    R.Roll = std::atan2(-FVector::Dot(Up, RefRight), FVector::Dot(Up, RefUp)) / FMath::DegToRad;
+    R.Roll = std::atan2(FVector::Dot(Up, RefRight), FVector::Dot(Up, RefUp)) / FMath::DegToRad;
     Out.Rotation = R;
     return Out;
 }
 
 namespace FMath
 {
-int32 Rand15()
+int32 Rand()
 {
-    // glibc's rand() spans 31 bits; its low 15 bits are as evenly spread as the whole.
-    return std::rand() & 0x7FFF;
+    // Keep the low 15 bits: with a 15-bit RAND_MAX this is the value itself; with a wider one
+    // (2^31 - 1 on glibc) a plain rand() / 32767 would give fractions far above 1.
+    return static_cast<int32>(std::rand() % 32768);
 }
 
-float FRand() { return static_cast<float>(Rand15()) / 32767.f; }
+float FRand() { return static_cast<float>(Rand()) / 32767.f; }
 
 float FRandRange(float Min, float Max) { return Min + (Max - Min) * FRand(); }
 
 FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float Speed)
 {
-    if (DeltaTime == 0.f || Current == Target)
+    // No time (or a negative or NaN one) turns nothing.
+    if (!(DeltaTime > 0.f) || Current == Target)
     {
         return Current;
     }
@@ -155,7 +158,10 @@ int32 RoundToInt32Saturating(double Value)
 
 int32 AddSaturating(int32 A, int64 B)
 {
-    const int64 Sum = static_cast<int64>(A) + B;
+    // Any addend beyond twice the int32 range saturates anyway; clamping it first keeps the sum
+    // inside int64.
+    constexpr int64 Limit = int64(1) << 33;
+    const int64 Sum = static_cast<int64>(A) + Clamp<int64>(B, -Limit, Limit);
     return static_cast<int32>(Clamp<int64>(Sum, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
 }
 } // namespace FMath

@@ -150,16 +150,17 @@ template <class T> constexpr T Min(T A, T B) { return A < B ? A : B; }
 template <class T> constexpr T Max(T A, T B) { return A > B ? A : B; }
 template <class T> constexpr T Square(T A) { return A * A; }
 
-// One draw of the C runtime's generator, reduced to the 15 bits the game counts with (0 to 32767)
-// whatever the C library's RAND_MAX is.
-int32 Rand15();
-// A fraction from the C runtime's generator: Rand15() / 32767, so both 0 and 1 can come up.
+// One value of the C runtime's generator in 0 to 32767, whatever the platform's RAND_MAX (the
+// game's draws and fractions are made for a 15-bit generator).
+int32 Rand();
+// A fraction from the C runtime's generator: Rand() / 32767, so both 0 and 1 can come up.
 float FRand();
 // Uniform in [Min, Max] from one FRand draw.
 float FRandRange(float Min, float Max);
 
 // Turns Current toward Target, each component the shortest way round, by the fraction
-// min(1, DeltaTime * Speed) of what remains. A speed of 0 or less jumps to the target.
+// min(1, DeltaTime * Speed) of what remains. A speed of 0 or less jumps to the target; a delta of
+// 0 or less keeps Current.
 FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float Speed);
 
 // Float to int32 without undefined behaviour: truncates toward zero, saturates to the int range,

@@ -9,6 +9,7 @@ IMPLEMENT_CLASS(ACharacter, EnginePackage)
     C.Function("Jump", &ACharacter::Jump, FUNC_ScriptCallable | FUNC_Virtual, {});
     C.Function("LaunchCharacter", &ACharacter::LaunchCharacter, FUNC_ScriptCallable,
                {"LaunchVelocity", "bXYOverride", "bZOverride"});
+    C.Event("OnLanded", {{"Hit", "FHitResult"}});
 }
 
 ACharacter::ACharacter()

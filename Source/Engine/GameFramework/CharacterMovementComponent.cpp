@@ -247,7 +247,10 @@ void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
     const float H = Capsule->GetScaledCapsuleHalfHeight();
     FVector Loc = Character->GetActorLocation();
     const FVector Delta = Velocity * DeltaTime;
-    const int Steps = FMath::Clamp(static_cast<int>(std::ceil(Delta.Size() / std::max(1.f, R * 0.5f))), 1, 64);
+    // Sub-steps of at most half the radius, capped; the count is bounded before it becomes an int,
+    // since an enormous (or non-finite) velocity would not fit one.
+    const float WantedSteps = std::ceil(Delta.Size() / std::max(1.f, R * 0.5f));
+    const int Steps = WantedSteps >= 1.f ? static_cast<int>(std::min(WantedSteps, 64.f)) : 1;
     const FVector StepDelta = Delta / static_cast<float>(Steps);
     bool bLanded = false;
     FHitResult LandHit;

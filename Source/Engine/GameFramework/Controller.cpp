@@ -11,6 +11,7 @@ IMPLEMENT_CLASS(AController, EnginePackage)
     C.Function("Possess", &AController::Possess, FUNC_ScriptCallable, {"InPawn"});
     C.Function("UnPossess", &AController::UnPossess, FUNC_ScriptCallable, {});
     C.Function("GetControlRotation", &AController::GetControlRotation, FUNC_ScriptCallable | FUNC_Pure, {});
+    C.Event("ReceivePossess", {{"PossessedPawn", "APawn*"}});
 }
 
 AController::AController() { PrimaryActorTick.bCanEverTick = true; }
@@ -30,6 +31,9 @@ void AController::Possess(APawn* InPawn)
     ControlRotation = InPawn->GetActorRotation();
     InPawn->PossessedBy(this);
     OnPossess(InPawn);
+    // Content starts its logic here (an AI script class runs its behaviour tree, for example).
+    RaiseEvent("ReceivePossess", [this, InPawn] { ReceivePossess_Implementation(InPawn); },
+               {static_cast<UObject*>(InPawn)});
 }
 
 void AController::UnPossess()

@@ -25,6 +25,9 @@ class AController : public AActor
 protected:
     virtual void OnPossess(APawn* /*InPawn*/) {}
     virtual void OnUnPossess() {}
+    // The native body of the ReceivePossess event, raised after every possession (content starts
+    // an AI's behaviour tree there, for example).
+    virtual void ReceivePossess_Implementation(APawn* /*PossessedPawn*/) {}
     FRotator ControlRotation;
 
 private:
@@ -47,7 +50,8 @@ class APlayerController : public AController
     void AddRollInput(float Value) { RotationInput.Roll += Value * InputRollScale; }
 
     UPlayerInput* PlayerInput = nullptr;
-    ULocalPlayer* Player = nullptr;
+    // The player at this machine that the controller stands for; none for a remote player.
+    TWeakObjectPtr<ULocalPlayer> Player;
     float InputYawScale = 1.f;
     float InputPitchScale = -1.f;
     float InputRollScale = 1.f;

@@ -9,6 +9,12 @@
 
 IMPLEMENT_CLASS(UParticleSystem, EnginePackage) {}
 IMPLEMENT_CLASS(USoundBase, EnginePackage) {}
+
+float USoundBase::GetEffectiveVolume(float VolumeMultiplier) const
+{
+    const USoundClass* Group = SoundClassObject.Get();
+    return Group ? VolumeMultiplier * Group->Properties.Volume : VolumeMultiplier;
+}
 IMPLEMENT_CLASS(USoundCue, EnginePackage) {}
 
 namespace
@@ -102,7 +108,7 @@ void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const F
     R.Kind = FEffectRecord::EKind::Sound;
     R.Asset = Sound->GetName();
     R.Location = Location;
-    R.Volume = VolumeMultiplier;
+    R.Volume = Sound->GetEffectiveVolume(VolumeMultiplier);
     R.Pitch = PitchMultiplier;
     World->RecordEffect(std::move(R));
 }

@@ -3,6 +3,7 @@
 // world's effects log; a null asset plays nothing).
 #pragma once
 #include "Core/Math.h"
+#include "Media/SoundClass.h"
 #include "Object/Reflection.h"
 
 class AActor;
@@ -21,6 +22,11 @@ class UParticleSystem : public UObject
 class USoundBase : public UObject
 {
     DECLARE_CLASS(USoundBase, UObject)
+
+    // The group whose volume scales this sound; none plays it at its own volume.
+    TWeakObjectPtr<USoundClass> SoundClassObject;
+    // The volume the sound plays at for a multiplier: times its class's volume, if it has one.
+    float GetEffectiveVolume(float VolumeMultiplier) const;
 };
 class USoundCue : public USoundBase
 {

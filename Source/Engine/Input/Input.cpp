@@ -99,6 +99,12 @@ void UPlayerInput::ProcessInputStack(UInputComponent* InputComponent, float /*De
 {
     if (InputComponent)
     {
+        // Every axis value is this frame's before any handler runs, so that an action handler
+        // or an axis handler reading another axis sees the same input state.
+        for (FInputAxisBinding& B : InputComponent->AxisBindings)
+        {
+            B.AxisValue = GetAxisValue(B.AxisName);
+        }
         // Bindings may be changed by the handlers they call; walk copies.
         const std::vector<FKeyEvent> Events = FrameEvents;
         for (const FKeyEvent& E : Events)
@@ -121,8 +127,7 @@ void UPlayerInput::ProcessInputStack(UInputComponent* InputComponent, float /*De
         }
         for (size_t I = 0; I < InputComponent->AxisBindings.size(); ++I)
         {
-            const float Value = GetAxisValue(InputComponent->AxisBindings[I].AxisName);
-            InputComponent->AxisBindings[I].AxisValue = Value;
+            const float Value = InputComponent->AxisBindings[I].AxisValue;
             const auto Handler = InputComponent->AxisBindings[I].Handler;
             if (Handler)
             {

@@ -16,8 +16,9 @@ class UPlayerInput : public UObject
 
     // Records one key event; true when the key drives at least one mapping.
     bool InputKey(const FKey& Key, EInputEvent Event, float Amount, bool bGamepad);
-    // Fires the component's action bindings for this frame's events, in order, then calls its
-    // axis bindings with the current values; clears the frame's events and mouse deltas.
+    // Takes this frame's value of every axis binding first, then fires the component's action
+    // bindings for this frame's events, in order, then calls its axis bindings with those values;
+    // clears the frame's events and mouse deltas.
     void ProcessInputStack(UInputComponent* InputComponent, float DeltaTime);
     void FlushFrameEvents();
 

@@ -36,9 +36,14 @@ IMPLEMENT_CLASS(USceneComponent, EnginePackage)
 
 void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
 {
-    if (Parent == this)
+    // A parent inside this component's own subtree (or itself) would make the chain a loop that
+    // no world transform ever leaves; such an attachment is refused.
+    for (const USceneComponent* Above = Parent; Above; Above = Above->AttachParent)
     {
-        return;
+        if (Above == this)
+        {
+            return;
+        }
     }
     DetachFromParent();
     AttachParent = Parent;
@@ -95,7 +100,7 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     const FVector LocalUp = ParentRot.UnrotateVector(R.GetUpVector());
     FRotator Rel = LocalFwd.Rotation();
     const FRotator NoRoll(Rel.Pitch, Rel.Yaw, 0.f);
-    Rel.Roll = std::atan2(-FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
+    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
                FMath::DegToRad;
     RelativeRotation = Rel;
 }

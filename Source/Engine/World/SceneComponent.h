@@ -12,7 +12,8 @@ class USceneComponent : public UActorComponent
 
     USceneComponent() = default;
 
-    // Attaches keeping the relative offset (the relative transform is left as it is).
+    // Attaches keeping the relative offset (the relative transform is left as it is). Attaching to
+    // itself or to one of its own descendants does nothing.
     void SetupAttachment(USceneComponent* Parent, FName Socket = {});
     void AttachTo(USceneComponent* Parent, FName Socket = {}) { SetupAttachment(Parent, Socket); }
     void DetachFromParent();

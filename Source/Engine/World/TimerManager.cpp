@@ -60,12 +60,16 @@ void FTimerManager::ClearAllTimersForObject(const UObject* Obj)
 void FTimerManager::FireDue(double Now)
 {
     CurrentTime = Now;
+    // Timers armed by the callbacks below wait for the next call: with a tiny delay they would
+    // otherwise be due again at once (the tolerance, or rounding at large times) and a timer that
+    // re-arms itself would never let the frame end.
+    const uint64 FirstArmedDuringThisCall = NextSequence;
     for (;;)
     {
         auto Next = Timers.end();
         for (auto It = Timers.begin(); It != Timers.end(); ++It)
         {
-            if (It->second.Due <= Now + DueTolerance &&
+            if (It->second.Sequence < FirstArmedDuringThisCall && It->second.Due <= Now + DueTolerance &&
                 (Next == Timers.end() || It->second.Due < Next->second.Due ||
                  (It->second.Due == Next->second.Due && It->second.Sequence < Next->second.Sequence)))
             {

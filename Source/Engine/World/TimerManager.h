@@ -31,7 +31,8 @@ public:
     void ClearAllTimersForObject(const UObject* Obj);
     size_t NumPending() const { return Timers.size(); }
 
-    // Fires every timer due at or before Now (also ones armed by callbacks during this call).
+    // Fires every timer due at or before Now, in order of due time. Timers armed by those
+    // callbacks fire on a later call, however short their delay.
     void FireDue(double Now);
     void SetCurrentTime(double Now) { CurrentTime = Now; }
     double GetCurrentTime() const { return CurrentTime; }

@@ -6,7 +6,9 @@
 #include "GameFramework/Pawn.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace
@@ -19,6 +21,31 @@ void ForwardEventToWorld(UObject* Obj, const FName& EventName, const FEventArgs&
     }
 }
 const bool bEventHookInstalled = (SetEventRaisedHook(&ForwardEventToWorld), true);
+
+// A console word: a whole number that fits in 64 bits, a finite number, true or false, or else
+// the word itself. The typed parameter converts (or refuses) it on arrival.
+FValue ParseConsoleWord(const std::string& Word)
+{
+    const char* Begin = Word.c_str();
+    char* End = nullptr;
+    errno = 0;
+    const long long I = std::strtoll(Begin, &End, 10);
+    if (End != Begin && *End == '\0' && errno != ERANGE)
+    {
+        return static_cast<int64>(I);
+    }
+    End = nullptr;
+    const double D = std::strtod(Begin, &End);
+    if (End != Begin && *End == '\0' && std::isfinite(D))
+    {
+        return D;
+    }
+    if (Word == "true" || Word == "false")
+    {
+        return Word == "true";
+    }
+    return Word;
+}
 } // namespace
 
 UWorld::UWorld() { (void)bEventHookInstalled; }
@@ -135,8 +162,21 @@ void UWorld::FlushDestroyed()
         return;
     }
     PendingDestroy.clear();
-    Actors.erase(std::remove_if(Actors.begin(), Actors.end(), [](const auto& A) { return A->IsPendingKill(); }),
-                 Actors.end());
+    // Take the destroyed actors out first and free them once the list is whole again, so that
+    // nothing freed here can see the list half rearranged.
+    std::vector<std::unique_ptr<AActor>> Leaving;
+    std::vector<std::unique_ptr<AActor>> Staying;
+    Staying.reserve(Actors.size());
+    for (auto& A : Actors)
+    {
+        (A->IsPendingKill() ? Leaving : Staying).push_back(std::move(A));
+    }
+    Actors = std::move(Staying);
+    // Newest first, as at the end of play.
+    while (!Leaving.empty())
+    {
+        Leaving.pop_back();
+    }
 }
 
 std::vector<AActor*> UWorld::GetActors() const
@@ -321,27 +361,7 @@ bool UWorld::Exec(const std::string& Command, std::string* OutError)
     std::string Word;
     while (In >> Word)
     {
-        char* End = nullptr;
-        const double D = std::strtod(Word.c_str(), &End);
-        if (End && *End == '\0')
-        {
-            if (Word.find_first_of(".eE") == std::string::npos)
-            {
-                Args.emplace_back(static_cast<int64>(D));
-            }
-            else
-            {
-                Args.emplace_back(D);
-            }
-        }
-        else if (Word == "true" || Word == "false")
-        {
-            Args.emplace_back(Word == "true");
-        }
-        else
-        {
-            Args.emplace_back(Word);
-        }
+        Args.push_back(ParseConsoleWord(Word));
     }
     APlayerController* PC = GetFirstPlayerController();
     UObject* Targets[] = {PC ? static_cast<UObject*>(PC->GetPawn()) : nullptr, PC, GameMode.Get()};

@@ -10,9 +10,11 @@
 //   3. Actor ticks, in spawn order: the actor's Tick, then each of its ticking components in
 //      creation order, then (for simulating primitives) one physics step. Actors spawned during
 //      this phase first tick in the next frame. Actors that have not begun play do not tick.
-//   4. Timers: every timer due at or before TimeSeconds fires, in order of due time.
+//   4. Timers: every timer due at or before TimeSeconds fires, in order of due time (ties in the
+//      order they were armed). A timer armed by one of these callbacks fires in a later frame.
 //   5. Destruction: actors destroyed during the frame (or whose life span ended) leave the world
-//      and are freed.
+//      and are freed, newest first. From the moment Destroy is called they no longer tick, are
+//      left out of look-ups and overlap queries, and weak references to them read null.
 #pragma once
 #include "Object/Object.h"
 #include "World/Actor.h"

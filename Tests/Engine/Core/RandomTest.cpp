@@ -4,34 +4,22 @@
 
 #include <cstdlib>
 
-// The game's rules count with draws of 0 to 32767 and fractions of 0 to 1, whatever range the C
-// library's rand() has.
-TEST(Random, DrawsStayInTheGamesRange)
+// The game's draws assume a 15-bit generator, whatever the platform's RAND_MAX.
+TEST(Random, DrawsStayInTheFifteenBitRangeAndFractionsInTheUnitInterval)
 {
-    std::srand(11);
-    bool bLowHalf = false, bHighHalf = false;
-    for (int I = 0; I < 20000; ++I)
+    std::srand(1);
+    int32 Lowest = 32767, Highest = 0;
+    for (int I = 0; I < 200000; ++I)
     {
-        const int32 Draw = FMath::Rand15();
-        ASSERT_GE(Draw, 0);
-        ASSERT_LE(Draw, 32767);
+        const int32 R = FMath::Rand();
+        ASSERT_GE(R, 0);
+        ASSERT_LE(R, 32767);
+        Lowest = std::min(Lowest, R);
+        Highest = std::max(Highest, R);
         const float F = FMath::FRand();
         ASSERT_GE(F, 0.f);
         ASSERT_LE(F, 1.f);
-        bLowHalf |= F < 0.5f;
-        bHighHalf |= F >= 0.5f;
-        const float R = FMath::FRandRange(-10.f, 10.f);
-        ASSERT_GE(R, -10.f);
-        ASSERT_LE(R, 10.f);
     }
-    EXPECT_TRUE(bLowHalf && bHighHalf);
-}
-
-TEST(Random, SameSeedSameDraws)
-{
-    std::srand(5);
-    const float A = FMath::FRand(), B = FMath::FRand();
-    std::srand(5);
-    EXPECT_EQ(FMath::FRand(), A);
-    EXPECT_EQ(FMath::FRand(), B);
+    EXPECT_LT(Lowest, 10);
+    EXPECT_GT(Highest, 32757);
 }

@@ -1,0 +1,3 @@
+#include "GameFramework/BlueprintFunctionLibrary.h"
+
+IMPLEMENT_CLASS(UBlueprintFunctionLibrary, EnginePackage) {}

@@ -1,0 +1,3 @@
+#include "Media/SoundClass.h"
+
+IMPLEMENT_CLASS(USoundClass, EnginePackage) {}

@@ -1,0 +1,5 @@
+#include "Palecrest/Control/SelvaneControllerReadIn.h"
+
+#include "Palecrest/Palecrest.h"
+
+IMPLEMENT_CLASS(ASelvaneControllerReadIn, PalecrestPackage) {}

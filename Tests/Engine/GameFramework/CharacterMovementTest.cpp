@@ -1,0 +1,261 @@
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/Character.h"
+#include "Support/WorldFixture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace CharacterMovementTest
+{
+// Counts its landings; the capsule is the default 34 x 88, so standing on a surface at height H
+// puts its centre at H + 88.
+class ALandingCharacter : public ACharacter
+{
+    DECLARE_CLASS(ALandingCharacter, ACharacter)
+    void Landed(const FHitResult& Hit) override
+    {
+        Super::Landed(Hit);
+        ++Landings;
+        LastHit = Hit;
+    }
+    int Landings = 0;
+    FHitResult LastHit;
+};
+IMPLEMENT_CLASS(ALandingCharacter, "/Script/EngineTests") {}
+} // namespace CharacterMovementTest
+
+using namespace CharacterMovementTest;
+
+class CharacterMovement : public WorldFixture
+{
+protected:
+    static constexpr float HalfHeight = 88.f;
+
+    ALandingCharacter* SpawnCharacter(const FVector& At)
+    {
+        ALandingCharacter* C = Spawn<ALandingCharacter>(nullptr, At);
+        Move = C->GetCharacterMovement();
+        return C;
+    }
+    // Steps frame by frame, pushing Input every frame, and returns the highest Z reached.
+    float StepWithInput(ACharacter* C, double Seconds, const FVector& Input = {})
+    {
+        float Highest = C->GetActorLocation().Z;
+        const int Frames = static_cast<int>(std::lround(Seconds / Frame));
+        for (int I = 0; I < Frames; ++I)
+        {
+            if (!Input.IsNearlyZero())
+            {
+                C->AddMovementInput(Input, 1.f);
+            }
+            StepFrames(1);
+            Highest = std::max(Highest, C->GetActorLocation().Z);
+        }
+        return Highest;
+    }
+    UCharacterMovementComponent* Move = nullptr;
+};
+
+TEST_F(CharacterMovement, StandsStillOnTheFloorAndOnARaisedPlatform)
+{
+    SpawnBox({1000.f, 0.f, 50.f}, {200.f, 200.f, 50.f}); // a platform whose top is at Z = 100
+    struct FCase
+    {
+        const char* What;
+        FVector Start;
+        float RestZ;
+        int Landings;
+    };
+    const FCase Cases[] = {
+        {"on the floor", {0.f, 0.f, HalfHeight}, HalfHeight, 0},
+        {"on the platform", {1000.f, 0.f, 100.f + HalfHeight}, 100.f + HalfHeight, 0},
+        {"near the platform's edge", {1180.f, 150.f, 100.f + HalfHeight}, 100.f + HalfHeight, 0},
+        {"dropped onto the platform", {1000.f, 0.f, 130.f + HalfHeight}, 100.f + HalfHeight, 1},
+        {"dropped beside the platform", {700.f, 0.f, 130.f + HalfHeight}, HalfHeight, 1},
+    };
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        ALandingCharacter* Ch = SpawnCharacter(C.Start);
+        ASSERT_NE(Ch, nullptr);
+        StepWithInput(Ch, 2.0);
+        EXPECT_NEAR(Ch->GetActorLocation().Z, C.RestZ, 0.05f);
+        EXPECT_NEAR(Ch->GetActorLocation().X, C.Start.X, 0.01f);
+        EXPECT_FALSE(Move->IsFalling());
+        EXPECT_TRUE(Move->Velocity.IsNearlyZero());
+        EXPECT_EQ(Ch->Landings, C.Landings);
+        Ch->Destroy();
+    }
+}
+
+TEST_F(CharacterMovement, JumpRisesUnderScaledGravityAndLandsOnce)
+{
+    struct FCase
+    {
+        float JumpZ, GravityScale;
+    };
+    const FCase Cases[] = {{420.f, 1.f}, {800.f, 1.f}, {800.f, 2.f}};
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "jump " << C.JumpZ << " gravity x" << C.GravityScale);
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+        Move->JumpZVelocity = C.JumpZ;
+        Move->GravityScale = C.GravityScale;
+        StepFrames(2);
+        ASSERT_TRUE(Move->IsMovingOnGround());
+        EXPECT_TRUE(Ch->CanJump());
+
+        Ch->Jump();
+        EXPECT_TRUE(Move->IsFalling());
+        EXPECT_FLOAT_EQ(Move->Velocity.Z, C.JumpZ);
+        const float G = 980.f * C.GravityScale;
+        const double AirTime = 2.0 * C.JumpZ / G;
+        const float Apex = StepWithInput(Ch, AirTime * 0.5);
+        // To within one frame of travel at take-off speed.
+        EXPECT_NEAR(Apex - HalfHeight, C.JumpZ * C.JumpZ / (2.f * G), C.JumpZ * Frame);
+        // A second jump in the air does nothing.
+        const float VzBefore = Move->Velocity.Z;
+        Ch->Jump();
+        EXPECT_FLOAT_EQ(Move->Velocity.Z, VzBefore);
+        EXPECT_FALSE(Ch->CanJump());
+        EXPECT_EQ(Ch->Landings, 0);
+
+        StepWithInput(Ch, AirTime * 0.5 + 2 * Frame);
+        EXPECT_EQ(Ch->Landings, 1);
+        EXPECT_TRUE(Move->IsMovingOnGround());
+        EXPECT_NEAR(Ch->GetActorLocation().Z, HalfHeight, 0.01f);
+        EXPECT_EQ(Move->Velocity.Z, 0.f);
+        EXPECT_EQ(Ch->LastHit.HitActor, Floor);
+        EXPECT_EQ(CountEvents("OnLanded", Ch), 1);
+        StepWithInput(Ch, 1.0);
+        EXPECT_EQ(Ch->Landings, 1) << "landed more than once";
+        Ch->Destroy();
+    }
+}
+
+TEST_F(CharacterMovement, LaunchReplacesOrAddsEachPartAndStartsAFall)
+{
+    struct FCase
+    {
+        bool bXY, bZ;
+        FVector Expected;
+    };
+    // Before the launch the character moves at (300, 100, -200); the launch is (0, 200, 500).
+    const FCase Cases[] = {
+        {false, false, {300.f, 300.f, 300.f}},
+        {true, false, {0.f, 200.f, 300.f}},
+        {false, true, {300.f, 300.f, 500.f}},
+        {true, true, {0.f, 200.f, 500.f}},
+    };
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "replace XY " << C.bXY << ", replace Z " << C.bZ);
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, 400.f});
+        Move->SetMovementMode(MOVE_Falling);
+        Move->Velocity = {300.f, 100.f, -200.f};
+        Ch->LaunchCharacter({0.f, 200.f, 500.f}, C.bXY, C.bZ);
+        EXPECT_TRUE(Move->Velocity.Equals(C.Expected, 1e-3f));
+        EXPECT_TRUE(Move->IsFalling());
+        Ch->Destroy();
+        StepFrames(1);
+    }
+
+    // From the ground: the launch lifts off, flies and lands once.
+    ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+    StepFrames(1);
+    Ch->LaunchCharacter({0.f, 0.f, 600.f}, false, true);
+    EXPECT_TRUE(Move->IsFalling());
+    const float Apex = StepWithInput(Ch, 2.0);
+    EXPECT_GT(Apex, HalfHeight + 150.f);
+    EXPECT_EQ(Ch->Landings, 1);
+    EXPECT_TRUE(Move->IsMovingOnGround());
+}
+
+TEST_F(CharacterMovement, AnEnormousLaunchIsMovedWithoutUndefinedBehaviour)
+{
+    BeginPlay();
+    // Far beyond any game speed; the squared length alone overflows a float.
+    for (const FVector Launch : {FVector(1e30f, 0.f, 0.f), FVector(0.f, 3e38f, 3e38f)})
+    {
+        SCOPED_TRACE(Launch.X);
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+        Ch->LaunchCharacter(Launch, true, true);
+        StepFrames(2);
+        EXPECT_TRUE(Move->IsFalling());
+        Ch->Destroy();
+    }
+}
+
+TEST_F(CharacterMovement, WalkingOffALedgeFallsAndLandsBelow)
+{
+    SpawnBox({0.f, 0.f, 50.f}, {200.f, 200.f, 50.f}); // top at Z = 100, edge at X = 200
+    BeginPlay();
+    ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, 100.f + HalfHeight});
+    float FallStartX = -1.f;
+    for (int I = 0; I < 3 * 120 && Ch->Landings == 0; ++I)
+    {
+        Ch->AddMovementInput({1.f, 0.f, 0.f}, 1.f);
+        const bool bWasFalling = Move->IsFalling();
+        StepFrames(1);
+        if (!bWasFalling && Move->IsFalling())
+        {
+            ASSERT_LT(FallStartX, 0.f) << "started falling twice";
+            FallStartX = Ch->GetActorLocation().X;
+            // Still at platform height when the fall begins.
+            EXPECT_NEAR(Ch->GetActorLocation().Z, 100.f + HalfHeight, 0.5f);
+        }
+    }
+    // The capsule keeps its footing while any part of it is over the platform.
+    EXPECT_GT(FallStartX, 200.f);
+    EXPECT_LT(FallStartX, 200.f + 34.f + 15.f);
+    EXPECT_EQ(Ch->Landings, 1);
+    EXPECT_NEAR(Ch->GetActorLocation().Z, HalfHeight, 0.01f);
+    EXPECT_EQ(Ch->LastHit.HitActor, Floor);
+    EXPECT_GT(Move->Velocity.X, 0.f) << "the fall keeps the walking speed";
+}
+
+TEST_F(CharacterMovement, WalksUpToTopSpeedBrakesToRestAndTurnsToItsInput)
+{
+    BeginPlay();
+    ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+    Move->bOrientRotationToMovement = true;
+    Move->RotationRate = {0.f, 360.f, 0.f};
+
+    StepWithInput(Ch, 0.125, {0.f, 1.f, 0.f});
+    EXPECT_NEAR(Ch->GetActorRotation().Yaw, 45.f, 1.f) << "turns at the rotation rate";
+    StepWithInput(Ch, 1.0, {0.f, 1.f, 0.f});
+    EXPECT_NEAR(Ch->GetActorRotation().Yaw, 90.f, 0.01f);
+    EXPECT_NEAR(Move->Velocity.Size(), Move->MaxWalkSpeed, 0.5f);
+    EXPECT_TRUE(Ch->GetLastMovementInputVector().Equals({0.f, 1.f, 0.f}));
+    // Doubling the input does not exceed the top speed.
+    StepWithInput(Ch, 0.5, {0.f, 2.f, 0.f});
+    EXPECT_NEAR(Move->Velocity.Size(), Move->MaxWalkSpeed, 0.5f);
+
+    const double StopTime = Move->MaxWalkSpeed / Move->BrakingDecelerationWalking;
+    StepWithInput(Ch, StopTime + 2 * Frame);
+    EXPECT_TRUE(Move->Velocity.IsNearlyZero());
+    EXPECT_TRUE(Ch->GetLastMovementInputVector().IsNearlyZero());
+    EXPECT_NEAR(Ch->GetActorRotation().Yaw, 90.f, 0.01f) << "no input, no turning";
+    EXPECT_NEAR(Ch->GetActorLocation().Z, HalfHeight, 0.01f);
+}
+
+TEST_F(CharacterMovement, WallsStopItAndLowStepsAreClimbed)
+{
+    SpawnBox({300.f, 0.f, 150.f}, {50.f, 500.f, 150.f}); // a wall from X = 250
+    SpawnBox({0.f, -300.f, 15.f}, {100.f, 50.f, 15.f});  // a 30-high step from Y = -250
+    BeginPlay();
+    ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+    StepWithInput(Ch, 2.0, {1.f, 0.f, 0.f});
+    EXPECT_NEAR(Ch->GetActorLocation().X, 250.f - 34.f, 0.5f);
+    EXPECT_NEAR(Ch->GetActorLocation().Z, HalfHeight, 0.01f);
+    EXPECT_FALSE(Move->IsFalling());
+
+    Ch->SetActorLocation({0.f, 0.f, HalfHeight});
+    StepWithInput(Ch, 0.6, {0.f, -1.f, 0.f});
+    EXPECT_LT(Ch->GetActorLocation().Y, -260.f);
+    EXPECT_NEAR(Ch->GetActorLocation().Z, 30.f + HalfHeight, 0.01f);
+    EXPECT_FALSE(Move->IsFalling());
+}

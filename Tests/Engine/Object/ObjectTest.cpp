@@ -1,0 +1,284 @@
+#include "Object/Reflection.h"
+#include "Object/ScriptClass.h"
+#include "Support/WorldFixture.h"
+#include "World/Actor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ObjectTest
+{
+// A native class with one overridable event and properties of every access combination the game
+// uses.
+class AEventActor : public AActor
+{
+    DECLARE_CLASS(AEventActor, AActor)
+
+    void Ping()
+    {
+        RaiseEvent("PingNotify", [this] { PingNotify_Implementation(); });
+    }
+    virtual void PingNotify_Implementation() { Trace.push_back("native"); }
+
+    std::vector<std::string> Trace;
+    int32 Anywhere = 1;       // editable on defaults and instances, scripts read and write
+    float DefaultsOnly = 2.f; // editable on defaults only, scripts read
+    bool Visible = false;     // shown only, scripts read
+    uint8 Hidden = 4;         // neither
+};
+
+IMPLEMENT_CLASS(AEventActor, "/Script/EngineTests")
+{
+    C.Property("Anywhere", &AEventActor::Anywhere, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("DefaultsOnly", &AEventActor::DefaultsOnly, EEditAccess::DefaultsOnly,
+               EScriptAccess::ReadOnly);
+    C.Property("Visible", &AEventActor::Visible, EEditAccess::Visible, EScriptAccess::ReadOnly);
+    C.Property("Hidden", &AEventActor::Hidden, EEditAccess::None, EScriptAccess::None);
+    C.Event("PingNotify");
+}
+
+class ADerivedEventActor : public AEventActor
+{
+    DECLARE_CLASS(ADerivedEventActor, AEventActor)
+};
+IMPLEMENT_CLASS(ADerivedEventActor, "/Script/EngineTests") {}
+
+AEventActor* Traced(UObject* Self)
+{
+    return static_cast<AEventActor*>(Self);
+}
+
+// Script layers: Base overrides the event and calls its parent; Child overrides again and also
+// calls its parent; Silent overrides without calling it; Inheriting adds nothing.
+UClass* ScriptBase()
+{
+    static UClass* C = FScriptClassBuilder("SC_EventBase", AEventActor::StaticClass())
+                           .On("PingNotify",
+                               [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+                               {
+                                   Traced(Self)->Trace.push_back("base");
+                                   Parent();
+                               })
+                           .Default("DefaultsOnly", 7.5)
+                           .Register();
+    return C;
+}
+UClass* ScriptChild()
+{
+    static UClass* C = FScriptClassBuilder("SC_EventChild", ScriptBase())
+                           .On("PingNotify",
+                               [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+                               {
+                                   Traced(Self)->Trace.push_back("child");
+                                   Parent();
+                               })
+                           .Register();
+    return C;
+}
+UClass* ScriptSilent()
+{
+    static UClass* C =
+        FScriptClassBuilder("SC_EventSilent", AEventActor::StaticClass())
+            .On("PingNotify", [](UObject* Self, const FEventArgs&, const std::function<void()>&)
+                { Traced(Self)->Trace.push_back("silent"); })
+            .Register();
+    return C;
+}
+UClass* ScriptInheriting()
+{
+    static UClass* C = FScriptClassBuilder("SC_EventInheriting", ScriptBase()).Register();
+    return C;
+}
+} // namespace ObjectTest
+
+using namespace ObjectTest;
+
+class ObjectModel : public WorldFixture
+{
+};
+
+TEST_F(ObjectModel, RaisedEventRunsTheNearestScriptOverrideElseTheNativeBody)
+{
+    struct FCase
+    {
+        UClass* Class;
+        std::vector<std::string> Trace;
+    };
+    const FCase Cases[] = {
+        {AEventActor::StaticClass(), {"native"}}, {ScriptSilent(), {"silent"}},
+        {ScriptBase(), {"base", "native"}},       {ScriptChild(), {"child", "base", "native"}},
+        {ScriptInheriting(), {"base", "native"}},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Class->GetName());
+        AEventActor* A = Spawn<AEventActor>(C.Class);
+        ASSERT_NE(A, nullptr);
+        A->Ping();
+        EXPECT_EQ(A->Trace, C.Trace);
+        // The world's event log sees the event once per raise, whoever handles it.
+        EXPECT_EQ(CountEvents("PingNotify", A), 1);
+    }
+}
+
+TEST_F(ObjectModel, ScriptClassesKnowTheirChainAndDefaults)
+{
+    UClass* Child = ScriptChild();
+    EXPECT_TRUE(Child->IsScriptClass());
+    EXPECT_EQ(Child->GetNativeClass(), AEventActor::StaticClass());
+    EXPECT_EQ(FClassRegistry::Find("SC_EventChild"), Child);
+    EXPECT_EQ(FClassRegistry::Find("/Script/EngineTests.AEventActor"), AEventActor::StaticClass());
+    EXPECT_EQ(FClassRegistry::Find("EventActor"), AEventActor::StaticClass());
+    EXPECT_EQ(FClassRegistry::Find("NoSuchClass"), nullptr);
+
+    AEventActor* A = Spawn<AEventActor>(Child);
+    ASSERT_NE(A, nullptr);
+    EXPECT_TRUE(A->IsA<AEventActor>());
+    EXPECT_TRUE(A->IsA(ScriptBase()));
+    EXPECT_FALSE(A->IsA<ADerivedEventActor>());
+    EXPECT_EQ(Cast<ADerivedEventActor>(static_cast<UObject*>(A)), nullptr);
+    EXPECT_FLOAT_EQ(A->DefaultsOnly, 7.5f); // the base script layer's default reaches the child
+
+    // A script default on a property that designers cannot edit is refused when the class is made.
+    EXPECT_THROW(FScriptClassBuilder("SC_Bad", AEventActor::StaticClass()).Default("Visible", true),
+                 std::logic_error);
+    EXPECT_THROW(FScriptClassBuilder("SC_Bad", AEventActor::StaticClass()).Default("Nope", 1),
+                 std::logic_error);
+}
+
+TEST_F(ObjectModel, PropertyWritesFollowTheWritersAccessRule)
+{
+    struct FCase
+    {
+        const char* Property;
+        FValue Value;
+        EPropertyWriter Writer;
+        bool bAllowed;
+    };
+    const FCase Cases[] = {
+        {"Anywhere", int64(5), EPropertyWriter::Script, true},
+        {"Anywhere", int64(5), EPropertyWriter::Instance, true},
+        {"Anywhere", int64(5), EPropertyWriter::Defaults, true},
+        {"DefaultsOnly", 5.0, EPropertyWriter::Script, false},   // read-only to scripts
+        {"DefaultsOnly", 5.0, EPropertyWriter::Instance, false}, // not on placed instances
+        {"DefaultsOnly", 5.0, EPropertyWriter::Defaults, true},
+        {"Visible", true, EPropertyWriter::Script, false},
+        {"Visible", true, EPropertyWriter::Instance, false},
+        {"Visible", true, EPropertyWriter::Defaults, false},
+        {"Hidden", int64(9), EPropertyWriter::Script, false},
+        {"Hidden", int64(9), EPropertyWriter::Instance, false},
+        {"Hidden", int64(9), EPropertyWriter::Native, true}, // the game's own code has no rule
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << C.Property << " writer " << int(C.Writer));
+        AEventActor* A = Spawn<AEventActor>();
+        const FValue Before = A->GetPropertyValue(C.Property);
+        const std::string Error = A->SetPropertyValue(C.Property, C.Value, C.Writer);
+        EXPECT_EQ(Error.empty(), C.bAllowed) << Error;
+        if (!C.bAllowed)
+        {
+            EXPECT_EQ(A->GetPropertyValue(C.Property), Before) << "a refused write changed the value";
+        }
+    }
+}
+
+TEST_F(ObjectModel, PropertyWritesConvertOrRefuseWithoutChangingTheValue)
+{
+    AEventActor* A = Spawn<AEventActor>();
+    struct FCase
+    {
+        const char* Property;
+        FValue Value;
+        FValue Expected; // monostate: refused
+    };
+    const FCase Cases[] = {
+        {"Anywhere", 12.0, int64(12)},      // a whole number may arrive as a double
+        {"Anywhere", 2.5, {}},              // but not a fraction
+        {"Anywhere", int64(1) << 40, {}},   // nor one out of the int32 range
+        {"Anywhere", std::string("3"), {}}, // nor a string
+        {"Hidden", int64(255), int64(255)},
+        {"Hidden", int64(256), {}}, // uint8 range
+        {"Hidden", int64(-1), {}},
+        {"DefaultsOnly", int64(3), 3.0}, // integers widen to floats
+        {"Visible", int64(1), {}},       // no integer-to-bool guessing
+        {"NoSuchProperty", int64(1), {}},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << C.Property << " <- " << ValueToString(C.Value));
+        const FValue Before = A->GetPropertyValue(C.Property);
+        const std::string Error = A->SetPropertyValue(C.Property, C.Value);
+        if (std::holds_alternative<std::monostate>(C.Expected))
+        {
+            EXPECT_FALSE(Error.empty());
+            EXPECT_EQ(A->GetPropertyValue(C.Property), Before);
+        }
+        else
+        {
+            EXPECT_EQ(Error, "");
+            EXPECT_EQ(A->GetPropertyValue(C.Property), C.Expected);
+        }
+    }
+}
+
+TEST_F(ObjectModel, WeakReferenceReadsNullFromDestroyOnAndNeverMatchesALaterObject)
+{
+    AEventActor* A = Spawn<AEventActor>();
+    TWeakObjectPtr<AEventActor> Weak(A);
+    TWeakObjectPtr<AActor> AsBase(Weak);
+    ASSERT_EQ(Weak.Get(), A);
+    EXPECT_EQ(AsBase.Get(), A);
+
+    A->Destroy();
+    // Null at once, before the world frees it at the end of the frame.
+    EXPECT_EQ(Weak.Get(), nullptr);
+    EXPECT_EQ(AsBase.Get(), nullptr);
+    EXPECT_TRUE(Weak.IsStale());
+    StepFrames(1);
+    EXPECT_EQ(Weak.Get(), nullptr);
+
+    // Objects made now take the freed slot (and perhaps the freed address); the old reference
+    // must match none of them.
+    std::vector<AEventActor*> Later;
+    std::vector<TWeakObjectPtr<AEventActor>> LaterRefs;
+    for (int I = 0; I < 8; ++I)
+    {
+        Later.push_back(Spawn<AEventActor>());
+        LaterRefs.emplace_back(Later.back());
+    }
+    bool bSlotReused = false;
+    for (size_t I = 0; I < Later.size(); ++I)
+    {
+        bSlotReused |= LaterRefs[I].RawIndex() == Weak.RawIndex();
+        EXPECT_FALSE(LaterRefs[I] == Weak);
+        EXPECT_EQ(LaterRefs[I].Get(), Later[I]);
+    }
+    EXPECT_TRUE(bSlotReused) << "the fixture no longer exercises a reused slot";
+    EXPECT_EQ(Weak.Get(), nullptr);
+
+    // An unset reference is neither live nor stale.
+    const TWeakObjectPtr<AEventActor> Unset;
+    EXPECT_EQ(Unset.Get(), nullptr);
+    EXPECT_FALSE(Unset.IsStale());
+    EXPECT_FALSE(Unset.IsSet());
+}
+
+TEST_F(ObjectModel, SubobjectsAreNamedAndOwnedByTheirOuter)
+{
+    AEventActor* A = Spawn<AEventActor>();
+    USceneComponent* Comp = A->AddComponent<USceneComponent>("Extra");
+    ASSERT_NE(Comp, nullptr);
+    EXPECT_EQ(Comp->GetOuter(), A);
+    EXPECT_EQ(A->FindSubobject("Extra"), Comp);
+    EXPECT_EQ(Comp->GetOwner(), A);
+    EXPECT_EQ(Comp->GetWorld(), World.get());
+    EXPECT_TRUE(Comp->IsRegistered());
+    TWeakObjectPtr<USceneComponent> WeakComp(Comp);
+    A->Destroy();
+    EXPECT_EQ(WeakComp.Get(), nullptr); // components go with their actor
+    StepFrames(1);
+    EXPECT_EQ(WeakComp.Get(), nullptr);
+}

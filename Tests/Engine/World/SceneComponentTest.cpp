@@ -1,0 +1,102 @@
+#include "GameFramework/Camera.h"
+#include "Support/WorldFixture.h"
+
+namespace SceneComponentTest
+{
+// A root with an arm attached to it and a hand on the arm.
+class AJointedActor : public AActor
+{
+    DECLARE_CLASS(AJointedActor, AActor)
+    AJointedActor()
+    {
+        Root = CreateDefaultSubobject<USceneComponent>("Root");
+        SetRootComponent(Root);
+        Arm = CreateDefaultSubobject<USceneComponent>("Arm");
+        Arm->SetupAttachment(Root);
+        Arm->SetRelativeLocation({100.f, 0.f, 0.f});
+        Arm->SetRelativeRotation({0.f, 90.f, 0.f});
+        Hand = CreateDefaultSubobject<USceneComponent>("Hand");
+        Hand->SetupAttachment(Arm);
+        Hand->SetRelativeLocation({50.f, 0.f, 0.f});
+    }
+    USceneComponent *Root = nullptr, *Arm = nullptr, *Hand = nullptr;
+};
+IMPLEMENT_CLASS(AJointedActor, "/Script/EngineTests") {}
+} // namespace SceneComponentTest
+
+using namespace SceneComponentTest;
+
+class SceneComponents : public WorldFixture
+{
+};
+
+TEST_F(SceneComponents, WorldTransformFollowsTheAttachmentChain)
+{
+    AJointedActor* A = Spawn<AJointedActor>(nullptr, {10.f, 20.f, 30.f}, {0.f, 90.f, 0.f});
+    // Root turned 90: the arm sits 100 along world +Y and faces yaw 180; the hand 50 further along
+    // the arm's forward axis, world -X.
+    EXPECT_TRUE(A->Arm->GetComponentLocation().Equals({10.f, 120.f, 30.f}, 1e-3f));
+    EXPECT_TRUE(A->Arm->GetComponentRotation().Equals({0.f, 180.f, 0.f}));
+    EXPECT_TRUE(A->Hand->GetComponentLocation().Equals({-40.f, 120.f, 30.f}, 1e-3f));
+    // Moving the actor carries the chain; relative offsets are kept.
+    A->SetActorLocation({0.f, 0.f, 0.f});
+    EXPECT_TRUE(A->Hand->GetComponentLocation().Equals({-50.f, 100.f, 0.f}, 1e-3f));
+    EXPECT_TRUE(A->Hand->GetRelativeLocation().Equals({50.f, 0.f, 0.f}));
+}
+
+TEST_F(SceneComponents, SettingAWorldTransformOnAnAttachedComponentLandsThere)
+{
+    AJointedActor* A = Spawn<AJointedActor>(nullptr, {10.f, 20.f, 30.f}, {15.f, 70.f, -20.f});
+    const FVector Where(300.f, -40.f, 12.f);
+    const FRotator Facing(-25.f, 135.f, 10.f);
+    A->Hand->SetWorldLocation(Where);
+    A->Hand->SetWorldRotation(Facing);
+    EXPECT_TRUE(A->Hand->GetComponentLocation().Equals(Where, 1e-2f));
+    EXPECT_TRUE(A->Hand->GetComponentRotation().Equals(Facing, 1e-2f));
+    EXPECT_EQ(A->Hand->GetAttachParent(), A->Arm) << "still attached";
+}
+
+TEST_F(SceneComponents, AttachingIntoItsOwnSubtreeIsRefused)
+{
+    AJointedActor* A = Spawn<AJointedActor>();
+    // Arm -> Hand -> Arm would make the world transform endless.
+    A->Arm->SetupAttachment(A->Hand);
+    EXPECT_EQ(A->Arm->GetAttachParent(), A->Root);
+    A->Root->SetupAttachment(A->Hand);
+    EXPECT_EQ(A->Root->GetAttachParent(), nullptr);
+    A->Hand->SetupAttachment(A->Hand);
+    EXPECT_EQ(A->Hand->GetAttachParent(), A->Arm);
+    EXPECT_TRUE(A->Hand->GetComponentLocation().Equals({100.f, 50.f, 0.f}, 1e-3f));
+
+    // Re-attaching elsewhere moves it from one parent's children to the other's.
+    A->Hand->SetupAttachment(A->Root);
+    EXPECT_EQ(A->Hand->GetAttachParent(), A->Root);
+    EXPECT_TRUE(A->Arm->GetAttachChildren().empty());
+    EXPECT_EQ(A->Root->GetAttachChildren().size(), 2u);
+}
+
+TEST_F(SceneComponents, HiddenInGameReachesChildrenOnlyWhenPropagated)
+{
+    AJointedActor* A = Spawn<AJointedActor>();
+    A->Arm->SetHiddenInGame(true);
+    EXPECT_TRUE(A->Arm->IsHiddenInGame());
+    EXPECT_FALSE(A->Hand->IsHiddenInGame());
+    A->Root->SetHiddenInGame(true, true);
+    EXPECT_TRUE(A->Hand->IsHiddenInGame());
+    A->Arm->SetHiddenInGame(false, true);
+    EXPECT_FALSE(A->Hand->IsHiddenInGame());
+    EXPECT_TRUE(A->Root->IsHiddenInGame());
+}
+
+TEST_F(SceneComponents, SpringArmHoldsItsEndBehindItAlongTheControlRotation)
+{
+    ACameraActor* Cam = Spawn<ACameraActor>(nullptr, {0.f, 0.f, 100.f});
+    USpringArmComponent* Boom = Cam->AddComponent<USpringArmComponent>("Boom");
+    Boom->SetupAttachment(Cam->GetRootComponent());
+    Boom->TargetArmLength = 300.f;
+    UCameraComponent* View = Cam->AddComponent<UCameraComponent>("View");
+    View->SetupAttachment(Boom, USpringArmComponent::SocketName);
+    EXPECT_TRUE(View->GetComponentLocation().Equals({-300.f, 0.f, 100.f}, 1e-3f));
+    Cam->SetActorRotation({0.f, 90.f, 0.f});
+    EXPECT_TRUE(View->GetComponentLocation().Equals({0.f, -300.f, 100.f}, 1e-3f));
+}
