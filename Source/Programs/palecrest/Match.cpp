@@ -408,7 +408,7 @@ private:
             Json A = {{"class", Actor->GetClass()->GetName()},
                       {"name", Actor->GetName()},
                       {"location", VectorJson(Actor->GetActorLocation())},
-                      {"yaw", Rounded(Actor->GetActorRotation().Yaw)}};
+                      {"yaw", Rounded(FRotator::NormalizeAxis(Actor->GetActorRotation().Yaw))}};
             if (const auto Health = GameProbes::Health(Actor))
             {
                 A["health"] = *Health;
