@@ -430,7 +430,7 @@ void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& Na
     }
     if (FEventRaisedHook Hook = GetEventRaisedHook())
     {
-        Hook(this, EventName);
+        Hook(this, EventName, Args);
     }
     std::function<void(size_t)> Run = [&](size_t Level) {
         if (Level >= Chain.size())

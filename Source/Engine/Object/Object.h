@@ -274,8 +274,9 @@ private:
     friend struct FObjectSlots;
 };
 
-// Told of every event raised, before it runs (the world uses it to keep its event log).
-using FEventRaisedHook = void (*)(UObject* Obj, const FName& EventName);
+// Told of every event raised, with its arguments, before it runs (the world uses it to keep its
+// event log).
+using FEventRaisedHook = void (*)(UObject* Obj, const FName& EventName, const FEventArgs& Args);
 void SetEventRaisedHook(FEventRaisedHook Hook);
 FEventRaisedHook GetEventRaisedHook();
 

@@ -171,6 +171,11 @@ template <class T> struct TValueTraits<T, std::enable_if_t<std::is_floating_poin
         {
             return false;
         }
+        // A finite value beyond the type's range has no conversion (undefined behaviour).
+        if (std::isfinite(D) && std::fabs(D) > static_cast<double>(std::numeric_limits<T>::max()))
+        {
+            return false;
+        }
         Out = static_cast<T>(D);
         return true;
     }

@@ -13,11 +13,11 @@
 
 namespace
 {
-void ForwardEventToWorld(UObject* Obj, const FName& EventName)
+void ForwardEventToWorld(UObject* Obj, const FName& EventName, const FEventArgs& Args)
 {
     if (UWorld* World = Obj->GetWorld())
     {
-        World->NotifyEventRaised(Obj, EventName);
+        World->NotifyEventRaised(Obj, EventName, Args);
     }
 }
 const bool bEventHookInstalled = (SetEventRaisedHook(&ForwardEventToWorld), true);
@@ -395,7 +395,7 @@ void UWorld::RecordEffect(FEffectRecord Record)
     EffectsLog.push_back(std::move(Record));
 }
 
-void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName)
+void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName, const FEventArgs& Args)
 {
     if (bRecordEvents)
     {
@@ -404,5 +404,9 @@ void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName)
     for (const auto& Observer : EventObservers)
     {
         Observer(Obj, EventName);
+    }
+    for (const auto& Observer : EventArgsObservers)
+    {
+        Observer(Obj, EventName, Args);
     }
 }

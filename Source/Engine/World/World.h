@@ -147,9 +147,12 @@ public:
     void RecordEffect(FEffectRecord Record);
     std::vector<FEventRecord> EventLog;
     bool bRecordEvents = true;
-    void NotifyEventRaised(UObject* Obj, const FName& EventName);
+    void NotifyEventRaised(UObject* Obj, const FName& EventName, const FEventArgs& Args = {});
     using FEventObserver = std::function<void(UObject*, const FName&)>;
     void AddEventObserver(FEventObserver Observer) { EventObservers.push_back(std::move(Observer)); }
+    // For readers that need what travelled with the event (a damage amount, a spawned actor).
+    using FEventArgsObserver = std::function<void(UObject*, const FName&, const FEventArgs&)>;
+    void AddEventArgsObserver(FEventArgsObserver Observer) { EventArgsObservers.push_back(std::move(Observer)); }
 
     // Spawn counter per class, for unique names.
     std::string MakeUniqueActorName(UClass* Class);
@@ -171,5 +174,6 @@ private:
     bool bBegunPlay = false;
     bool bTearingDown = false;
     std::vector<FEventObserver> EventObservers;
+    std::vector<FEventArgsObserver> EventArgsObservers;
     std::vector<std::pair<UClass*, int>> NameCounters;
 };

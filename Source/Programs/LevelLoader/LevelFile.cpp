@@ -1,0 +1,1095 @@
+#include "LevelLoader/LevelFile.h"
+
+#include "GameFramework/GameMode.h"
+#include "GameFramework/GameplayStatics.h"
+#include "Object/Reflection.h"
+#include "World/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace
+{
+using Json = nlohmann::ordered_json;
+
+// Thrown inside the checker at the first problem; turned into an FLevelError at the top.
+struct FRefusal
+{
+    std::string Place;
+    std::string Message;
+};
+
+// Places read `actors[2] "Spawner": properties.NumToSpawn`: an object's place ends in a colon,
+// keys inside it follow, joined by dots.
+[[noreturn]] void Refuse(std::string Place, const std::string& Message)
+{
+    if (!Place.empty() && Place.back() == ':')
+    {
+        Place.pop_back();
+    }
+    throw FRefusal{Place, Message};
+}
+
+std::string Quoted(const std::string& S)
+{
+    return "\"" + S + "\"";
+}
+
+std::string Join(const std::vector<std::string>& Items, const char* Separator = ", ")
+{
+    std::string Out;
+    for (size_t I = 0; I < Items.size(); ++I)
+    {
+        Out += (I ? Separator : "") + Items[I];
+    }
+    return Out;
+}
+
+std::string SubPlace(const std::string& Place, const std::string& Key)
+{
+    if (Place.empty())
+    {
+        return Key;
+    }
+    return Place + (Place.back() == ':' ? " " : ".") + Key;
+}
+std::string IndexPlace(const std::string& Place, size_t Index)
+{
+    return Place + "[" + std::to_string(Index) + "]";
+}
+
+// How a JSON value reads in a message: "the string "abc"", "the number 1.5", "an array", ...
+std::string Describe(const Json& J)
+{
+    switch (J.type())
+    {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return J.get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+        return "the string " + J.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+        return "the number " + J.dump();
+    case Json::value_t::array:
+        return "an array of " + std::to_string(J.size());
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "a value of another kind";
+    }
+}
+
+std::string Suggestion(const std::string& Word, const std::vector<std::string>& Candidates)
+{
+    const auto Near = NearestName(Word, Candidates);
+    return Near ? " (did you mean " + Quoted(*Near) + "?)" : "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Types of values a level file can give
+
+struct FTypeDesc
+{
+    EPropertyType Type = EPropertyType::Struct;
+    std::string TypeName;
+    const FEnum* Enum = nullptr;
+    UClass* ObjectClass = nullptr;
+    bool bSupported = true;
+};
+
+FTypeDesc TypeOfProperty(const FProperty& P)
+{
+    return FTypeDesc{P.Type, P.TypeName, P.Enum, P.ObjectClass, static_cast<bool>(P.Set)};
+}
+
+// Parameters carry only their type's name; read it back into a type.
+FTypeDesc TypeOfParam(const std::string& TypeName)
+{
+    FTypeDesc D;
+    D.TypeName = TypeName;
+    static const std::pair<const char*, EPropertyType> Simple[] = {
+        {"bool", EPropertyType::Bool},       {"int32", EPropertyType::Integer},
+        {"uint8", EPropertyType::Integer},   {"uint32", EPropertyType::Integer},
+        {"integer", EPropertyType::Integer}, {"float", EPropertyType::Float},
+        {"FVector", EPropertyType::Vector},  {"FRotator", EPropertyType::Rotator},
+        {"FColor", EPropertyType::Color},    {"FString", EPropertyType::String},
+        {"FName", EPropertyType::Name},
+    };
+    for (const auto& [Name, Type] : Simple)
+    {
+        if (TypeName == Name)
+        {
+            D.Type = Type;
+            return D;
+        }
+    }
+    if (const FEnum* E = FClassRegistry::FindEnum(TypeName))
+    {
+        D.Type = EPropertyType::Enum;
+        D.Enum = E;
+        return D;
+    }
+    if (TypeName == "UClass*")
+    {
+        D.Type = EPropertyType::Class;
+        D.ObjectClass = UObject::StaticClass();
+        return D;
+    }
+    const std::string SubclassPrefix = "TSubclassOf<";
+    if (TypeName.rfind(SubclassPrefix, 0) == 0 && TypeName.back() == '>')
+    {
+        D.Type = EPropertyType::Class;
+        D.ObjectClass = FClassRegistry::Find(
+            TypeName.substr(SubclassPrefix.size(), TypeName.size() - SubclassPrefix.size() - 1));
+        D.bSupported = D.ObjectClass != nullptr;
+        return D;
+    }
+    if (TypeName.size() > 1 && TypeName.back() == '*')
+    {
+        D.Type = EPropertyType::Object;
+        D.ObjectClass = FClassRegistry::Find(TypeName.substr(0, TypeName.size() - 1));
+        D.bSupported = D.ObjectClass != nullptr;
+        return D;
+    }
+    D.bSupported = false;
+    return D;
+}
+
+struct FIntRange
+{
+    int64 Min;
+    int64 Max;
+};
+FIntRange RangeOfInteger(const std::string& TypeName)
+{
+    if (TypeName == "uint8")
+    {
+        return {0, 255};
+    }
+    if (TypeName == "int32")
+    {
+        return {std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()};
+    }
+    if (TypeName == "uint32")
+    {
+        return {0, static_cast<int64>(std::numeric_limits<uint32>::max())};
+    }
+    return {std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max()};
+}
+
+bool IsActorClass(const UClass* C)
+{
+    return C && C->IsChildOf(AActor::StaticClass());
+}
+
+// Names a class takes in messages: "an ASpawnLocation".
+std::string AClass(const UClass* C)
+{
+    const std::string& N = C->GetName();
+    // Read as letters: "an ASpawner", "an FVector", "a UClass".
+    const bool bVowel = !N.empty() && std::string("AEFHILMNORSX").find(N[0]) != std::string::npos;
+    return std::string(bVowel ? "an " : "a ") + N;
+}
+
+std::vector<std::string> ClassNamesUnder(const UClass* Base)
+{
+    std::vector<std::string> Out;
+    for (UClass* C : FClassRegistry::All())
+    {
+        if (!Base || C->IsChildOf(Base))
+        {
+            Out.push_back(C->GetName());
+        }
+    }
+    return Out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The checker
+
+struct FKnownActor
+{
+    size_t Index = 0;
+    UClass* Class = nullptr; // null when the entry's class is not known (it is refused in its turn)
+};
+
+class FLevelChecker
+{
+public:
+    FLevel Check(const Json& Root)
+    {
+        FLevel Level;
+        if (!Root.is_object())
+        {
+            Refuse("top level",
+                   "expected an object with \"actors\" (and optionally \"gameMode\", \"description\"), got " +
+                       Describe(Root));
+        }
+        ExpectKeys(Root, "", {"description", "gameMode", "actors"});
+        if (Root.contains("description"))
+        {
+            Level.Description = String(Root["description"], "description");
+        }
+        const Json* Actors = Root.contains("actors") ? &Root["actors"] : nullptr;
+        if (!Actors)
+        {
+            Refuse("top level", "expected the key \"actors\": the list of the level's actors");
+        }
+        if (!Actors->is_array())
+        {
+            Refuse("actors", "expected an array of actors, got " + Describe(*Actors));
+        }
+        CollectNames(*Actors);
+
+        Level.GameMode.Class = AGameMode::StaticClass();
+        if (Root.contains("gameMode"))
+        {
+            Level.GameMode = CheckGameMode(Root["gameMode"]);
+        }
+        for (size_t I = 0; I < Actors->size(); ++I)
+        {
+            Level.Actors.push_back(CheckActor((*Actors)[I], I));
+        }
+        return Level;
+    }
+
+private:
+    std::map<std::string, FKnownActor> Names;
+
+    // A first look at the names, so that references may point forward in the file.
+    void CollectNames(const Json& Actors)
+    {
+        for (size_t I = 0; I < Actors.size(); ++I)
+        {
+            const Json& A = Actors[I];
+            if (A.is_object() && A.contains("name") && A["name"].is_string())
+            {
+                const std::string Name = A["name"].get<std::string>();
+                UClass* Class = nullptr;
+                if (A.contains("class") && A["class"].is_string())
+                {
+                    Class = FClassRegistry::Find(A["class"].get<std::string>());
+                }
+                Names.emplace(Name, FKnownActor{I, Class});
+            }
+        }
+    }
+
+    void ExpectKeys(const Json& Obj, const std::string& Place, const std::vector<std::string>& Allowed)
+    {
+        for (const auto& [Key, Value] : Obj.items())
+        {
+            if (std::find(Allowed.begin(), Allowed.end(), Key) == Allowed.end())
+            {
+                Refuse(SubPlace(Place, Key), "unknown key " + Quoted(Key) + Suggestion(Key, Allowed) +
+                                                 "; expected one of " + Join(Allowed));
+            }
+        }
+    }
+
+    std::string String(const Json& J, const std::string& Place)
+    {
+        if (!J.is_string())
+        {
+            Refuse(Place, "expected a string, got " + Describe(J));
+        }
+        return J.get<std::string>();
+    }
+
+    double Number(const Json& J, const std::string& Place)
+    {
+        if (!J.is_number())
+        {
+            Refuse(Place, "expected a number, got " + Describe(J));
+        }
+        const double D = J.get<double>();
+        if (std::fabs(D) > static_cast<double>(std::numeric_limits<float>::max()))
+        {
+            Refuse(Place, "expected a number within the range of a float, got " + J.dump());
+        }
+        return D;
+    }
+
+    FVector Triple(const Json& J, const std::string& Place, const char* Components)
+    {
+        if (!J.is_array() || J.size() != 3)
+        {
+            Refuse(Place, std::string("expected an array of three numbers [") + Components + "], got " +
+                              Describe(J));
+        }
+        FVector V;
+        for (int I = 0; I < 3; ++I)
+        {
+            V[I] = static_cast<float>(
+                Number(J[static_cast<size_t>(I)], IndexPlace(Place, static_cast<size_t>(I))));
+        }
+        return V;
+    }
+
+    UClass* ClassByName(const Json& J, const std::string& Place, const UClass* Base,
+                        const std::string& Expected)
+    {
+        const std::string Name = String(J, Place);
+        UClass* Class = FClassRegistry::Find(Name);
+        if (!Class)
+        {
+            Refuse(Place, "no class named " + Quoted(Name) + Suggestion(Name, ClassNamesUnder(Base)) +
+                              "; expected " + Expected);
+        }
+        if (Base && !Class->IsChildOf(Base))
+        {
+            Refuse(Place, Quoted(Name) + " is not " + AClass(Base) + "; expected " + Expected);
+        }
+        return Class;
+    }
+
+    // ----- objects -----
+
+    FLevelObject CheckGameMode(const Json& J)
+    {
+        const std::string Place = "gameMode:";
+        if (!J.is_object())
+        {
+            Refuse(Place, "expected an object with \"class\", got " + Describe(J));
+        }
+        ExpectKeys(J, Place, {"class", "properties", "calls"});
+        if (!J.contains("class"))
+        {
+            Refuse(Place, "expected the key \"class\": the game mode's class");
+        }
+        FLevelObject Out;
+        Out.Class = ClassByName(J["class"], SubPlace(Place, "class"), AGameModeBase::StaticClass(),
+                                "a game-mode class");
+        RequireCreatable(Out.Class, SubPlace(Place, "class"));
+        CheckValues(J, Place, Out);
+        return Out;
+    }
+
+    FLevelObject CheckActor(const Json& J, size_t Index)
+    {
+        std::string Place = IndexPlace("actors", Index);
+        if (!J.is_object())
+        {
+            Refuse(Place, "expected an object with \"class\", got " + Describe(J));
+        }
+        FLevelObject Out;
+        if (J.contains("name"))
+        {
+            Out.Name = String(J["name"], Place + ": name");
+            CheckName(Out.Name, Index, Place + ": name");
+            Place += " " + Quoted(Out.Name);
+        }
+        Place += ":";
+        ExpectKeys(J, Place, {"class", "name", "location", "rotation", "scale", "properties", "calls"});
+        if (!J.contains("class"))
+        {
+            Refuse(Place, "expected the key \"class\": the actor's class");
+        }
+        Out.Class =
+            ClassByName(J["class"], SubPlace(Place, "class"), AActor::StaticClass(), "an actor class");
+        if (Out.Class->IsChildOf(AGameModeBase::StaticClass()))
+        {
+            Refuse(SubPlace(Place, "class"),
+                   "a game mode is not placed among the actors; name it under \"gameMode\"");
+        }
+        RequireCreatable(Out.Class, SubPlace(Place, "class"));
+        if (J.contains("location"))
+        {
+            Out.Location = Triple(J["location"], SubPlace(Place, "location"), "X, Y, Z");
+        }
+        if (J.contains("rotation"))
+        {
+            const FVector R = Triple(J["rotation"], SubPlace(Place, "rotation"), "pitch, yaw, roll");
+            Out.Rotation = FRotator(R.X, R.Y, R.Z);
+        }
+        if (J.contains("scale"))
+        {
+            const Json& S = J["scale"];
+            Out.Scale = S.is_number()
+                            ? FVector(1.f, 1.f, 1.f) * static_cast<float>(Number(S, SubPlace(Place, "scale")))
+                            : Triple(S, SubPlace(Place, "scale"), "X, Y, Z");
+        }
+        CheckValues(J, Place, Out);
+        return Out;
+    }
+
+    void RequireCreatable(UClass* Class, const std::string& Place)
+    {
+        if (!Class->GetNativeClass() || !Class->GetNativeClass()->CanCreate())
+        {
+            Refuse(Place, Class->GetName() + " is abstract; expected a class that can be made");
+        }
+    }
+
+    void CheckName(const std::string& Name, size_t Index, const std::string& Place)
+    {
+        if (Name.empty())
+        {
+            Refuse(Place, "expected a non-empty name");
+        }
+        const auto It = Names.find(Name);
+        if (It != Names.end() && It->second.Index != Index)
+        {
+            Refuse(Place, "the name " + Quoted(Name) + " is already used by actors[" +
+                              std::to_string(It->second.Index) + "]; expected a name of its own");
+        }
+        // The world names spawned actors <Class>_<n>; a placed actor with such a name would be
+        // mistaken for one of them.
+        const size_t Underscore = Name.rfind('_');
+        if (Underscore != std::string::npos && Underscore + 1 < Name.size() &&
+            std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(Underscore) + 1, Name.end(),
+                        [](unsigned char C) { return std::isdigit(C); }))
+        {
+            const UClass* C = FClassRegistry::Find(Name.substr(0, Underscore));
+            if (C && C->GetName() == Name.substr(0, Underscore))
+            {
+                Refuse(Place, "names of the form " + C->GetName() +
+                                  "_<number> are given to spawned actors; expected another name");
+            }
+        }
+    }
+
+    void CheckValues(const Json& J, const std::string& Place, FLevelObject& Out)
+    {
+        if (J.contains("properties"))
+        {
+            CheckProperties(J["properties"], SubPlace(Place, "properties"), Out);
+        }
+        if (J.contains("calls"))
+        {
+            CheckCalls(J["calls"], SubPlace(Place, "calls"), Out);
+        }
+    }
+
+    // ----- properties -----
+
+    void CheckProperties(const Json& J, const std::string& Place, FLevelObject& Out)
+    {
+        if (!J.is_object())
+        {
+            Refuse(Place, "expected an object of property names and values, got " + Describe(J));
+        }
+        for (const auto& [Name, Value] : J.items())
+        {
+            const std::string PropPlace = SubPlace(Place, Name);
+            const FProperty* P = Out.Class->FindProperty(Name);
+            if (!P)
+            {
+                std::vector<std::string> Editable;
+                for (const FProperty* Each : Out.Class->AllProperties())
+                {
+                    if (Each->IsEditableOnInstance())
+                    {
+                        Editable.push_back(Each->Name);
+                    }
+                }
+                Refuse(PropPlace, "no property named " + Quoted(Name) + " on " + Out.Class->GetName() +
+                                      Suggestion(Name, Editable));
+            }
+            if (!P->IsEditableOnInstance())
+            {
+                Refuse(PropPlace, Name + " is not editable on placed instances (" + AccessText(P->Edit) +
+                                      "); expected a property editable anywhere");
+            }
+            const FTypeDesc Type = TypeOfProperty(*P);
+            if (!Type.bSupported)
+            {
+                Refuse(PropPlace, Name + " (" + P->TypeName + ") cannot be given in a level file");
+            }
+            Out.Properties.push_back({Name, Convert(Value, Type, PropPlace)});
+        }
+    }
+
+    static std::string AccessText(EEditAccess Edit)
+    {
+        switch (Edit)
+        {
+        case EEditAccess::DefaultsOnly:
+            return "it is set on class defaults only";
+        case EEditAccess::Visible:
+            return "it is shown read-only";
+        default:
+            return "it is not shown to designers";
+        }
+    }
+
+    // ----- calls -----
+
+    void CheckCalls(const Json& J, const std::string& Place, FLevelObject& Out)
+    {
+        if (!J.is_array())
+        {
+            Refuse(Place,
+                   "expected an array of calls {\"function\": ..., \"args\": [...]}, got " + Describe(J));
+        }
+        for (size_t I = 0; I < J.size(); ++I)
+        {
+            Out.Calls.push_back(CheckCall(J[I], IndexPlace(Place, I), Out.Class));
+        }
+    }
+
+    FLevelCall CheckCall(const Json& J, const std::string& Place, UClass* Class)
+    {
+        if (!J.is_object())
+        {
+            Refuse(Place, "expected an object {\"function\": ..., \"args\": [...]}, got " + Describe(J));
+        }
+        ExpectKeys(J, Place, {"function", "args"});
+        if (!J.contains("function"))
+        {
+            Refuse(Place, "expected the key \"function\": the name of a script-callable function");
+        }
+        FLevelCall Call;
+        Call.Function = String(J["function"], SubPlace(Place, "function"));
+        const FFunction* F = Class->FindFunction(Call.Function);
+        if (!F)
+        {
+            Refuse(SubPlace(Place, "function"), "no function named " + Quoted(Call.Function) + " on " +
+                                                    Class->GetName() +
+                                                    Suggestion(Call.Function, CallableNames(Class)));
+        }
+        if (!F->Has(FUNC_ScriptCallable))
+        {
+            Refuse(SubPlace(Place, "function"), Call.Function + " is not callable from scripts");
+        }
+        for (const FParamInfo& Param : F->Params)
+        {
+            if (Param.bOut)
+            {
+                Refuse(SubPlace(Place, "function"), Call.Function + " has the output parameter " +
+                                                        Param.Name + "; a level cannot call it");
+            }
+        }
+        if (!F->Invoke)
+        {
+            Refuse(SubPlace(Place, "function"), Call.Function + " takes values a level file cannot give");
+        }
+        const Json Empty = Json::array();
+        const Json& Args = J.contains("args") ? J["args"] : Empty;
+        if (!Args.is_array())
+        {
+            Refuse(SubPlace(Place, "args"), "expected an array of arguments, got " + Describe(Args));
+        }
+        if (Args.size() != F->Params.size())
+        {
+            Refuse(SubPlace(Place, "args"), Call.Function + Signature(*F) + " takes " +
+                                                std::to_string(F->Params.size()) + " argument(s), got " +
+                                                std::to_string(Args.size()));
+        }
+        for (size_t I = 0; I < Args.size(); ++I)
+        {
+            const FParamInfo& Param = F->Params[I];
+            const std::string ArgPlace = IndexPlace(SubPlace(Place, "args"), I);
+            const FTypeDesc Type = TypeOfParam(Param.TypeName);
+            if (!Type.bSupported)
+            {
+                Refuse(ArgPlace, Param.Name + " (" + Param.TypeName + ") cannot be given in a level file");
+            }
+            Call.Args.push_back(Convert(Args[I], Type, ArgPlace + " (" + Param.Name + ")"));
+        }
+        return Call;
+    }
+
+    static std::string Signature(const FFunction& F)
+    {
+        std::vector<std::string> Parts;
+        for (const FParamInfo& P : F.Params)
+        {
+            Parts.push_back(P.TypeName + " " + P.Name);
+        }
+        return "(" + Join(Parts) + ")";
+    }
+
+    static std::vector<std::string> CallableNames(const UClass* Class)
+    {
+        std::vector<std::string> Out;
+        for (const UClass* C = Class; C; C = C->GetSuperClass())
+        {
+            for (const FFunction& F : C->Functions)
+            {
+                if (F.Has(FUNC_ScriptCallable))
+                {
+                    Out.push_back(F.Name);
+                }
+            }
+        }
+        return Out;
+    }
+
+    // ----- values -----
+
+    FLevelValue Convert(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    {
+        FLevelValue Out;
+        switch (Type.Type)
+        {
+        case EPropertyType::Bool:
+            if (!J.is_boolean())
+            {
+                Refuse(Place, "expected true or false (bool), got " + Describe(J));
+            }
+            Out.Value = J.get<bool>();
+            break;
+        case EPropertyType::Integer:
+            Out.Value = Integer(J, Type, Place);
+            break;
+        case EPropertyType::Float:
+            Out.Value = Number(J, Place);
+            break;
+        case EPropertyType::Enum:
+            Out.Value = EnumValue(J, Type, Place);
+            break;
+        case EPropertyType::Vector:
+            Out.Value = Triple(J, Place, "X, Y, Z");
+            break;
+        case EPropertyType::Rotator:
+        {
+            const FVector R = Triple(J, Place, "pitch, yaw, roll");
+            Out.Value = FRotator(R.X, R.Y, R.Z);
+            break;
+        }
+        case EPropertyType::Color:
+            Out.Value = Color(J, Place);
+            break;
+        case EPropertyType::Name:
+        case EPropertyType::String:
+            Out.Value = String(J, Place);
+            break;
+        case EPropertyType::Class:
+            Out.Value = J.is_null()
+                            ? static_cast<UClass*>(nullptr)
+                            : ClassByName(J, Place, Type.ObjectClass, AClass(Type.ObjectClass) + " class");
+            break;
+        case EPropertyType::Object:
+            Out = ObjectValue(J, Type, Place);
+            break;
+        default:
+            Refuse(Place, Type.TypeName + " cannot be given in a level file");
+        }
+        return Out;
+    }
+
+    int64 Integer(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    {
+        const FIntRange Range = RangeOfInteger(Type.TypeName);
+        const std::string Expected = "expected a whole number from " + std::to_string(Range.Min) + " to " +
+                                     std::to_string(Range.Max) + " (" + Type.TypeName + "), got ";
+        if (J.is_number_unsigned())
+        {
+            const uint64 U = J.get<uint64>();
+            if (U > static_cast<uint64>(Range.Max))
+            {
+                Refuse(Place, Expected + J.dump());
+            }
+            return static_cast<int64>(U);
+        }
+        if (!J.is_number_integer())
+        {
+            Refuse(Place, Expected + Describe(J));
+        }
+        const int64 I = J.get<int64>();
+        if (I < Range.Min || I > Range.Max)
+        {
+            Refuse(Place, Expected + J.dump());
+        }
+        return I;
+    }
+
+    std::string EnumValue(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    {
+        // The last name is the _MAX end marker, which is never a value.
+        std::vector<std::string> Values(Type.Enum->Values.begin(), Type.Enum->Values.empty()
+                                                                       ? Type.Enum->Values.end()
+                                                                       : Type.Enum->Values.end() - 1);
+        const std::string Expected = "expected one of " + Join(Values) + " (" + Type.Enum->Name + "), got ";
+        if (!J.is_string())
+        {
+            Refuse(Place, Expected + Describe(J));
+        }
+        const std::string Name = J.get<std::string>();
+        const int64 Index = Type.Enum->FindValue(Name);
+        if (Index < 0 || static_cast<size_t>(Index) >= Values.size())
+        {
+            Refuse(Place, Expected + Quoted(Name) + Suggestion(Name, Values));
+        }
+        return Values[static_cast<size_t>(Index)];
+    }
+
+    FColor Color(const Json& J, const std::string& Place)
+    {
+        if (!J.is_array() || (J.size() != 3 && J.size() != 4))
+        {
+            Refuse(Place, "expected an array [R, G, B] or [R, G, B, A] of whole numbers from 0 to 255, got " +
+                              Describe(J));
+        }
+        const FTypeDesc Byte{EPropertyType::Integer, "uint8"};
+        uint8 C[4] = {0, 0, 0, 255};
+        for (size_t I = 0; I < J.size(); ++I)
+        {
+            C[I] = static_cast<uint8>(Integer(J[I], Byte, IndexPlace(Place, I)));
+        }
+        return FColor(C[0], C[1], C[2], C[3]);
+    }
+
+    FLevelValue ObjectValue(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    {
+        FLevelValue Out;
+        if (J.is_null())
+        {
+            Out.Value = static_cast<UObject*>(nullptr);
+            return Out;
+        }
+        const std::string Text = String(J, Place);
+        const bool bMayBeActor =
+            IsActorClass(Type.ObjectClass) || AActor::StaticClass()->IsChildOf(Type.ObjectClass);
+        if (bMayBeActor && Text.rfind('/', 0) != 0)
+        {
+            CheckActorReference(Text, Type.ObjectClass, Place);
+            Out.ActorName = Text;
+            return Out;
+        }
+        if (Text.rfind('/', 0) != 0)
+        {
+            Refuse(Place, "expected the path of " + AClass(Type.ObjectClass) +
+                              " asset (\"/Game/...\"), got " + Quoted(Text));
+        }
+        UObject* Asset = FAssets::FindOrCreate(Type.ObjectClass, Text);
+        if (!Asset)
+        {
+            const UObject* Existing = FAssets::Find(Text);
+            Refuse(Place, "the asset " + Quoted(Text) + " is " +
+                              (Existing ? AClass(Existing->GetClass()) : std::string("of another kind")) +
+                              "; expected " + AClass(Type.ObjectClass));
+        }
+        Out.Value = Asset;
+        return Out;
+    }
+
+    void CheckActorReference(const std::string& Name, const UClass* Required, const std::string& Place)
+    {
+        const auto It = Names.find(Name);
+        if (It == Names.end())
+        {
+            std::vector<std::string> Candidates;
+            for (const auto& [Known, Info] : Names)
+            {
+                if (!Info.Class || Info.Class->IsChildOf(Required))
+                {
+                    Candidates.push_back(Known);
+                }
+            }
+            Refuse(Place, "no actor named " + Quoted(Name) + " in this level" + Suggestion(Name, Candidates) +
+                              "; expected the name of " + AClass(Required));
+        }
+        if (It->second.Class && !It->second.Class->IsChildOf(Required))
+        {
+            Refuse(Place,
+                   Quoted(Name) + " is " + AClass(It->second.Class) + "; expected " + AClass(Required));
+        }
+    }
+};
+
+// "line 3, column 5" for a byte offset (1-based, as the parser reports the last byte it read).
+std::string LineAndColumn(const std::string& Text, size_t Byte)
+{
+    size_t Line = 1;
+    size_t Column = 1;
+    const size_t End = std::min(Byte > 0 ? Byte - 1 : 0, Text.size());
+    for (size_t I = 0; I < End; ++I)
+    {
+        if (Text[I] == '\n')
+        {
+            ++Line;
+            Column = 1;
+        }
+        else
+        {
+            ++Column;
+        }
+    }
+    return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
+}
+
+// The parser's own words, without its exception prefix and position.
+std::string ParseErrorText(std::string What)
+{
+    if (const size_t Bracket = What.find("] ");
+        What.rfind("[json.exception", 0) == 0 && Bracket != std::string::npos)
+    {
+        What = What.substr(Bracket + 2);
+    }
+    if (What.rfind("parse error", 0) == 0)
+    {
+        if (const size_t Colon = What.find(": "); Colon != std::string::npos)
+        {
+            What = What.substr(Colon + 2);
+        }
+    }
+    return What;
+}
+
+// Case-insensitive optimal string alignment distance (a swap of neighbours counts as one edit).
+size_t EditDistance(const std::string& A, const std::string& B)
+{
+    const auto Lower = [](char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); };
+    std::vector<std::vector<size_t>> D(A.size() + 1, std::vector<size_t>(B.size() + 1));
+    for (size_t I = 0; I <= A.size(); ++I)
+    {
+        D[I][0] = I;
+    }
+    for (size_t J = 0; J <= B.size(); ++J)
+    {
+        D[0][J] = J;
+    }
+    for (size_t I = 1; I <= A.size(); ++I)
+    {
+        for (size_t J = 1; J <= B.size(); ++J)
+        {
+            const size_t Cost = Lower(A[I - 1]) == Lower(B[J - 1]) ? 0 : 1;
+            D[I][J] = std::min({D[I - 1][J] + 1, D[I][J - 1] + 1, D[I - 1][J - 1] + Cost});
+            if (I > 1 && J > 1 && Lower(A[I - 1]) == Lower(B[J - 2]) && Lower(A[I - 2]) == Lower(B[J - 1]))
+            {
+                D[I][J] = std::min(D[I][J], D[I - 2][J - 2] + 1);
+            }
+        }
+    }
+    return D[A.size()][B.size()];
+}
+
+void SetOrThrow(UObject* Obj, const std::string& Name, const FValue& Value, const std::string& Place)
+{
+    const std::string Failure = Obj->SetPropertyValue(Name, Value, EPropertyWriter::Instance);
+    if (!Failure.empty())
+    {
+        throw FLevelStartError(Place + ": " + Name + ": " + Failure);
+    }
+}
+
+FValue Resolve(const FLevelValue& V, const FSpawnedLevel& Spawned, const std::string& Place)
+{
+    if (!V.IsActorReference())
+    {
+        return V.Value;
+    }
+    const auto It = Spawned.ActorsByName.find(V.ActorName);
+    if (It == Spawned.ActorsByName.end())
+    {
+        throw FLevelStartError(Place + ": the actor " + Quoted(V.ActorName) + " was not spawned");
+    }
+    return static_cast<UObject*>(It->second);
+}
+
+std::string PlaceOf(const FLevel& Level, const FLevelObject* Obj)
+{
+    if (Obj == &Level.GameMode)
+    {
+        return Level.File + ": gameMode";
+    }
+    const size_t Index = static_cast<size_t>(Obj - Level.Actors.data());
+    return Level.File + ": actors[" + std::to_string(Index) + "]" +
+           (Obj->Name.empty() ? "" : " " + Quoted(Obj->Name));
+}
+
+void RunCalls(const FLevel& Level, const FLevelObject& Desc, UObject* Target, const FSpawnedLevel& Spawned)
+{
+    for (size_t I = 0; I < Desc.Calls.size(); ++I)
+    {
+        const FLevelCall& Call = Desc.Calls[I];
+        const std::string Place =
+            PlaceOf(Level, &Desc) + ": calls[" + std::to_string(I) + "] " + Call.Function;
+        if (!IsValid(Target))
+        {
+            throw FLevelStartError(Place + ": the object is gone before play started");
+        }
+        const FFunction* F = Target->GetClass()->FindFunction(Call.Function);
+        if (!F || !F->Invoke)
+        {
+            throw FLevelStartError(Place + ": no such function");
+        }
+        std::vector<FValue> Args;
+        for (const FLevelValue& Arg : Call.Args)
+        {
+            Args.push_back(Resolve(Arg, Spawned, Place));
+        }
+        const FInvokeResult Result = F->Invoke(Target, Args);
+        if (!Result.bOk)
+        {
+            throw FLevelStartError(Place + ": " + Result.Error);
+        }
+    }
+}
+} // namespace
+
+std::string FLevelError::ToString() const
+{
+    std::string Out = File;
+    if (!Place.empty())
+    {
+        Out += ": " + Place;
+    }
+    return Out + ": " + Message;
+}
+
+std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates)
+{
+    const size_t Allowed = Word.size() <= 4 ? 1 : (Word.size() <= 8 ? 2 : 3);
+    std::optional<std::string> Best;
+    size_t BestDistance = Allowed + 1;
+    for (const std::string& C : Candidates)
+    {
+        const size_t D = EditDistance(Word, C);
+        if (D < BestDistance)
+        {
+            Best = C;
+            BestDistance = D;
+        }
+    }
+    return Best;
+}
+
+FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
+{
+    FLevelLoadResult Result;
+    Json Root;
+    try
+    {
+        Root = Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    }
+    catch (const Json::parse_error& E)
+    {
+        Result.Error = {FileLabel, LineAndColumn(Text, E.byte),
+                        "malformed JSON: " + ParseErrorText(E.what())};
+        return Result;
+    }
+    catch (const Json::exception& E)
+    {
+        // A number beyond any range, for one: the parser gives no position for it.
+        Result.Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
+        return Result;
+    }
+    try
+    {
+        FLevelChecker Checker;
+        FLevel Level = Checker.Check(Root);
+        Level.File = FileLabel;
+        Result.Level = std::move(Level);
+    }
+    catch (const FRefusal& R)
+    {
+        Result.Error = {FileLabel, R.Place, R.Message};
+    }
+    return Result;
+}
+
+FLevelLoadResult LoadLevelFile(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+    {
+        FLevelLoadResult Result;
+        Result.Error = {Path, "", "cannot open the file; expected a readable level file (.json)"};
+        return Result;
+    }
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    if (In.bad())
+    {
+        FLevelLoadResult Result;
+        Result.Error = {Path, "", "cannot read the file"};
+        return Result;
+    }
+    return ParseLevel(Text.str(), Path);
+}
+
+FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)
+{
+    if (World.HasBegunPlay())
+    {
+        throw FLevelStartError(Level.File + ": the world has already begun play");
+    }
+    FSpawnedLevel Out;
+    Out.GameMode = World.SetGameMode(Level.GameMode.Class);
+    if (!Out.GameMode)
+    {
+        throw FLevelStartError(PlaceOf(Level, &Level.GameMode) + ": the game mode " +
+                               Level.GameMode.Class->GetName() + " could not be made");
+    }
+    for (const FLevelProperty& P : Level.GameMode.Properties)
+    {
+        if (!P.Value.IsActorReference())
+        {
+            SetOrThrow(Out.GameMode, P.Name, P.Value.Value, PlaceOf(Level, &Level.GameMode));
+        }
+    }
+    for (const FLevelObject& Desc : Level.Actors)
+    {
+        const std::string Place = PlaceOf(Level, &Desc);
+        FActorSpawnParameters Params;
+        Params.Name = FName(Desc.Name);
+        Params.Scale = Desc.Scale;
+        // Placed actors stand where the designer put them, overlapping or not.
+        Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+        std::string Failure;
+        Params.CustomPreSpawnInitalization = [&Desc, &Failure](AActor* Actor)
+        {
+            for (const FLevelProperty& P : Desc.Properties)
+            {
+                if (!P.Value.IsActorReference() && Failure.empty())
+                {
+                    const std::string Why =
+                        Actor->SetPropertyValue(P.Name, P.Value.Value, EPropertyWriter::Instance);
+                    Failure = Why.empty() ? "" : P.Name + ": " + Why;
+                }
+            }
+        };
+        AActor* Actor = World.SpawnActor(Desc.Class, Desc.Location, Desc.Rotation, Params);
+        if (!Failure.empty())
+        {
+            throw FLevelStartError(Place + ": " + Failure);
+        }
+        if (!Actor)
+        {
+            throw FLevelStartError(Place + ": " + Desc.Class->GetName() + " could not be spawned");
+        }
+        Out.Actors.push_back(Actor);
+        if (!Desc.Name.empty())
+        {
+            Out.ActorsByName[Desc.Name] = Actor;
+        }
+    }
+    // References last, so that they may point at actors placed later in the file.
+    const auto LinkReferences = [&](const FLevelObject& Desc, UObject* Target)
+    {
+        for (const FLevelProperty& P : Desc.Properties)
+        {
+            if (P.Value.IsActorReference())
+            {
+                const std::string Place = PlaceOf(Level, &Desc);
+                SetOrThrow(Target, P.Name, Resolve(P.Value, Out, Place), Place);
+            }
+        }
+    };
+    LinkReferences(Level.GameMode, Out.GameMode);
+    for (size_t I = 0; I < Level.Actors.size(); ++I)
+    {
+        LinkReferences(Level.Actors[I], Out.Actors[I]);
+    }
+    return Out;
+}
+
+void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned)
+{
+    RunCalls(Level, Level.GameMode, Spawned.GameMode, Spawned);
+    for (size_t I = 0; I < Level.Actors.size() && I < Spawned.Actors.size(); ++I)
+    {
+        RunCalls(Level, Level.Actors[I], Spawned.Actors[I], Spawned);
+    }
+}

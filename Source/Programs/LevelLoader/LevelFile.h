@@ -1,0 +1,113 @@
+// Level files: a level written as JSON (its game mode, its actors by class name with their
+// transforms, property values, references to each other and calls to make when play starts).
+// A file is read and checked whole before anything is spawned, so a bad file is refused with the
+// file, the place in it and what was expected, and a good one cannot fail half-way.
+//
+//   {
+//     "gameMode": { "class": "AGameMode", "calls": [ { "function": "SetDifficultyLevel", "args": ["DS_EASY"]
+//     } ] }, "actors": [
+//       { "class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50],
+//         "properties": { "BoxExtent": [2000, 2000, 50] } },
+//       { "class": "ASpawner", "name": "Spawner", "properties": { "WhereToSpawn": "NorthGate" },
+//         "calls": [ { "function": "SetIsActive", "args": [true] } ] }
+//     ]
+//   }
+#pragma once
+#include "Core/Math.h"
+#include "Object/Object.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class AActor;
+class AGameModeBase;
+class UWorld;
+
+// Why a file was refused: "<File>: <Place>: <Message>".
+struct FLevelError
+{
+    std::string File;
+    std::string Place;   // `actors[2] "Spawner": properties.NumToSpawn`, or `line 4, column 7`
+    std::string Message; // what was expected, and what was found
+    std::string ToString() const;
+};
+
+// A checked property value or call argument. A reference to another actor of the level is kept by
+// name and resolved when the level is spawned.
+struct FLevelValue
+{
+    FValue Value;
+    std::string ActorName; // set for references to actors of the level
+    bool IsActorReference() const { return !ActorName.empty(); }
+};
+
+struct FLevelProperty
+{
+    std::string Name;
+    FLevelValue Value;
+};
+
+struct FLevelCall
+{
+    std::string Function;
+    std::vector<FLevelValue> Args;
+};
+
+// What a level file says about one object it places (an actor, or the game mode).
+struct FLevelObject
+{
+    UClass* Class = nullptr;
+    std::string Name; // empty: the world names it
+    FVector Location;
+    FRotator Rotation;
+    FVector Scale{1.f, 1.f, 1.f};
+    std::vector<FLevelProperty> Properties;
+    std::vector<FLevelCall> Calls;
+};
+
+struct FLevel
+{
+    std::string File;
+    std::string Description;
+    FLevelObject GameMode; // AGameMode unless the file names another
+    std::vector<FLevelObject> Actors;
+};
+
+struct FLevelLoadResult
+{
+    std::optional<FLevel> Level;
+    FLevelError Error; // when Level is empty
+};
+
+// Reads and checks a level file.
+FLevelLoadResult LoadLevelFile(const std::string& Path);
+// Checks level text; FileLabel names it in messages.
+FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel);
+
+// A checked level failed to spawn or start (a class refused to be made, a call failed at run time).
+class FLevelStartError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FSpawnedLevel
+{
+    AGameModeBase* GameMode = nullptr;
+    std::vector<AActor*> Actors;                 // in file order
+    std::map<std::string, AActor*> ActorsByName; // the named ones
+};
+
+// Spawns the game mode and every actor (placed actors are never refused for collision), sets
+// their properties and links their references. The world must not have begun play; the caller
+// begins it (the game mode then logs the player in) and runs the start calls.
+FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World);
+// The level's calls, the game mode's first, then each actor's in file order.
+void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned);
+
+// Helpers shared with the command line: the nearest of Candidates to Word, if one is close enough
+// to be a likely misspelling.
+std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates);

@@ -1,0 +1,529 @@
+#include "palecrest/Commands.h"
+
+#include "LevelLoader/LevelFile.h"
+#include "palecrest/Match.h"
+
+#include "Object/Reflection.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#ifndef PALECREST_CONTENT_DIR
+#define PALECREST_CONTENT_DIR "Content"
+#endif
+
+namespace PalecrestHost
+{
+namespace
+{
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+CLI::Validator PositiveNumber(const char* What, double Max)
+{
+    return CLI::Validator(
+        [What, Max](std::string& Text) -> std::string
+        {
+            char* End = nullptr;
+            const double V = std::strtod(Text.c_str(), &End);
+            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || V <= 0.0 || V > Max)
+            {
+                char Buffer[128];
+                std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What, Max,
+                              Text.c_str());
+                return Buffer;
+            }
+            return {};
+        },
+        "NUMBER");
+}
+
+// A level named without a path ("Arena") is looked up among the game's levels.
+std::string ResolveLevelPath(const std::string& Given)
+{
+    namespace fs = std::filesystem;
+    std::error_code Ignored;
+    if (fs::exists(Given, Ignored) || Given.find('/') != std::string::npos)
+    {
+        return Given;
+    }
+    for (const std::string& Candidate : {Given, Given + ".json"})
+    {
+        const fs::path InLevels = fs::path(PALECREST_CONTENT_DIR) / "Levels" / Candidate;
+        if (fs::exists(InLevels, Ignored))
+        {
+            // Shown in messages and summaries: short when run from the repository.
+            const std::string Shown = fs::proximate(InLevels, Ignored).string();
+            return Shown.empty() || Shown.rfind("..", 0) == 0 ? InLevels.string() : Shown;
+        }
+    }
+    return Given;
+}
+
+std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console)
+{
+    FLevelLoadResult Loaded = LoadLevelFile(ResolveLevelPath(Path));
+    if (!Loaded.Level)
+    {
+        Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
+    }
+    return std::move(Loaded.Level);
+}
+
+// ---------------------------------------------------------------------------------------------
+// run
+
+struct FRunArgs
+{
+    std::string Level = "Arena";
+    double Seconds = 60.0;
+    unsigned Seed = 1;
+    std::string Difficulty;
+    std::string Player;
+    double Fps = 60.0;
+    std::string ReplayPath;
+    bool bJson = false;
+};
+
+// A bar on the terminal, only once the run has lasted a second of wall time.
+class FProgressBar
+{
+public:
+    FProgressBar(std::ostream& InErr, bool bInEnabled) : Err(InErr), bEnabled(bInEnabled), Start(Clock::now())
+    {
+    }
+    ~FProgressBar() { Clear(); }
+
+    void Update(double Done, double Total)
+    {
+        if (!bEnabled)
+        {
+            return;
+        }
+        const auto Now = Clock::now();
+        if (Now - Start < std::chrono::seconds(1) ||
+            (bShown && Now - LastDrawn < std::chrono::milliseconds(100)))
+        {
+            return;
+        }
+        const double Fraction = std::clamp(Total > 0.0 ? Done / Total : 1.0, 0.0, 1.0);
+        const int Width = 30;
+        const int Filled = static_cast<int>(Fraction * Width);
+        char Line[128];
+        std::snprintf(Line, sizeof(Line), "\r[%.*s%*s] %3.0f%%  %.1f / %.1f s of game time", Filled,
+                      "##############################", Width - Filled, "", Fraction * 100.0, Done, Total);
+        Err << Line << std::flush;
+        bShown = true;
+        LastDrawn = Now;
+    }
+
+    void Clear()
+    {
+        if (bShown)
+        {
+            Err << "\r" << std::string(72, ' ') << "\r" << std::flush;
+            bShown = false;
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& Err;
+    bool bEnabled;
+    bool bShown = false;
+    Clock::time_point Start;
+    Clock::time_point LastDrawn;
+};
+
+int Run(const FRunArgs& Args, const FConsole& Console)
+{
+    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    if (!Level)
+    {
+        return ExitUsage;
+    }
+    FMatchOptions Options;
+    Options.Seconds = Args.Seconds;
+    Options.Seed = Args.Seed;
+    Options.Fps = Args.Fps;
+    if (!Args.Difficulty.empty())
+    {
+        Options.Difficulty = Args.Difficulty;
+    }
+    Options.bPlayerChosen = !Args.Player.empty();
+    Options.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
+    if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())
+    {
+        Console.Err << "palecrest: " << Problem << "\n";
+        return ExitUsage;
+    }
+    std::ofstream ReplayFile;
+    if (!Args.ReplayPath.empty())
+    {
+        ReplayFile.open(Args.ReplayPath, std::ios::binary | std::ios::trunc);
+        if (!ReplayFile)
+        {
+            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": cannot write the file\n";
+            return ExitUsage;
+        }
+    }
+
+    const auto WallStart = std::chrono::steady_clock::now();
+    FMatchSummary Summary;
+    {
+        FProgressBar Bar(Console.Err, Console.bProgress);
+        Summary = PlayMatch(*Level, Options, ReplayFile.is_open() ? &ReplayFile : nullptr,
+                            [&Bar](double Done, double Total) { Bar.Update(Done, Total); });
+    }
+    const double WallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
+    if (ReplayFile.is_open())
+    {
+        ReplayFile.close();
+        if (!ReplayFile)
+        {
+            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": writing the file failed\n";
+            return ExitFailure;
+        }
+    }
+    if (Args.bJson)
+    {
+        PrintSummaryJson(Summary, WallSeconds, Console.Out);
+    }
+    else
+    {
+        PrintSummary(Summary, WallSeconds, Console.Out);
+    }
+    return ExitSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------
+// check
+
+std::string ValueText(const FLevelValue& V)
+{
+    return V.IsActorReference() ? "-> " + V.ActorName : ValueToString(V.Value);
+}
+
+void PrintObjectValues(const FLevelObject& Obj, std::ostream& Out)
+{
+    for (const FLevelProperty& P : Obj.Properties)
+    {
+        Out << "      " << P.Name << " = " << ValueText(P.Value) << "\n";
+    }
+    for (const FLevelCall& Call : Obj.Calls)
+    {
+        Out << "      call " << Call.Function << "(";
+        for (size_t I = 0; I < Call.Args.size(); ++I)
+        {
+            Out << (I ? ", " : "") << ValueText(Call.Args[I]);
+        }
+        Out << ")\n";
+    }
+}
+
+void DescribeLevel(const FLevel& Level, std::ostream& Out)
+{
+    Out << Level.File << ": a valid level of " << Level.Actors.size() << " actor(s)\n";
+    if (!Level.Description.empty())
+    {
+        Out << "  " << Level.Description << "\n";
+    }
+    Out << "  game mode: " << Level.GameMode.Class->GetName() << "\n";
+    PrintObjectValues(Level.GameMode, Out);
+    for (size_t I = 0; I < Level.Actors.size(); ++I)
+    {
+        const FLevelObject& A = Level.Actors[I];
+        Out << "  [" << I << "] " << (A.Name.empty() ? "(unnamed)" : A.Name) << ": " << A.Class->GetName()
+            << " at " << ValueToString(A.Location);
+        if (A.Rotation != FRotator())
+        {
+            Out << ", rotated " << ValueToString(A.Rotation);
+        }
+        if (A.Scale != FVector(1.f, 1.f, 1.f))
+        {
+            Out << ", scaled " << ValueToString(A.Scale);
+        }
+        Out << "\n";
+        PrintObjectValues(A, Out);
+    }
+}
+
+int Check(const std::string& Path, const FConsole& Console)
+{
+    const std::optional<FLevel> Level = LoadOrReport(Path, Console);
+    if (!Level)
+    {
+        return ExitUsage;
+    }
+    DescribeLevel(*Level, Console.Out);
+    return ExitSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------
+// classes
+
+const char* EditText(EEditAccess A)
+{
+    switch (A)
+    {
+    case EEditAccess::Anywhere:
+        return "edit anywhere";
+    case EEditAccess::DefaultsOnly:
+        return "edit on defaults";
+    case EEditAccess::Visible:
+        return "visible";
+    default:
+        return "hidden";
+    }
+}
+
+const char* ScriptText(EScriptAccess A)
+{
+    switch (A)
+    {
+    case EScriptAccess::ReadWrite:
+        return "script read/write";
+    case EScriptAccess::ReadOnly:
+        return "script read-only";
+    default:
+        return "not in scripts";
+    }
+}
+
+std::string FlagsText(const FFunction& F)
+{
+    static const std::pair<EFunctionFlags, const char*> Names[] = {
+        {FUNC_ScriptCallable, "script-callable"}, {FUNC_Pure, "pure"},     {FUNC_Const, "const"},
+        {FUNC_Exec, "console command"},           {FUNC_Static, "static"}, {FUNC_Virtual, "virtual"},
+    };
+    std::string Out;
+    for (const auto& [Flag, Name] : Names)
+    {
+        if (F.Has(Flag))
+        {
+            Out += (Out.empty() ? "" : ", ") + std::string(Name);
+        }
+    }
+    return Out.empty() ? "native only" : Out;
+}
+
+std::string ParamsText(const std::vector<FParamInfo>& Params)
+{
+    std::string Out = "(";
+    for (size_t I = 0; I < Params.size(); ++I)
+    {
+        Out += (I ? ", " : "") + std::string(Params[I].bOut ? "out " : "") + Params[I].TypeName + " " +
+               Params[I].Name;
+    }
+    return Out + ")";
+}
+
+std::vector<UClass*> SortedClasses()
+{
+    std::vector<UClass*> Classes = FClassRegistry::All();
+    std::sort(Classes.begin(), Classes.end(),
+              [](const UClass* A, const UClass* B) { return A->GetName() < B->GetName(); });
+    return Classes;
+}
+
+void ListClasses(std::ostream& Out)
+{
+    Out << "classes:\n";
+    for (const UClass* C : SortedClasses())
+    {
+        Out << "  " << C->GetName();
+        if (const UClass* Super = C->GetSuperClass())
+        {
+            Out << " : " << Super->GetName();
+        }
+        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "")
+            << (const_cast<UClass*>(C)->GetNativeClass()->CanCreate() ? "" : ", abstract") << ")\n";
+    }
+    std::vector<const FEnum*> Enums = FClassRegistry::AllEnums();
+    std::sort(Enums.begin(), Enums.end(), [](const FEnum* A, const FEnum* B) { return A->Name < B->Name; });
+    Out << "enumerations:\n";
+    for (const FEnum* E : Enums)
+    {
+        Out << "  " << E->Name << "\n";
+    }
+}
+
+void DescribeEnum(const FEnum& E, std::ostream& Out)
+{
+    Out << E.Name << " (enumeration)\n";
+    for (size_t I = 0; I < E.Values.size(); ++I)
+    {
+        Out << "  " << E.Values[I] << " = " << I << (I + 1 == E.Values.size() ? "  (end marker)" : "")
+            << "\n";
+    }
+}
+
+void DescribeClass(UClass* Class, std::ostream& Out)
+{
+    Out << Class->GetName();
+    if (const UClass* Super = Class->GetSuperClass())
+    {
+        Out << " : " << Super->GetName();
+    }
+    Out << "  (" << Class->GetPathName() << (Class->IsScriptClass() ? ", script class" : "") << ")\n";
+    const UObject* Defaults = Class->GetNativeClass()->CanCreate() ? Class->GetDefaultObject() : nullptr;
+
+    std::vector<const UClass*> Chain;
+    for (const UClass* C = Class; C; C = C->GetSuperClass())
+    {
+        Chain.insert(Chain.begin(), C);
+    }
+    Out << "properties:\n";
+    for (const UClass* C : Chain)
+    {
+        for (const FProperty& P : C->Properties)
+        {
+            Out << "  " << P.Name << ": " << P.TypeName << " = "
+                << (Defaults && P.Get ? ValueToString(P.Get(Defaults)) : std::string("-")) << "  ["
+                << EditText(P.Edit) << ", " << ScriptText(P.Script) << "]";
+            if (C != Class)
+            {
+                Out << "  from " << C->GetName();
+            }
+            Out << "\n";
+        }
+    }
+    Out << "functions:\n";
+    for (const UClass* C : Chain)
+    {
+        for (const FFunction& F : C->Functions)
+        {
+            Out << "  " << F.Name << ParamsText(F.Params)
+                << (F.ReturnType == "void" ? "" : " -> " + F.ReturnType) << "  [" << FlagsText(F) << "]"
+                << (C != Class ? "  from " + C->GetName() : "") << "\n";
+        }
+    }
+    Out << "events:\n";
+    for (const UClass* C : Chain)
+    {
+        for (const FEventInfo& E : C->Events)
+        {
+            Out << "  " << E.Name << ParamsText(E.Params) << (C != Class ? "  from " + C->GetName() : "")
+                << "\n";
+        }
+    }
+}
+
+int Classes(const std::string& Name, const FConsole& Console)
+{
+    if (Name.empty())
+    {
+        ListClasses(Console.Out);
+        return ExitSuccess;
+    }
+    if (UClass* Class = FClassRegistry::Find(Name))
+    {
+        DescribeClass(Class, Console.Out);
+        return ExitSuccess;
+    }
+    if (const FEnum* E = FClassRegistry::FindEnum(Name))
+    {
+        DescribeEnum(*E, Console.Out);
+        return ExitSuccess;
+    }
+    std::vector<std::string> Known;
+    for (const UClass* C : FClassRegistry::All())
+    {
+        Known.push_back(C->GetName());
+    }
+    for (const FEnum* E : FClassRegistry::AllEnums())
+    {
+        Known.push_back(E->Name);
+    }
+    const auto Near = NearestName(Name, Known);
+    Console.Err << "palecrest: classes: no class or enumeration named \"" << Name << "\""
+                << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "\n";
+    return ExitUsage;
+}
+} // namespace
+
+std::string DefaultLevelPath()
+{
+    return std::string(PALECREST_CONTENT_DIR) + "/Levels/Arena.json";
+}
+
+int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
+{
+    CLI::App App{"Plays a level of Palecrest headless and reports how the fight went.", "palecrest"};
+    App.require_subcommand(1);
+
+    FRunArgs RunArgs;
+    CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
+    RunCommand->add_option("LEVEL", RunArgs.Level,
+                           "Level file to play, or the name of one of the game's levels (default: Arena)");
+    RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
+        ->check(PositiveNumber("a number of seconds", 86400.0));
+    RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
+    RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
+        ->check(CLI::IsMember({"easy", "normal", "hard"}));
+    RunCommand->add_option("--player", RunArgs.Player, "auto (plays by itself, the default) or idle")
+        ->check(CLI::IsMember({"auto", "idle"}));
+    RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
+        ->check(PositiveNumber("a frame rate", 1000.0));
+    RunCommand->add_option("--replay", RunArgs.ReplayPath, "Write one JSON line per frame to this file");
+    RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
+
+    std::string CheckPath;
+    CLI::App* CheckCommand = App.add_subcommand("check", "Validate a level file and print what it holds.");
+    CheckCommand
+        ->add_option("LEVEL", CheckPath, "Level file to check, or the name of one of the game's levels")
+        ->required();
+
+    std::string ClassName;
+    CLI::App* ClassesCommand = App.add_subcommand(
+        "classes", "List the registered classes, or one class's properties, functions and events.");
+    ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
+
+    // A mistyped command reads better as such than as a missing one.
+    const std::vector<std::string> Commands = {"run", "check", "classes"};
+    if (Argc > 1 && Argv[1][0] != '-' &&
+        std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
+    {
+        const std::string Given = Argv[1];
+        const auto Near = NearestName(Given, Commands);
+        Console.Err << "palecrest: unknown command \"" << Given << "\""
+                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
+                    << "; expected run, check or classes\n";
+        return ExitUsage;
+    }
+    try
+    {
+        App.parse(Argc, Argv);
+    }
+    catch (const CLI::ParseError& E)
+    {
+        return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
+    }
+
+    try
+    {
+        if (RunCommand->parsed())
+        {
+            return Run(RunArgs, Console);
+        }
+        if (CheckCommand->parsed())
+        {
+            return Check(CheckPath, Console);
+        }
+        return Classes(ClassName, Console);
+    }
+    catch (const std::exception& E)
+    {
+        Console.Err << "palecrest: " << E.what() << "\n";
+        return ExitFailure;
+    }
+}
+} // namespace PalecrestHost

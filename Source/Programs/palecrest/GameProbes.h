@@ -1,0 +1,46 @@
+// Readings of the game's state taken from outside the simulation: through the reflected names of
+// the gameplay classes and the engine's public accessors, so that the game carries no hooks for
+// the host. A reading that does not apply (an actor without health, a build without a class)
+// comes back empty.
+#pragma once
+#include "Core/CoreTypes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class AActor;
+class UClass;
+class UObject;
+class UWorld;
+
+namespace GameProbes
+{
+// The health component's GetHealth / GetMaxHealthAllowed.
+std::optional<int32> Health(const AActor* Actor);
+std::optional<int32> MaxHealth(const AActor* Actor);
+// The energy component's CurrentEnergy / MaxEnergy.
+std::optional<float> Energy(const AActor* Actor);
+std::optional<float> MaxEnergy(const AActor* Actor);
+
+// The animation instance of a character's body mesh.
+UObject* AnimInstance(const AActor* Actor);
+// A bool flag of the actor's animation instance; false without one.
+bool AnimFlag(const AActor* Actor, const char* Flag);
+// The names of the animation instance's bool flags that are set, in declaration order.
+std::vector<std::string> RaisedAnimFlags(const AActor* Actor);
+
+// The kind of attack the player's animation state says is striking now, as the summary names it:
+// "light ground", "light air", "heavy ground", "air slam", "special offensive", or "other".
+std::string StrikingAttackKind(const AActor* Player);
+
+// A registered class by its exact name, or null in a build without it.
+UClass* ClassNamed(const char* Name);
+bool IsDoctor(const AActor* Actor);
+// Floating combat text (APhysicsText), known by name.
+bool IsFloatingText(const AActor* Actor);
+
+// How many of the given live doctors the game mode's enemy record holds aggressive now; empty
+// when the game mode keeps no such record.
+std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors);
+} // namespace GameProbes

@@ -1,0 +1,613 @@
+#include "palecrest/Match.h"
+
+#include "palecrest/GameProbes.h"
+
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/Controller.h"
+#include "GameFramework/GameMode.h"
+#include "GameFramework/Pawn.h"
+#include "World/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace
+{
+using Json = nlohmann::ordered_json;
+
+const char* const AutoDriverClass = "ASelvaneControllerAutoRandom";
+const char* const IdleDriverClass = "ASelvaneController";
+
+struct FDifficultyName
+{
+    const char* Option;
+    const char* Value;
+};
+constexpr FDifficultyName Difficulties[] = {
+    {"easy", "DS_EASY"}, {"normal", "DS_NORMAL"}, {"hard", "DS_HARD"}};
+
+const char* DifficultyValue(const std::string& Option)
+{
+    for (const auto& D : Difficulties)
+    {
+        if (Option == D.Option)
+        {
+            return D.Value;
+        }
+    }
+    return nullptr;
+}
+
+// What the level's own start calls set, as the summary names it.
+std::string LevelDifficulty(const FLevel& Level)
+{
+    std::string Out = "default";
+    for (const FLevelCall& Call : Level.GameMode.Calls)
+    {
+        if (Call.Function == "SetDifficultyLevel" && Call.Args.size() == 1)
+        {
+            const auto* Value = std::get_if<std::string>(&Call.Args[0].Value);
+            Out = Value ? *Value : "default";
+            for (const auto& D : Difficulties)
+            {
+                if (Out == D.Value)
+                {
+                    Out = D.Option;
+                }
+            }
+        }
+    }
+    return Out;
+}
+
+UClass* DriverClass(EPlayerDriver Driver)
+{
+    switch (Driver)
+    {
+    case EPlayerDriver::Auto:
+        return GameProbes::ClassNamed(AutoDriverClass);
+    case EPlayerDriver::Idle:
+        return GameProbes::ClassNamed(IdleDriverClass);
+    default:
+        return nullptr;
+    }
+}
+
+const char* DriverName(EPlayerDriver Driver)
+{
+    switch (Driver)
+    {
+    case EPlayerDriver::Auto:
+        return "auto";
+    case EPlayerDriver::Idle:
+        return "idle";
+    default:
+        return "level";
+    }
+}
+
+// Names come from level files and content; a stray byte is shown replaced rather than refused.
+std::string Dump(const Json& J)
+{
+    return J.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Replays and summaries show world units to the hundredth; -0 reads as 0.
+double Rounded(double V, double Scale = 100.0)
+{
+    return std::round(V * Scale) / Scale + 0.0;
+}
+
+Json VectorJson(const FVector& V)
+{
+    return Json::array({Rounded(V.X), Rounded(V.Y), Rounded(V.Z)});
+}
+
+Json ValueJson(const FValue& V)
+{
+    struct FVisitor
+    {
+        Json operator()(std::monostate) const { return nullptr; }
+        Json operator()(bool B) const { return B; }
+        Json operator()(int64 I) const { return I; }
+        Json operator()(double D) const { return std::isfinite(D) ? Json(Rounded(D, 1e4)) : Json(nullptr); }
+        Json operator()(const FVector& Vec) const { return VectorJson(Vec); }
+        Json operator()(const FRotator& R) const
+        {
+            return Json::array({Rounded(R.Pitch), Rounded(R.Yaw), Rounded(R.Roll)});
+        }
+        Json operator()(const FColor& C) const { return Json::array({C.R, C.G, C.B, C.A}); }
+        Json operator()(const std::string& S) const { return S; }
+        Json operator()(UObject* O) const { return O ? Json(O->GetName()) : Json(nullptr); }
+        Json operator()(UClass* C) const { return C ? Json(C->GetName()) : Json(nullptr); }
+    };
+    return std::visit(FVisitor{}, V);
+}
+
+// Level geometry never moves; the replay leaves it out, with actors that have no place.
+bool IsReplayed(const AActor* Actor)
+{
+    const USceneComponent* Root = Actor->GetRootComponent();
+    if (!Root)
+    {
+        return false;
+    }
+    const auto* Prim = dynamic_cast<const UPrimitiveComponent*>(Root);
+    return !(Prim && Prim->GetCollisionObjectType() == ECC_WorldStatic);
+}
+
+class FMatch
+{
+public:
+    FMatch(const FLevel& InLevel, const FMatchOptions& InOptions, std::ostream* InReplay)
+        : Level(InLevel), Options(InOptions), Replay(InReplay)
+    {
+    }
+
+    ~FMatch()
+    {
+        // Tearing the world down may raise events; nothing is counted from then on.
+        bClosing = true;
+        World.reset();
+    }
+
+    FMatchSummary Play(const std::function<void(double, double)>& Progress)
+    {
+        Summary.Level = Level.File;
+        Summary.Seed = Options.Seed;
+        Summary.Fps = Options.Fps;
+        Summary.Difficulty = Options.Difficulty ? *Options.Difficulty : LevelDifficulty(Level);
+
+        // Spawners draw their first delay when they are made, so the seed comes first.
+        std::srand(Options.Seed);
+        World = std::make_unique<UWorld>();
+        // The match reads events as they are raised; the world's own log would only grow.
+        World->bRecordEvents = false;
+        World->AddEventArgsObserver([this](UObject* Obj, const FName& Event, const FEventArgs& Args)
+                                    { OnEvent(Obj, Event, Args); });
+
+        const FSpawnedLevel Spawned = SpawnLevel(Level, *World);
+        ChooseDriver(Spawned.GameMode);
+        World->BeginPlay();
+        RunLevelStartCalls(Level, Spawned);
+        ApplyDifficulty(Spawned.GameMode);
+
+        const float Frame = static_cast<float>(1.0 / Options.Fps);
+        const uint64 Frames =
+            std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
+        Observe();
+        WriteReplayFrame();
+        Summary.EndReason = "time limit";
+        for (uint64 I = 0; I < Frames; ++I)
+        {
+            World->Tick(Frame);
+            Observe();
+            WriteReplayFrame();
+            if (Progress)
+            {
+                Progress(World->GetTimeSeconds(), Options.Seconds);
+            }
+            if (bPlayerDied)
+            {
+                Summary.EndReason = "player died";
+                break;
+            }
+        }
+        Finish();
+        return Summary;
+    }
+
+private:
+    const FLevel& Level;
+    const FMatchOptions& Options;
+    std::ostream* Replay;
+    std::unique_ptr<UWorld> World;
+    FMatchSummary Summary;
+
+    // Gathered while the frame runs, written with it.
+    Json FrameEvents = Json::array();
+    bool bPlayerDied = false;
+    bool bClosing = false;
+    // Actors are made in spawn order, so anything newer than the newest actor seen is new.
+    uint64 NewestSeen = 0;
+    std::set<uint64> DeadDoctors;
+    bool bWasJumping = false;
+    bool bWasAirJumping = false;
+
+    void ChooseDriver(AGameModeBase* GameMode)
+    {
+        Summary.Player = DriverName(EPlayerDriver::Level);
+        if (UClass* Driver = DriverClass(Options.Player))
+        {
+            GameMode->PlayerControllerClass = Driver;
+            Summary.Player = DriverName(Options.Player);
+        }
+    }
+
+    void ApplyDifficulty(AGameModeBase* GameMode)
+    {
+        if (!Options.Difficulty)
+        {
+            return;
+        }
+        const FFunction* F = GameMode->GetClass()->FindFunction("SetDifficultyLevel");
+        const char* Value = DifficultyValue(*Options.Difficulty);
+        const FInvokeResult R =
+            F && F->Invoke && Value ? F->Invoke(GameMode, {std::string(Value)}) : FInvokeResult{};
+        if (!R.bOk)
+        {
+            throw FLevelStartError("the difficulty " + *Options.Difficulty + " could not be set: " + R.Error);
+        }
+    }
+
+    APawn* PlayerPawn() const
+    {
+        APlayerController* PC = World->GetFirstPlayerController();
+        return PC ? PC->GetPawn() : nullptr;
+    }
+
+    void OnEvent(UObject* Obj, const FName& Event, const FEventArgs& Args)
+    {
+        if (bClosing)
+        {
+            return;
+        }
+        if (Replay)
+        {
+            Json E = {{"object", Obj->GetName()},
+                      {"class", Obj->GetClass()->GetName()},
+                      {"event", Event.ToString()}};
+            if (!Args.empty())
+            {
+                Json A = Json::array();
+                for (const FValue& V : Args)
+                {
+                    A.push_back(ValueJson(V));
+                }
+                E["args"] = std::move(A);
+            }
+            FrameEvents.push_back(std::move(E));
+        }
+        CountEvent(Obj, Event.ToString(), Args);
+    }
+
+    void CountEvent(UObject* Obj, const std::string& Event, const FEventArgs& Args)
+    {
+        APawn* Player = PlayerPawn();
+        const AActor* Actor = dynamic_cast<const AActor*>(Obj);
+        if (Event == "ReceiveAnyDamage")
+        {
+            CountDamage(Actor, Player, Args);
+        }
+        else if (Event == "DeathNotify")
+        {
+            if (Player && Obj == Player)
+            {
+                bPlayerDied = true;
+            }
+            else if (GameProbes::IsDoctor(Actor) && DeadDoctors.insert(Obj->GetUniqueID()).second)
+            {
+                ++Summary.DoctorsKilled;
+            }
+        }
+        else if (Player && Obj == Player)
+        {
+            if (Event == "BeginDashNotify")
+            {
+                ++Summary.Dashes;
+            }
+            else if (Event == "SpecialHealSuccessNotify")
+            {
+                ++Summary.SpecialHeals;
+            }
+            else if (Event == "SpecialOffensiveSuccessNotify")
+            {
+                ++Summary.SpecialOffensives;
+            }
+            else if (Event == "SpecialFailedNotify")
+            {
+                ++Summary.SpecialsRefused;
+            }
+        }
+    }
+
+    // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser); health takes the amount
+    // rounded to a whole number, so the summary counts it the same way.
+    void CountDamage(const AActor* Victim, APawn* Player, const FEventArgs& Args)
+    {
+        const double* Amount = Args.empty() ? nullptr : std::get_if<double>(&Args[0]);
+        if (!Victim || !Amount || !Player)
+        {
+            return;
+        }
+        const int64 Damage = FMath::RoundToInt32Saturating(*Amount);
+        UObject* const* Causer = Args.size() > 3 ? std::get_if<UObject*>(&Args[3]) : nullptr;
+        if (Victim == Player)
+        {
+            Summary.DamageTaken += Damage;
+        }
+        else if (Victim->ActorHasTag("Enemy") && Causer && *Causer == Player)
+        {
+            Summary.DamageDealt += Damage;
+            ++Summary.HitsByAttack[GameProbes::StrikingAttackKind(Player)];
+        }
+    }
+
+    // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
+    void Observe()
+    {
+        std::vector<AActor*> LiveDoctors;
+        uint64 Newest = NewestSeen;
+        for (AActor* Actor : World->GetActors())
+        {
+            const bool bNew = Actor->GetUniqueID() > NewestSeen;
+            Newest = std::max(Newest, Actor->GetUniqueID());
+            if (GameProbes::IsDoctor(Actor))
+            {
+                Summary.DoctorsSpawned += bNew ? 1 : 0;
+                if (!DeadDoctors.count(Actor->GetUniqueID()))
+                {
+                    LiveDoctors.push_back(Actor);
+                }
+            }
+            else if (GameProbes::IsFloatingText(Actor) && bNew)
+            {
+                ++Summary.TextsSpawned;
+            }
+        }
+        NewestSeen = Newest;
+        if (const auto Aggressive = GameProbes::AggressiveDoctors(*World, LiveDoctors))
+        {
+            Summary.MostAggressiveAtOnce =
+                std::max<int64>(Summary.MostAggressiveAtOnce.value_or(0), *Aggressive);
+        }
+        CountJumps(PlayerPawn());
+    }
+
+    // A take-off sets the jumping flag; an air jump sets the double-jump flag (and the jumping
+    // flag too when the character walked off a ledge): each rising edge is one jump.
+    void CountJumps(const AActor* Player)
+    {
+        const bool bJumping = GameProbes::AnimFlag(Player, "bIsJumping");
+        const bool bAirJumping = GameProbes::AnimFlag(Player, "bIsDoubleJumping");
+        if (bAirJumping && !bWasAirJumping)
+        {
+            ++Summary.Jumps;
+            ++Summary.AirJumps;
+        }
+        else if (bJumping && !bWasJumping)
+        {
+            ++Summary.Jumps;
+        }
+        bWasJumping = bJumping;
+        bWasAirJumping = bAirJumping;
+    }
+
+    void WriteReplayFrame()
+    {
+        if (!Replay)
+        {
+            World->EffectsLog.clear();
+            return;
+        }
+        Json Line;
+        Line["frame"] = World->GetFrameNumber();
+        Line["time"] = Rounded(World->GetTimeSeconds(), 1e6);
+        Json Actors = Json::array();
+        for (const AActor* Actor : World->GetActors())
+        {
+            if (!IsReplayed(Actor))
+            {
+                continue;
+            }
+            Json A = {{"class", Actor->GetClass()->GetName()},
+                      {"name", Actor->GetName()},
+                      {"location", VectorJson(Actor->GetActorLocation())},
+                      {"yaw", Rounded(FRotator::NormalizeAxis(Actor->GetActorRotation().Yaw))}};
+            if (const auto Health = GameProbes::Health(Actor))
+            {
+                A["health"] = *Health;
+            }
+            if (GameProbes::AnimInstance(Actor))
+            {
+                A["flags"] = GameProbes::RaisedAnimFlags(Actor);
+            }
+            Actors.push_back(std::move(A));
+        }
+        Line["actors"] = std::move(Actors);
+        Line["events"] = std::move(FrameEvents);
+        FrameEvents = Json::array();
+        Json Effects = Json::array();
+        for (const FEffectRecord& E : World->EffectsLog)
+        {
+            Json R = {{"kind", E.Kind == FEffectRecord::EKind::Particle ? "particle" : "sound"},
+                      {"asset", E.Asset},
+                      {"location", VectorJson(E.Location)}};
+            if (!E.AttachedTo.empty())
+            {
+                R["attachedTo"] = E.AttachedTo;
+            }
+            Effects.push_back(std::move(R));
+        }
+        World->EffectsLog.clear();
+        Line["effects"] = std::move(Effects);
+        *Replay << Dump(Line) << '\n';
+    }
+
+    void Finish()
+    {
+        Summary.GameSeconds = World->GetTimeSeconds();
+        Summary.Frames = World->GetFrameNumber();
+        if (const APawn* Player = PlayerPawn())
+        {
+            Summary.bHasPlayer = true;
+            Summary.PlayerClass = Player->GetClass()->GetName();
+            Summary.Health = GameProbes::Health(Player);
+            Summary.MaxHealth = GameProbes::MaxHealth(Player);
+            Summary.Energy = GameProbes::Energy(Player);
+            Summary.MaxEnergy = GameProbes::MaxEnergy(Player);
+        }
+        int64 TextsAlive = 0;
+        for (const AActor* Actor : World->GetActors())
+        {
+            if (GameProbes::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()))
+            {
+                ++Summary.DoctorsAlive;
+            }
+            TextsAlive += GameProbes::IsFloatingText(Actor) ? 1 : 0;
+        }
+        Summary.TextsExpired = Summary.TextsSpawned - TextsAlive;
+    }
+};
+
+std::string Format(const char* Pattern, double Value)
+{
+    char Buffer[64];
+    std::snprintf(Buffer, sizeof(Buffer), Pattern, Value);
+    return Buffer;
+}
+
+template <class T> std::string OrNA(const std::optional<T>& V, const char* Pattern)
+{
+    return V ? Format(Pattern, static_cast<double>(*V)) : std::string("n/a");
+}
+
+template <class T> Json OrNull(const std::optional<T>& V)
+{
+    return V ? Json(*V) : Json(nullptr);
+}
+} // namespace
+
+const std::vector<std::string>& AttackKinds()
+{
+    static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
+                                                   "air slam",     "special offensive", "other"};
+    return Kinds;
+}
+
+std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
+{
+    if (!std::isfinite(Options.Seconds) || Options.Seconds <= 0.0)
+    {
+        return "--seconds must be a positive number of seconds";
+    }
+    if (!std::isfinite(Options.Fps) || Options.Fps <= 0.0)
+    {
+        return "--fps must be a positive number of frames per second";
+    }
+    if (Options.Difficulty)
+    {
+        if (!DifficultyValue(*Options.Difficulty))
+        {
+            return "--difficulty must be easy, normal or hard";
+        }
+        if (!Level.GameMode.Class->FindFunction("SetDifficultyLevel"))
+        {
+            return "--difficulty: the level's game mode " + Level.GameMode.Class->GetName() +
+                   " has no SetDifficultyLevel; expected a game mode with difficulty levels";
+        }
+    }
+    if (Options.bPlayerChosen && Options.Player != EPlayerDriver::Level && !DriverClass(Options.Player))
+    {
+        return std::string("--player ") + DriverName(Options.Player) +
+               ": this build has no player controller class " +
+               (Options.Player == EPlayerDriver::Auto ? AutoDriverClass : IdleDriverClass);
+    }
+    return {};
+}
+
+FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::ostream* Replay,
+                        const std::function<void(double, double)>& Progress)
+{
+    FMatch Match(Level, Options, Replay);
+    return Match.Play(Progress);
+}
+
+void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
+{
+    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty << ", player "
+        << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
+    Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time ("
+        << S.Frames << " frames)\n";
+    if (S.bHasPlayer)
+    {
+        Out << "player " << S.PlayerClass << ": health " << OrNA(S.Health, "%.0f") << "/"
+            << OrNA(S.MaxHealth, "%.0f") << ", energy " << OrNA(S.Energy, "%.1f") << "/"
+            << OrNA(S.MaxEnergy, "%.1f") << "\n";
+        Out << "  damage dealt " << S.DamageDealt << ", taken " << S.DamageTaken << "\n";
+        Out << "  hits:";
+        const char* Separator = " ";
+        for (const std::string& Kind : AttackKinds())
+        {
+            const auto It = S.HitsByAttack.find(Kind);
+            Out << Separator << Kind << " " << (It == S.HitsByAttack.end() ? 0 : It->second);
+            Separator = ", ";
+        }
+        Out << "\n";
+        Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
+            << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
+        Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
+    }
+    else
+    {
+        Out << "player: none\n";
+    }
+    Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
+        << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    Out << "floating texts: " << S.TextsSpawned << " spawned, " << S.TextsExpired << " expired\n";
+    Out << "wall time: " << Format("%.2f", WallSeconds) << " s ("
+        << (WallSeconds > 0.0 ? Format("%.1f", S.GameSeconds / WallSeconds) + "x" : std::string("n/a"))
+        << " real time)\n";
+}
+
+void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
+{
+    Json J;
+    J["level"] = S.Level;
+    J["seed"] = S.Seed;
+    J["difficulty"] = S.Difficulty;
+    J["player_driver"] = S.Player;
+    J["fps"] = S.Fps;
+    J["end"] = S.EndReason;
+    J["game_seconds"] = Rounded(S.GameSeconds, 1e6);
+    J["frames"] = S.Frames;
+    if (S.bHasPlayer)
+    {
+        Json Hits = Json::object();
+        for (const std::string& Kind : AttackKinds())
+        {
+            const auto It = S.HitsByAttack.find(Kind);
+            Hits[Kind] = It == S.HitsByAttack.end() ? 0 : It->second;
+        }
+        J["player"] = {{"class", S.PlayerClass},
+                       {"health", OrNull(S.Health)},
+                       {"max_health", OrNull(S.MaxHealth)},
+                       {"energy", S.Energy ? Json(Rounded(*S.Energy, 10.0)) : Json(nullptr)},
+                       {"max_energy", OrNull(S.MaxEnergy)},
+                       {"damage_dealt", S.DamageDealt},
+                       {"damage_taken", S.DamageTaken},
+                       {"hits", std::move(Hits)},
+                       {"specials_used", {{"heal", S.SpecialHeals}, {"offensive", S.SpecialOffensives}}},
+                       {"specials_refused", S.SpecialsRefused},
+                       {"dashes", S.Dashes},
+                       {"jumps", S.Jumps},
+                       {"air_jumps", S.AirJumps}};
+    }
+    else
+    {
+        J["player"] = nullptr;
+    }
+    J["doctors"] = {{"spawned", S.DoctorsSpawned},
+                    {"killed", S.DoctorsKilled},
+                    {"alive", S.DoctorsAlive},
+                    {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};
+    J["wall_seconds"] = Rounded(WallSeconds);
+    J["speed"] = WallSeconds > 0.0 ? Json(Rounded(S.GameSeconds / WallSeconds, 10.0)) : Json(nullptr);
+    Out << Dump(J) << '\n';
+}

@@ -1,0 +1,87 @@
+// One headless match: a checked level played at a fixed frame until a time limit or the player's
+// death, with the counters of the summary gathered from outside the simulation and, optionally, a
+// replay of one JSON line per frame.
+#pragma once
+#include "LevelLoader/LevelFile.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+enum class EPlayerDriver : uint8
+{
+    Level, // the level's game mode chooses the player controller
+    Auto,  // the random input driver plays
+    Idle,  // a player controller that nobody drives
+};
+
+struct FMatchOptions
+{
+    double Seconds = 60.0;
+    unsigned Seed = 1;
+    std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
+    EPlayerDriver Player = EPlayerDriver::Auto;
+    bool bPlayerChosen = false; // given on the command line, so it must be honoured
+    double Fps = 60.0;
+};
+
+struct FMatchSummary
+{
+    // What was played.
+    std::string Level;
+    unsigned Seed = 0;
+    std::string Difficulty;
+    std::string Player;
+    double Fps = 0.0;
+
+    // How it ended.
+    std::string EndReason; // "time limit" or "player died"
+    double GameSeconds = 0.0;
+    uint64 Frames = 0;
+
+    // The player.
+    bool bHasPlayer = false;
+    std::string PlayerClass;
+    std::optional<int32> Health;
+    std::optional<int32> MaxHealth;
+    std::optional<float> Energy;
+    std::optional<float> MaxEnergy;
+    int64 DamageDealt = 0;
+    int64 DamageTaken = 0;
+    std::map<std::string, int64> HitsByAttack; // "light ground", "air slam", ...
+    int64 SpecialHeals = 0;
+    int64 SpecialOffensives = 0;
+    int64 SpecialsRefused = 0;
+    int64 Dashes = 0;
+    int64 Jumps = 0;
+    int64 AirJumps = 0; // of Jumps, those taken in the air
+
+    // The doctors.
+    int64 DoctorsSpawned = 0;
+    int64 DoctorsKilled = 0;
+    int64 DoctorsAlive = 0;
+    std::optional<int64> MostAggressiveAtOnce; // empty when the game mode keeps no enemy record
+
+    // Floating combat text.
+    int64 TextsSpawned = 0;
+    int64 TextsExpired = 0;
+};
+
+// The attack kinds in the order the summary lists them.
+const std::vector<std::string>& AttackKinds();
+
+// Refuses options that the level cannot honour (a difficulty for a game mode without one, a
+// player driver class this build lacks) before anything runs; empty when all is well.
+std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options);
+
+// Plays the match. Replay, when given, receives one JSON line per frame (frame 0 is the level's
+// start). Progress is told the game time after every frame. Throws FLevelStartError when the
+// level cannot start.
+FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::ostream* Replay = nullptr,
+                        const std::function<void(double GameSeconds, double TotalSeconds)>& Progress = {});
+
+// The summary as text lines (the wall-time line last) or as one JSON object.
+void PrintSummary(const FMatchSummary& Summary, double WallSeconds, std::ostream& Out);
+void PrintSummaryJson(const FMatchSummary& Summary, double WallSeconds, std::ostream& Out);

@@ -1,0 +1,357 @@
+#include "HostTestClasses.h"
+#include "palecrest/Commands.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct FProgramRun
+{
+    int Exit = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    return S.str();
+}
+
+std::string ShellQuoted(const std::string& S)
+{
+    std::string Out = "'";
+    for (char C : S)
+    {
+        Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    }
+    return Out + "'";
+}
+
+// The summary without its wall-time line, the one line that may differ between equal runs.
+std::string WithoutWallTime(const std::string& Summary)
+{
+    std::istringstream In(Summary);
+    std::string Line, Out;
+    while (std::getline(In, Line))
+    {
+        if (Line.rfind("wall time:", 0) != 0)
+        {
+            Out += Line + "\n";
+        }
+    }
+    return Out;
+}
+
+std::vector<Json> JsonLines(const std::string& Text)
+{
+    std::vector<Json> Lines;
+    std::istringstream In(Text);
+    std::string Line;
+    while (std::getline(In, Line))
+    {
+        Lines.push_back(Json::parse(Line));
+    }
+    return Lines;
+}
+
+class PalecrestCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string Name = std::string(Info->test_suite_name()) + "-" + Info->name();
+        for (char& C : Name)
+        {
+            C = std::isalnum(static_cast<unsigned char>(C)) ? C : '-';
+        }
+        Dir = fs::temp_directory_path() / ("palecrest-" + Name + "-" + std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        ProbeGameModeClass();
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    fs::path Write(const std::string& Name, const std::string& Text)
+    {
+        const fs::path Path = Dir / Name;
+        std::ofstream(Path, std::ios::binary) << Text;
+        return Path;
+    }
+
+    // The built program, as a person runs it.
+    FProgramRun RunProgram(const std::vector<std::string>& Args)
+    {
+        std::string Command = ShellQuoted(PALECREST_PROGRAM);
+        for (const std::string& A : Args)
+        {
+            Command += " " + ShellQuoted(A);
+        }
+        const fs::path Out = Dir / "stdout.txt", Err = Dir / "stderr.txt";
+        Command += " >" + ShellQuoted(Out.string()) + " 2>" + ShellQuoted(Err.string()) + " </dev/null";
+        const int Status = std::system(Command.c_str());
+        FProgramRun Run;
+        Run.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+        Run.Out = ReadFile(Out);
+        Run.Err = ReadFile(Err);
+        return Run;
+    }
+
+    // The same command line inside this process, where the test classes are registered.
+    static FProgramRun RunHere(std::vector<std::string> Args)
+    {
+        Args.insert(Args.begin(), "palecrest");
+        std::vector<const char*> Argv;
+        for (const std::string& A : Args)
+        {
+            Argv.push_back(A.c_str());
+        }
+        std::ostringstream Out, Err;
+        FProgramRun Run;
+        Run.Exit =
+            PalecrestHost::RunCommandLine(static_cast<int>(Argv.size()), Argv.data(), {Out, Err, false});
+        Run.Out = Out.str();
+        Run.Err = Err.str();
+        return Run;
+    }
+
+    fs::path Dir;
+};
+
+const char* const GoodLevel = R"({"actors": [
+  {"class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+  {"class": "APlayerStart", "name": "Start", "location": [0, 0, 100]}
+]})";
+
+const char* const MisspeltLevel = R"({"actors": [
+  {"class": "APlayerStart", "name": "Start"},
+  {"class": "ABlockingBox", "name": "Wall", "properties": {"BoxExtnt": [10, 10, 10]}}
+]})";
+
+struct FExitCase
+{
+    std::vector<std::string> Args; // "{good}" and "{misspelt}" stand for the level files
+    int Exit;
+    std::string Expected; // on stderr for failures, on stdout for successes
+};
+
+TEST_F(PalecrestCommand, ExitCodesAndMessages)
+{
+    const std::string Good = Write("Good.json", GoodLevel).string();
+    const std::string Misspelt = Write("Misspelt.json", MisspeltLevel).string();
+    const std::vector<FExitCase> Cases = {
+        {{"--help"}, 0, "Subcommands:"},
+        {{"check", "{good}"}, 0, "a valid level of 2 actor(s)"},
+        {{"classes", "ABlockingBox"}, 0, "BoxExtent: FVector = (100, 100, 10)  [edit anywhere"},
+        {{"classes", "DifficultySettings"}, 0, "DS_HARD = 2"},
+        {{"run", "{good}", "--seconds", "1"}, 0, "end: time limit after 1.00 s of game time (60 frames)"},
+        {{}, 2, "A subcommand is required"},
+        {{"chek", "{good}"}, 2, "unknown command \"chek\" (did you mean \"check\"?)"},
+        {{"check"}, 2, "LEVEL is required"},
+        {{"run", "{good}", "--seconds", "0"}, 2, "--seconds: expected a number of seconds above 0"},
+        {{"run", "{good}", "--seconds", "nan"}, 2, "--seconds"},
+        {{"run", "{good}", "--fps", "5000"}, 2, "--fps: expected a frame rate above 0 and at most 1000"},
+        {{"run", "{good}", "--seed", "-1"}, 2, "--seed"},
+        {{"run", "{good}", "--difficulty", "extreme"}, 2, "--difficulty"},
+        {{"run", "{good}", "--difficulty", "hard"}, 2, "has no SetDifficultyLevel"},
+        {{"run", "{good}", "--replay", "/nonexistent-dir/replay.jsonl"}, 2, "cannot write the file"},
+        {{"classes", "ABlockingBx"}, 2, "(did you mean \"ABlockingBox\"?)"},
+        {{"check", "{misspelt}"},
+         2,
+         "Misspelt.json: actors[1] \"Wall\": properties.BoxExtnt: no property named \"BoxExtnt\" on "
+         "ABlockingBox "
+         "(did you mean \"BoxExtent\"?)"},
+        {{"run", "{misspelt}"}, 2, "properties.BoxExtnt"},
+        {{"run", "{good}", "--seconds", "1", "--replay", "/dev/full"}, 1, "writing the file failed"},
+    };
+    for (FExitCase Case : Cases)
+    {
+        std::string Shown;
+        for (std::string& A : Case.Args)
+        {
+            A = A == "{good}" ? Good : (A == "{misspelt}" ? Misspelt : A);
+            Shown += " " + A;
+        }
+        SCOPED_TRACE("palecrest" + Shown);
+        const FProgramRun Run = RunProgram(Case.Args);
+        EXPECT_EQ(Run.Exit, Case.Exit) << Run.Err;
+        const std::string& Stream = Case.Exit == 0 ? Run.Out : Run.Err;
+        EXPECT_NE(Stream.find(Case.Expected), std::string::npos) << "stdout:\n"
+                                                                 << Run.Out << "stderr:\n"
+                                                                 << Run.Err;
+        if (Case.Exit == 2)
+        {
+            EXPECT_EQ(Run.Out, "") << "nothing runs after a refusal";
+        }
+    }
+}
+
+// The acceptance check: the same level, seed and frame rate twice give the same summary (apart
+// from the wall time) and byte-identical replays.
+TEST_F(PalecrestCommand, SameSeedGivesTheSameSummaryAndReplay)
+{
+    const fs::path ReplayA = Dir / "a.jsonl", ReplayB = Dir / "b.jsonl";
+    const std::vector<std::string> Args = {
+        "run", PalecrestHost::DefaultLevelPath(), "--seed", "7", "--seconds", "10"};
+    std::vector<std::string> ArgsA = Args, ArgsB = Args;
+    ArgsA.insert(ArgsA.end(), {"--replay", ReplayA.string()});
+    ArgsB.insert(ArgsB.end(), {"--replay", ReplayB.string()});
+
+    const FProgramRun A = RunProgram(ArgsA);
+    const FProgramRun B = RunProgram(ArgsB);
+    ASSERT_EQ(A.Exit, 0) << A.Err;
+    ASSERT_EQ(B.Exit, 0) << B.Err;
+    EXPECT_NE(A.Out.find("wall time:"), std::string::npos);
+    EXPECT_EQ(WithoutWallTime(A.Out), WithoutWallTime(B.Out));
+    const std::string ReplayText = ReadFile(ReplayA);
+    EXPECT_EQ(ReplayText, ReadFile(ReplayB));
+
+    const std::vector<Json> Frames = JsonLines(ReplayText);
+    ASSERT_EQ(Frames.size(), 601u) << "the start and one line per frame";
+    for (size_t I = 0; I < Frames.size(); ++I)
+    {
+        EXPECT_EQ(Frames[I]["frame"], I);
+    }
+}
+
+const char* const FightLevel = R"({
+  "gameMode": {"class": "BP_ProbeGameMode"},
+  "actors": [
+    {"class": "APlayerStart", "name": "Start"},
+    {"class": "AProbeEnemy", "name": "EnemyA", "location": [100, 0, 0]},
+    {"class": "AProbeEnemy", "name": "EnemyB", "location": [-100, 0, 0]}
+  ]})";
+
+// The summary is gathered from the world's events: every damage event counts once, rounded as
+// health takes it, on the right side, and the player's death ends the match in that frame.
+TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
+{
+    const fs::path Level = Write("Fight.json", FightLevel);
+    const fs::path Replay = Dir / "fight.jsonl";
+    const FProgramRun Run =
+        RunHere({"run", Level.string(), "--seconds", "10", "--json", "--replay", Replay.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    const Json Summary = Json::parse(Run.Out);
+
+    EXPECT_EQ(Summary["end"], "player died");
+    EXPECT_EQ(Summary["frames"], 180) << "six rounds of 0.5 s at 60 fps";
+    const Json& Player = Summary["player"];
+    EXPECT_EQ(Player["class"], "AProbeFighter");
+    EXPECT_EQ(Player["health"], 80);
+    EXPECT_EQ(Player["max_health"], 100);
+    EXPECT_EQ(Player["damage_dealt"], 6 * 2 * 7) << "7.4 counts as 7, on each of two enemies";
+    EXPECT_EQ(Player["damage_taken"], 6 * 3) << "2.5 rounds away from zero";
+    EXPECT_EQ(Player["hits"]["other"], 12);
+    EXPECT_EQ(Player["dashes"], 6);
+
+    const std::vector<Json> Frames = JsonLines(ReadFile(Replay));
+    ASSERT_EQ(Frames.size(), 181u);
+    int DamageEvents = 0;
+    for (const Json& Frame : Frames)
+    {
+        for (const Json& E : Frame["events"])
+        {
+            DamageEvents += E["event"] == "ReceiveAnyDamage" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(DamageEvents, 18);
+    bool bDeathInLastFrame = false;
+    for (const Json& E : Frames.back()["events"])
+    {
+        bDeathInLastFrame |=
+            E["event"] == "DeathNotify" && E["object"] == Player["class"].get<std::string>() + "_0";
+    }
+    EXPECT_TRUE(bDeathInLastFrame);
+}
+
+const char* const DoctorsLevel = R"({
+  "gameMode": {"class": "APalecrestGameMode"},
+  "actors": [
+    {"class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": {"BoxExtent": [3000, 3000, 50]}},
+    {"class": "AProbeReaper", "name": "Reaper"},
+    {"class": "ACharacterDoctor", "name": "Near", "location": [300, 0, 100]},
+    {"class": "ACharacterDoctor", "name": "Middle", "location": [600, 0, 100]},
+    {"class": "ACharacterDoctor", "name": "Far", "location": [900, 0, 100]}
+  ]})";
+
+// Doctors are counted from the world and the game mode's record; the difficulty reaches the
+// record through the game mode.
+TEST_F(PalecrestCommand, SummaryCountsDoctorsAndTheMostAggressiveAtOnce)
+{
+    const std::string Level = Write("Doctors.json", DoctorsLevel).string();
+    struct FCase
+    {
+        std::vector<std::string> Extra;
+        int64 MostAggressive;
+    };
+    for (const FCase& Case :
+         {FCase{{}, 2}, FCase{{"--difficulty", "easy"}, 2}, FCase{{"--difficulty", "hard"}, 3}})
+    {
+        std::vector<std::string> Args = {"run", Level, "--seconds", "2", "--json"};
+        Args.insert(Args.end(), Case.Extra.begin(), Case.Extra.end());
+        SCOPED_TRACE(Case.Extra.empty() ? "the level's difficulty" : Case.Extra[1]);
+        const FProgramRun Run = RunHere(Args);
+        ASSERT_EQ(Run.Exit, 0) << Run.Err;
+        const Json Doctors = Json::parse(Run.Out)["doctors"];
+        EXPECT_EQ(Doctors["spawned"], 3);
+        EXPECT_EQ(Doctors["killed"], 1);
+        EXPECT_EQ(Doctors["alive"], 2);
+        EXPECT_EQ(Doctors["most_aggressive_at_once"], Case.MostAggressive);
+    }
+}
+
+const char* const WanderLevel = R"({"actors": [
+  {"class": "AProbeWanderer", "name": "One"},
+  {"class": "AProbeWanderer", "name": "Two", "location": [500, 0, 0]}
+]})";
+
+// Inside one process too, where earlier runs have left objects behind: the seed alone decides.
+TEST_F(PalecrestCommand, ReplayDependsOnTheSeedAlone)
+{
+    const std::string Level = Write("Wander.json", WanderLevel).string();
+    const auto Play = [&](const std::string& Seed, const std::string& ReplayName)
+    {
+        const fs::path Replay = Dir / ReplayName;
+        const FProgramRun Run =
+            RunHere({"run", Level, "--seed", Seed, "--seconds", "5", "--replay", Replay.string()});
+        EXPECT_EQ(Run.Exit, 0) << Run.Err;
+        return std::make_pair(WithoutWallTime(Run.Out), ReadFile(Replay));
+    };
+    const auto First = Play("3", "first.jsonl");
+    const auto Again = Play("3", "again.jsonl");
+    const auto Other = Play("4", "other.jsonl");
+    EXPECT_EQ(First, Again);
+    EXPECT_NE(First.second, Other.second);
+
+    const std::vector<Json> Frames = JsonLines(First.second);
+    ASSERT_EQ(Frames.size(), 301u);
+    const Json& Last = Frames.back();
+    ASSERT_EQ(Last["actors"].size(), 2u);
+    EXPECT_EQ(Last["actors"][0]["name"], "One");
+    EXPECT_EQ(Last["actors"][0]["class"], "AProbeWanderer");
+    EXPECT_NE(Last["actors"][0]["location"], Json::array({0.0, 0.0, 0.0}));
+    size_t Sounds = 0;
+    for (const Json& Frame : Frames)
+    {
+        for (const Json& Effect : Frame["effects"])
+        {
+            Sounds += Effect["kind"] == "sound" && Effect["asset"] == "/Game/Tests/S_Step" ? 1 : 0;
+        }
+    }
+    EXPECT_GT(Sounds, 0u);
+}
+} // namespace
