@@ -12,12 +12,15 @@
 #include "Palecrest/Combat/BaseEnemyAnimInstance.h"
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Combat/EnemyTypeComponent.h"
+#include "Palecrest/Combat/HealthComponent.h"
 
 namespace PalecrestContent
 {
 namespace
 {
 constexpr float CorpseLifeSpan = 3.f;
+constexpr int32 DoctorHealth = 40;
+constexpr float DoctorAttackDamage = 4.f;
 
 UClass* MakeDoctorController()
 {
@@ -43,6 +46,9 @@ UClass* MakeDoctor()
             D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
             D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
             D.AIControllerClass = DoctorControllerClass();
+            // Doctors come in numbers: each one falls to a short combo.
+            D.HealthComponent->SetMaxHealthAllowed(DoctorHealth);
+            D.AttackStats.AttackDamage = DoctorAttackDamage;
             UCharacterMovementComponent* Move = D.GetCharacterMovement();
             Move->MaxWalkSpeed = 400.f;
             Move->bOrientRotationToMovement = true;

@@ -9,6 +9,7 @@
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "Object/ScriptClass.h"
+#include "Palecrest/Combat/HealthComponent.h"
 #include "Palecrest/Combat/SelvaneAnimInstance.h"
 #include "Palecrest/Player/CharacterSelvane.h"
 
@@ -16,6 +17,8 @@ namespace PalecrestContent
 {
 namespace
 {
+constexpr int32 PlayerHealth = 200;
+
 FCollisionResponseContainer HumanForm()
 {
     FCollisionResponseContainer R(ECR_Ignore);
@@ -51,6 +54,19 @@ void SizeHitboxes(ACharacterSelvane& S)
     S.SpecialOffensiveHitbox->SetBoxExtent(FVector(320.f, 320.f, 120.f));
 }
 
+// Heavier steps hit harder and the third step of each chain hardest.
+void TuneAttacks(ACharacterSelvane& S)
+{
+    const float Light[3] = {8.f, 8.f, 12.f};
+    const float Heavy[3] = {12.f, 12.f, 20.f};
+    for (int I = 0; I < 3; ++I)
+    {
+        S.LightGroundAttackStats[I].AttackDamage = Light[I];
+        S.LightAirAttackStats[I].AttackDamage = Light[I];
+        S.HeavyGroundAttackStats[I].AttackDamage = Heavy[I];
+    }
+}
+
 void AssignAssets(ACharacterSelvane& S)
 {
     S.DashParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_LightDash");
@@ -76,9 +92,11 @@ UClass* MakePlayer()
             S.HumanFormCollision = HumanForm();
             S.LightFormCollision = LightForm();
             SizeHitboxes(S);
+            TuneAttacks(S);
             AssignAssets(S);
             S.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
             S.bShouldFinishRotation = true;
+            S.HealthComponent->SetMaxHealthAllowed(PlayerHealth);
         }))
         .On("ReceiveAnyDamage",
             [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {

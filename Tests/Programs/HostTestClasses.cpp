@@ -63,12 +63,33 @@ IMPLEMENT_CLASS(UProbeHealth, TestPackage)
                {});
 }
 
-IMPLEMENT_CLASS(AProbeEnemy, TestPackage) {}
+IMPLEMENT_CLASS(AProbeEnemy, TestPackage)
+{
+    C.Property("HealthComponent", &AProbeEnemy::HealthComponent, EEditAccess::Visible, EScriptAccess::ReadOnly);
+}
 
 AProbeEnemy::AProbeEnemy()
 {
     SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
+    HealthComponent = CreateDefaultSubobject<UProbeHealth>("HealthComponent");
+    HealthComponent->Health = 100;
     Tags.push_back("Enemy");
+}
+
+float AProbeEnemy::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
+                              AActor* DamageCauser)
+{
+    const float Taken = Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
+    HealthComponent->Lose(Taken);
+    return Taken;
+}
+
+float AProbeFighter::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
+                                AActor* DamageCauser)
+{
+    const float Taken = Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
+    HealthComponent->Lose(Taken);
+    return Taken;
 }
 
 IMPLEMENT_CLASS(AProbeFighter, TestPackage)

@@ -1,6 +1,8 @@
 // Small classes for the host's tests: one actor with a property of every kind a level file can
 // set, and the pieces of a scripted fight whose counters a match summary must add up.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include "Collision/BlockingBox.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/Pawn.h"
@@ -47,13 +49,18 @@ class UProbeHealth : public UActorComponent
     int32 Health = 80;
     int32 GetHealth() const { return Health; }
     int32 GetMaxHealthAllowed() const { return 100; }
+    // The damage step of the probes: the amount rounded to nearest, never below 0.
+    void Lose(float Damage) { Health = std::max(0, Health - static_cast<int32>(std::lround(Damage))); }
 };
 
-// Tagged "Enemy", so that damage the player deals it counts.
+// Tagged "Enemy", so that damage the player deals it counts; starts at 100 health.
 class AProbeEnemy : public AActor
 {
     DECLARE_CLASS(AProbeEnemy, AActor)
     AProbeEnemy();
+    float TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
+                     AActor* DamageCauser) override;
+    UProbeHealth* HealthComponent = nullptr;
 };
 
 // A player pawn with a scripted fight: every 0.5 s it strikes every enemy for 7.4, takes 2.5
@@ -62,6 +69,8 @@ class AProbeFighter : public APawn
 {
     DECLARE_CLASS(AProbeFighter, APawn)
     AProbeFighter();
+    float TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
+                     AActor* DamageCauser) override;
     void Tick(float DeltaSeconds) override;
 
     UProbeHealth* HealthComponent = nullptr;

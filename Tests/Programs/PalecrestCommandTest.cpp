@@ -251,9 +251,10 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     EXPECT_EQ(Summary["frames"], 180) << "six rounds of 0.5 s at 60 fps";
     const Json& Player = Summary["player"];
     EXPECT_EQ(Player["class"], "AProbeFighter");
-    EXPECT_EQ(Player["health"], 80);
+    EXPECT_EQ(Player["health"], 80 - 6 * 3);
     EXPECT_EQ(Player["max_health"], 100);
-    EXPECT_EQ(Player["damage_dealt"], 6 * 2 * 7) << "7.4 counts as 7, on each of two enemies";
+    // Damage counts as the health the victims lost through their damage step.
+    EXPECT_EQ(Player["damage_dealt"], 6 * 2 * 7) << "7.4 costs 7 health, on each of two enemies";
     EXPECT_EQ(Player["damage_taken"], 6 * 3) << "2.5 rounds away from zero";
     EXPECT_EQ(Player["hits"]["other"], 12);
     EXPECT_EQ(Player["dashes"], 6);

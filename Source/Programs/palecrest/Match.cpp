@@ -218,6 +218,15 @@ private:
     std::set<uint64> DeadDoctors;
     bool bWasJumping = false;
     bool bWasAirJumping = false;
+    // A hit whose health loss is read once the victim's damage step has run (the observer hears
+    // of the event before its handlers run).
+    struct FPendingHit
+    {
+        TWeakObjectPtr<AActor> Victim;
+        int32 HealthBefore = 0;
+        bool bOnPlayer = false;
+    };
+    std::optional<FPendingHit> PendingHit;
 
     void ChooseDriver(AGameModeBase* GameMode)
     {
@@ -273,6 +282,7 @@ private:
             }
             FrameEvents.push_back(std::move(E));
         }
+        SettleHit();
         CountEvent(Obj, Event.ToString(), Args);
     }
 
@@ -316,8 +326,9 @@ private:
         }
     }
 
-    // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser); health takes the amount
-    // rounded to a whole number, so the summary counts it the same way.
+    // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser). Damage dealt and taken
+    // count the health the victim actually lost through its damage step, so that the damage the
+    // player dealt adds up to the health the doctors lost.
     void CountDamage(const AActor* Victim, APawn* Player, const FEventArgs& Args)
     {
         const double* Amount = Args.empty() ? nullptr : std::get_if<double>(&Args[0]);
@@ -325,22 +336,44 @@ private:
         {
             return;
         }
-        const int64 Damage = FMath::RoundToInt32Saturating(*Amount);
         UObject* const* Causer = Args.size() > 3 ? std::get_if<UObject*>(&Args[3]) : nullptr;
-        if (Victim == Player)
+        const bool bOnPlayer = Victim == Player;
+        const bool bByPlayer = Victim->ActorHasTag("Enemy") && Causer && *Causer == Player;
+        if (!bOnPlayer && !bByPlayer)
         {
-            Summary.DamageTaken += Damage;
+            return;
         }
-        else if (Victim->ActorHasTag("Enemy") && Causer && *Causer == Player)
+        if (bByPlayer)
         {
-            Summary.DamageDealt += Damage;
             ++Summary.HitsByAttack[GameProbes::StrikingAttackKind(Player)];
         }
+        if (const auto Before = GameProbes::Health(Victim))
+        {
+            PendingHit = FPendingHit{Victim, *Before, bOnPlayer};
+        }
+    }
+
+    void SettleHit()
+    {
+        if (!PendingHit)
+        {
+            return;
+        }
+        const FPendingHit Hit = *PendingHit;
+        PendingHit.reset();
+        const auto After = GameProbes::Health(Hit.Victim.Get());
+        if (!After)
+        {
+            return;
+        }
+        const int64 Lost = std::max<int64>(0, static_cast<int64>(Hit.HealthBefore) - *After);
+        (Hit.bOnPlayer ? Summary.DamageTaken : Summary.DamageDealt) += Lost;
     }
 
     // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
     void Observe()
     {
+        SettleHit();
         std::vector<AActor*> LiveDoctors;
         uint64 Newest = NewestSeen;
         for (AActor* Actor : World->GetActors())
@@ -441,6 +474,7 @@ private:
 
     void Finish()
     {
+        SettleHit();
         Summary.GameSeconds = World->GetTimeSeconds();
         Summary.Frames = World->GetFrameNumber();
         if (const APawn* Player = PlayerPawn())
