@@ -50,6 +50,63 @@ std::vector<FBox2> BlockingBoxes(const UWorld& World, const UPrimitiveComponent&
     return Out;
 }
 
+// Another character's capsule as a vertical cylinder, for keeping characters apart sideways.
+struct FPawnCylinder
+{
+    float X = 0.f, Y = 0.f, Bottom = 0.f, Top = 0.f, Radius = 0.f;
+};
+
+// The capsules of the other characters that this one and they both block, in the world's actor
+// order, left out when they are beyond reach of this frame's move (the horizontal travel plus
+// both radii, and the vertical travel with a step up or a floor snap). A push out of one capsule
+// that carries the mover into one left out is resolved in the next frame.
+std::vector<FPawnCylinder> BlockingPawns(const UWorld& World, const ACharacter& Self,
+                                         const UCapsuleComponent& Capsule, const FVector& From,
+                                         const FVector& Delta, float MaxStepUp)
+{
+    std::vector<FPawnCylinder> Out;
+    if (!Capsule.IsQueryCollisionEnabled())
+    {
+        return Out;
+    }
+    const float R = Capsule.GetScaledCapsuleRadius();
+    const float H = Capsule.GetScaledCapsuleHalfHeight();
+    const float Travel = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y);
+    const float Low = From.Z - H - FloorSnapDistance + std::min(0.f, Delta.Z);
+    const float High = From.Z + H + std::max(0.f, MaxStepUp) + std::max(0.f, Delta.Z);
+    for (const AActor* Actor : World.GetActors())
+    {
+        // The reflected class is set only by the factory of the object's own native class, so it
+        // tells the C++ type as surely as a dynamic cast, for a fraction of the cost (this runs for
+        // every actor, every frame, for every character).
+        if (Actor == &Self || !Actor->IsA<ACharacter>())
+        {
+            continue;
+        }
+        const UCapsuleComponent* OtherCapsule = static_cast<const ACharacter*>(Actor)->GetCapsuleComponent();
+        if (!OtherCapsule || !OtherCapsule->IsRegistered())
+        {
+            continue;
+        }
+        // One transform for the place and the scaled size.
+        const FWorldShape S = OtherCapsule->GetWorldShape();
+        const float Reach = Travel + R + S.Radius;
+        // Written so that a non-finite position is rejected too.
+        if (!(std::fabs(S.Center.X - From.X) < Reach && std::fabs(S.Center.Y - From.Y) < Reach &&
+              S.Center.Z - S.HalfHeight < High && S.Center.Z + S.HalfHeight > Low))
+        {
+            continue;
+        }
+        if (UPrimitiveComponent::MutualResponse(Capsule, *OtherCapsule) != ECR_Block)
+        {
+            continue;
+        }
+        Out.push_back(
+            {S.Center.X, S.Center.Y, S.Center.Z - S.HalfHeight, S.Center.Z + S.HalfHeight, S.Radius});
+    }
+    return Out;
+}
+
 // Squared distance from a point in the XY plane to the box's XY rectangle, with the closest point.
 float RectDistSq(const FVector& P, const FBox2& B, FVector& Closest)
 {
@@ -252,14 +309,52 @@ void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
     const float WantedSteps = std::ceil(Delta.Size() / std::max(1.f, R * 0.5f));
     const int Steps = WantedSteps >= 1.f ? static_cast<int>(std::min(WantedSteps, 64.f)) : 1;
     const FVector StepDelta = Delta / static_cast<float>(Steps);
+    const std::vector<FPawnCylinder> Pawns = BlockingPawns(
+        World, *Character, *Capsule, Loc, Delta, MovementMode == MOVE_Walking ? MaxStepHeight : 0.f);
     bool bLanded = false;
     FHitResult LandHit;
 
     for (int S = 0; S < Steps; ++S)
     {
-        // Horizontal: slide along walls, step up onto low ledges while walking.
         Loc.X += StepDelta.X;
         Loc.Y += StepDelta.Y;
+        // Other characters: the mover slides around them and never pushes them. This comes before
+        // the walls so that a character squeezed between the two ends up out of the wall.
+        for (const FPawnCylinder& P : Pawns)
+        {
+            const float Bottom = Loc.Z - H, Top = Loc.Z + H;
+            const float MinDist = R + P.Radius;
+            const float DX = Loc.X - P.X, DY = Loc.Y - P.Y;
+            const float D2 = DX * DX + DY * DY;
+            if (!(Bottom < P.Top - Skin && Top > P.Bottom + Skin && D2 < MinDist * MinDist))
+            {
+                continue;
+            }
+            FVector N;
+            if (D2 > 1e-6f)
+            {
+                const float D = std::sqrt(D2);
+                N = FVector(DX / D, DY / D, 0.f);
+            }
+            else
+            {
+                // Standing on the other's centre (a spawn or a teleport): leave the way it is
+                // heading, or along +X when it is not moving.
+                N = FVector(StepDelta.X, StepDelta.Y, 0.f).GetSafeNormal();
+                if (N.IsNearlyZero())
+                {
+                    N = FVector(1.f, 0.f, 0.f);
+                }
+            }
+            Loc.X = P.X + N.X * MinDist;
+            Loc.Y = P.Y + N.Y * MinDist;
+            const float Into = FVector::Dot(Velocity, N);
+            if (Into < 0.f)
+            {
+                Velocity -= N * Into;
+            }
+        }
+        // Walls: slide along them, step up onto low ledges while walking.
         for (const FBox2& B : Boxes)
         {
             const float Bottom = Loc.Z - H, Top = Loc.Z + H;

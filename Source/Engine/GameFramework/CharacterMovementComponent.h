@@ -2,7 +2,10 @@
 // falling under world gravity x GravityScale with limited air control, jumping, launching, turning
 // toward the direction of movement, landing (with the character's landing notification) and
 // walking off ledges into a fall. The character is a vertical capsule; for movement it collides
-// with the level's static geometry that it blocks, treated as axis-aligned boxes.
+// with the level's static geometry that it blocks, treated as axis-aligned boxes, and with the
+// capsules of other characters when the two block each other: while their heights overlap the
+// mover is kept out of the other sideways and slides along it (the other is never pushed, and a
+// mover found inside another is moved out to touching). Characters do not stand on each other.
 #pragma once
 #include "World/ActorComponent.h"
 

@@ -259,3 +259,160 @@ TEST_F(CharacterMovement, WallsStopItAndLowStepsAreClimbed)
     EXPECT_NEAR(Ch->GetActorLocation().Z, 30.f + HalfHeight, 0.01f);
     EXPECT_FALSE(Move->IsFalling());
 }
+
+// ----- other characters -----
+
+class CharacterMovementAmongPawns : public CharacterMovement
+{
+protected:
+    static constexpr float Contact = 34.f + 34.f; // both capsules' radii
+
+    // A character that does not move by itself (its movement is off), so that where it stands is
+    // only changed by being pushed.
+    ALandingCharacter* SpawnStanding(const FVector& At)
+    {
+        ALandingCharacter* C = Spawn<ALandingCharacter>(nullptr, At);
+        C->GetCharacterMovement()->SetMovementMode(MOVE_None);
+        return C;
+    }
+    static float Dist2D(const AActor* A, const AActor* B)
+    {
+        return (A->GetActorLocation() - B->GetActorLocation()).Size2D();
+    }
+};
+
+TEST_F(CharacterMovementAmongPawns, AWalkerStopsAgainstCharactersItBlocksAndPassesTheRest)
+{
+    // Adjusts the walker's capsule and the other's.
+    using FSetup = void (*)(UCapsuleComponent&, UCapsuleComponent&);
+    struct FCase
+    {
+        const char* What;
+        FSetup Setup;
+        float OtherZ; // the standing character's height above the floor
+        bool bBlocked;
+    };
+    const FCase Cases[] = {
+        {"both block pawns", [](UCapsuleComponent&, UCapsuleComponent&) {}, 0.f, true},
+        {"the walker's form ignores pawns",
+         [](UCapsuleComponent& W, UCapsuleComponent&)
+         { W.SetCollisionResponseToChannel(ECC_Pawn, ECR_Ignore); },
+         0.f, false},
+        {"the other ignores pawns",
+         [](UCapsuleComponent&, UCapsuleComponent& O)
+         { O.SetCollisionResponseToChannel(ECC_Pawn, ECR_Ignore); },
+         0.f, false},
+        {"the other only overlaps pawns",
+         [](UCapsuleComponent&, UCapsuleComponent& O)
+         { O.SetCollisionResponseToChannel(ECC_Pawn, ECR_Overlap); },
+         0.f, false},
+        {"the other's collision is off",
+         [](UCapsuleComponent&, UCapsuleComponent& O)
+         { O.SetCollisionEnabled(ECollisionEnabled::NoCollision); },
+         0.f, false},
+        {"the other is a world-static object the walker blocks",
+         [](UCapsuleComponent&, UCapsuleComponent& O) { O.SetCollisionObjectType(ECC_WorldStatic); }, 0.f,
+         true},
+        {"the other hangs above the walker's head", [](UCapsuleComponent&, UCapsuleComponent&) {},
+         2.f * HalfHeight + 5.f, false},
+    };
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        const FVector OtherAt(300.f, 0.f, HalfHeight + C.OtherZ);
+        ALandingCharacter* Other = SpawnStanding(OtherAt);
+        ALandingCharacter* Walker = SpawnCharacter({0.f, 0.f, HalfHeight});
+        C.Setup(*Walker->GetCapsuleComponent(), *Other->GetCapsuleComponent());
+        StepWithInput(Walker, 1.5, {1.f, 0.f, 0.f});
+        if (C.bBlocked)
+        {
+            EXPECT_NEAR(Walker->GetActorLocation().X, 300.f - Contact, 0.5f);
+            EXPECT_NEAR(Walker->GetActorLocation().Y, 0.f, 0.01f);
+            EXPECT_NEAR(Move->Velocity.X, 0.f, 0.01f) << "pressing, not moving";
+        }
+        else
+        {
+            EXPECT_GT(Walker->GetActorLocation().X, 300.f + Contact);
+        }
+        EXPECT_NEAR(Walker->GetActorLocation().Z, HalfHeight, 0.01f);
+        EXPECT_FALSE(Move->IsFalling());
+        EXPECT_TRUE(Other->GetActorLocation().Equals(OtherAt, 1e-4f)) << "the other was pushed";
+        Walker->Destroy();
+        Other->Destroy();
+        StepFrames(1);
+    }
+}
+
+TEST_F(CharacterMovementAmongPawns, AWalkerSlidesAroundACharacterAndStopsInAGapTooNarrow)
+{
+    BeginPlay();
+    {
+        SCOPED_TRACE("a glancing approach slides around and walks on");
+        ALandingCharacter* Other = SpawnStanding({300.f, 0.f, HalfHeight});
+        ALandingCharacter* Walker = SpawnCharacter({0.f, 20.f, HalfHeight});
+        float Closest = Dist2D(Walker, Other);
+        for (int I = 0; I < 180; ++I)
+        {
+            StepWithInput(Walker, Frame, {1.f, 0.f, 0.f});
+            Closest = std::min(Closest, Dist2D(Walker, Other));
+        }
+        EXPECT_GT(Walker->GetActorLocation().X, 600.f);
+        // Past the other it keeps the sideways speed the slide left it with.
+        EXPECT_GT(Walker->GetActorLocation().Y, Contact - 0.5f) << "deflected to the side it came from";
+        EXPECT_GT(Closest, Contact - 0.5f) << "went into the other";
+        Walker->Destroy();
+        Other->Destroy();
+        StepFrames(1);
+    }
+    {
+        SCOPED_TRACE("two characters 100 apart leave no room for a 68-wide body");
+        ALandingCharacter* Left = SpawnStanding({300.f, -50.f, HalfHeight});
+        ALandingCharacter* Right = SpawnStanding({300.f, 50.f, HalfHeight});
+        ALandingCharacter* Walker = SpawnCharacter({0.f, 0.f, HalfHeight});
+        StepWithInput(Walker, 2.0, {1.f, 0.f, 0.f});
+        EXPECT_LT(Walker->GetActorLocation().X, 300.f);
+        EXPECT_NEAR(Walker->GetActorLocation().X, 300.f - std::sqrt(Contact * Contact - 50.f * 50.f), 1.f);
+        EXPECT_GT(Dist2D(Walker, Left), Contact - 1.f);
+        EXPECT_GT(Dist2D(Walker, Right), Contact - 1.f);
+    }
+}
+
+TEST_F(CharacterMovementAmongPawns, ACharacterSpawnedTouchingAnotherWalksFreeAndIsSeparated)
+{
+    struct FCase
+    {
+        const char* What;
+        FVector Offset; // from the other to the spawned character
+        FVector Input;
+    };
+    const FCase Cases[] = {
+        {"just touching, walking away", {Contact, 0.f, 0.f}, {1.f, 0.f, 0.f}},
+        {"just touching, walking along it", {Contact, 0.f, 0.f}, {0.f, 1.f, 0.f}},
+        {"overlapping, walking away", {40.f, 0.f, 0.f}, {1.f, 0.f, 0.f}},
+        {"overlapping, walking along it", {0.f, 40.f, 0.f}, {1.f, 0.f, 0.f}},
+        {"on the same spot, walking", {}, {0.f, -1.f, 0.f}},
+        {"on the same spot, standing", {}, {}},
+    };
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        const FVector OtherAt(0.f, 0.f, HalfHeight);
+        ALandingCharacter* Other = SpawnStanding(OtherAt);
+        ALandingCharacter* Ch = SpawnCharacter(OtherAt + C.Offset);
+        const FVector Start = Ch->GetActorLocation();
+        StepWithInput(Ch, 1.0, C.Input);
+        EXPECT_GT(Dist2D(Ch, Other), Contact - 0.01f);
+        if (!C.Input.IsNearlyZero())
+        {
+            // A second of walking from rest covers far more than one capsule width.
+            EXPECT_GT(FVector::Dot(Ch->GetActorLocation() - Start, C.Input), 300.f) << "held back";
+        }
+        EXPECT_NEAR(Ch->GetActorLocation().Z, HalfHeight, 0.01f);
+        EXPECT_TRUE(Other->GetActorLocation().Equals(OtherAt, 1e-4f)) << "the other was pushed";
+        Ch->Destroy();
+        Other->Destroy();
+        StepFrames(1);
+    }
+}

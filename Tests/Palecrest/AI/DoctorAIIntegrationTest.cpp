@@ -102,23 +102,69 @@ protected:
         }
         return Out;
     }
-    // Every doctor that may press is at the player and is one of the strikers; every other one
-    // stands on its own slot.
-    void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing,
-                                  const std::vector<ACharacterDoctor*>& Dead = {})
+    static float Apart(const AActor* A, const AActor* B)
     {
-        std::set<std::string> PressingNames;
+        const FVector D = A->GetActorLocation() - B->GetActorLocation();
+        return std::hypot(D.X, D.Y);
+    }
+    // Two bodies that block each other stand at least this far apart.
+    static float Contact(const ACharacter* A, const ACharacter* B)
+    {
+        return A->GetCapsuleComponent()->GetScaledCapsuleRadius() +
+               B->GetCapsuleComponent()->GetScaledCapsuleRadius();
+    }
+
+    // With more pressing doctors than fit around the player on their straight way in, the bodies of
+    // those in front can hold the others off.
+    enum class EPressers
+    {
+        AllReachThePlayer,
+        SomeMayBeHeldOff,
+    };
+
+    // Every doctor that may press is at the player and is one of the strikers, or (when allowed)
+    // stands against another pressing doctor nearer the player; every other one stands on its own
+    // slot. No body stands inside another.
+    void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing,
+                                  const std::vector<ACharacterDoctor*>& Dead = {},
+                                  EPressers Pressers = EPressers::AllReachThePlayer)
+    {
+        std::set<std::string> PressingNames, AtPlayer;
         std::vector<FVector> Spots;
+        const auto IsDead = [&](const ACharacterDoctor* D)
+        { return std::find(Dead.begin(), Dead.end(), D) != Dead.end(); };
         for (ACharacterDoctor* D : Doctors)
         {
-            if (std::find(Dead.begin(), Dead.end(), D) != Dead.end())
+            if (IsDead(D))
             {
                 continue;
+            }
+            EXPECT_GE(Apart(D, Player), Contact(D, static_cast<ACharacter*>(Player)) - 1.f)
+                << D->GetName() << " inside the player";
+            for (ACharacterDoctor* O : Doctors)
+            {
+                EXPECT_TRUE(O == D || IsDead(O) || Apart(D, O) >= Contact(D, O) - 1.f)
+                    << D->GetName() << " inside " << O->GetName();
             }
             if (Record().IsAggressive(D))
             {
                 PressingNames.insert(D->GetName());
-                EXPECT_LE(DistanceToPlayer(D), DoctorAI::AttackReach) << D->GetName();
+                if (DistanceToPlayer(D) <= DoctorAI::AttackReach)
+                {
+                    AtPlayer.insert(D->GetName());
+                    continue;
+                }
+                const bool bHeldOff = Pressers == EPressers::SomeMayBeHeldOff &&
+                                      std::any_of(Doctors.begin(), Doctors.end(),
+                                                  [&](const ACharacterDoctor* O)
+                                                  {
+                                                      return O != D && !IsDead(O) &&
+                                                             Record().IsAggressive(O) &&
+                                                             DistanceToPlayer(O) < DistanceToPlayer(D) &&
+                                                             Apart(D, O) <= Contact(D, O) + 1.f;
+                                                  });
+                EXPECT_TRUE(bHeldOff) << D->GetName() << " is " << DistanceToPlayer(D)
+                                      << " from the player and not held off by the crowd";
                 continue;
             }
             const FVector Spot = BlackboardOf(D)->GetValueAsVector(DoctorAI::PassiveLocationKey);
@@ -133,7 +179,7 @@ protected:
             Spots.push_back(Spot);
         }
         EXPECT_EQ(PressingNames.size(), ExpectedPressing);
-        EXPECT_EQ(Strikers, PressingNames);
+        EXPECT_EQ(Strikers, AtPlayer);
     }
 
     std::vector<ACharacterDoctor*> Doctors;
@@ -160,7 +206,9 @@ TEST_F(DoctorAIIntegrationTest, HardLetsMorePress)
     ASSERT_GT(Record().GetNumAggressive(), 2u);
     StepSeconds(8.0);
     const size_t Expected = std::min<size_t>(Record().GetNumAggressive(), Doctors.size());
-    ExpectPressingAndWaiting(StrikersOver(4.0), Expected);
+    const std::set<std::string> Strikers = StrikersOver(4.0);
+    ExpectPressingAndWaiting(Strikers, Expected, {}, EPressers::SomeMayBeHeldOff);
+    EXPECT_GT(Strikers.size(), 2u) << "no more strike than on easy";
 }
 
 TEST_F(DoctorAIIntegrationTest, DeathOfAPressingDoctorLetsAWaitingOneTakeItsPlace)

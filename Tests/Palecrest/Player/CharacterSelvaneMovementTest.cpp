@@ -246,6 +246,32 @@ TEST_F(CharacterSelvaneMovementTest, DashEndsACombo)
     EXPECT_TRUE(DamageTo(Enemy).empty());
 }
 
+TEST_F(CharacterSelvaneMovementTest, AnEnemyInTheWayStopsAWalkButNotADash)
+{
+    SpawnReadyPlayer();
+    const FVector Start = Player->GetActorLocation();
+    const FVector EnemyAt = Start + FVector(300.f, 0.f, 0.f);
+    ACharacterDoctor* Enemy = SpawnEnemy(EnemyAt);
+    const float Contact = Player->GetCapsuleComponent()->GetScaledCapsuleRadius() +
+                          Enemy->GetCapsuleComponent()->GetScaledCapsuleRadius();
+
+    // The human form walks up to the enemy and stays against it.
+    Press("W");
+    StepSeconds(1.5);
+    EXPECT_NEAR(Player->GetActorLocation().X, EnemyAt.X - Contact, 0.5f);
+    EXPECT_NEAR(Player->GetActorLocation().Y, Start.Y, 0.01f);
+
+    // The light form dashes on through it, and the human form it ends in stands clear of it.
+    TapAndStep(DashKey);
+    ASSERT_TRUE(Anim()->bIsDashing);
+    StepSeconds(0.6);
+    Release("W");
+    EXPECT_FALSE(Anim()->bIsDashing);
+    EXPECT_EQ(Player->GetCapsuleComponent()->GetCollisionResponseToChannels(), Player->HumanFormCollision);
+    EXPECT_GT(Player->GetActorLocation().X, EnemyAt.X + Contact);
+    EXPECT_TRUE(Enemy->GetActorLocation().Equals(EnemyAt, 0.5f)) << "the enemy was pushed";
+}
+
 TEST_F(CharacterSelvaneMovementTest, TurnAndLookAxesFeedTheController)
 {
     SpawnReadyPlayer();

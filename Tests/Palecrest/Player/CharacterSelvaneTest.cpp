@@ -278,14 +278,15 @@ TEST_F(CharacterSelvaneTest, WithoutAnimationInstanceItOnlyMovesJumpsAndRaisesPr
 
     Player->EnergyComponent->CurrentEnergy = 100.f;
     TapAndStep(HealKey);
-    Press("W");
+    // Away from the enemy: with no dash the player keeps its human form, which the enemy blocks.
+    Press("S");
     TapAndStep(DashKey);
     EXPECT_TRUE(Player->GetCanDash());
     EXPECT_EQ(CountEvents("ActivateSpecialNotify") + CountEvents("BeginDashNotify"), 0);
     const float X0 = Player->GetActorLocation().X;
     StepSeconds(0.3);
-    Release("W");
-    EXPECT_GT(Player->GetActorLocation().X, X0 + 50.f);
+    Release("S");
+    EXPECT_LT(Player->GetActorLocation().X, X0 - 50.f);
 
     TapAndStep(JumpKey);
     EXPECT_TRUE(StepUntil([&] { return Player->GetCharacterMovement()->IsFalling(); }, 1.0));
