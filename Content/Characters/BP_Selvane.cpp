@@ -17,7 +17,7 @@ namespace PalecrestContent
 {
 namespace
 {
-constexpr int32 PlayerHealth = 200;
+constexpr int32 PlayerHealth = 250;
 
 FCollisionResponseContainer HumanForm()
 {

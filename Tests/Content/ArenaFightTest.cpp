@@ -15,7 +15,7 @@ namespace
 using Json = nlohmann::json;
 
 constexpr int64 DoctorHealth = 40;
-constexpr int64 PlayerHealth = 200;
+constexpr int64 PlayerHealth = 250;
 constexpr int64 EasyAggressiveLimit = 2;
 
 struct FArenaRun
