@@ -1,5 +1,7 @@
 #include "Characters/CombatText.h"
 
+#include "GameFramework/GameplayStatics.h"
+#include "GameFramework/TextRenderComponent.h"
 #include "Palecrest/Combat/CharacterBase.h"
 #include "Palecrest/Combat/HealthComponent.h"
 #include "Palecrest/World/PhysicsText.h"
@@ -56,7 +58,9 @@ void SpawnCombatText(AActor& Over, int32 Amount, TextType Kind)
     {
         return;
     }
-    Text->InitializePhysicsText(std::to_string(Amount), nullptr, nullptr, Kind);
+    // The same look the text is built with: the emissive text material and the distance-field font.
+    Text->InitializePhysicsText(std::to_string(Amount), FAssets::Get<UMaterial>(APhysicsText::TextMaterialPath),
+                                FAssets::Get<UFont>(APhysicsText::TextFontPath), Kind);
     Text->LaunchPhysicsText();
 }
 } // namespace PalecrestContent
