@@ -126,24 +126,17 @@ protected:
     // stands against another pressing doctor nearer the player; every other one stands on its own
     // slot. No body stands inside another.
     void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing,
-                                  const std::vector<ACharacterDoctor*>& Dead = {},
                                   EPressers Pressers = EPressers::AllReachThePlayer)
     {
         std::set<std::string> PressingNames, AtPlayer;
         std::vector<FVector> Spots;
-        const auto IsDead = [&](const ACharacterDoctor* D)
-        { return std::find(Dead.begin(), Dead.end(), D) != Dead.end(); };
         for (ACharacterDoctor* D : Doctors)
         {
-            if (IsDead(D))
-            {
-                continue;
-            }
             EXPECT_GE(Apart(D, Player), Contact(D, static_cast<ACharacter*>(Player)) - 1.f)
                 << D->GetName() << " inside the player";
             for (ACharacterDoctor* O : Doctors)
             {
-                EXPECT_TRUE(O == D || IsDead(O) || Apart(D, O) >= Contact(D, O) - 1.f)
+                EXPECT_TRUE(O == D || Apart(D, O) >= Contact(D, O) - 1.f)
                     << D->GetName() << " inside " << O->GetName();
             }
             if (Record().IsAggressive(D))
@@ -158,7 +151,7 @@ protected:
                                       std::any_of(Doctors.begin(), Doctors.end(),
                                                   [&](const ACharacterDoctor* O)
                                                   {
-                                                      return O != D && !IsDead(O) &&
+                                                      return O != D &&
                                                              Record().IsAggressive(O) &&
                                                              DistanceToPlayer(O) < DistanceToPlayer(D) &&
                                                              Apart(D, O) <= Contact(D, O) + 1.f;
@@ -207,7 +200,7 @@ TEST_F(DoctorAIIntegrationTest, HardLetsMorePress)
     StepSeconds(8.0);
     const size_t Expected = std::min<size_t>(Record().GetNumAggressive(), Doctors.size());
     const std::set<std::string> Strikers = StrikersOver(4.0);
-    ExpectPressingAndWaiting(Strikers, Expected, {}, EPressers::SomeMayBeHeldOff);
+    ExpectPressingAndWaiting(Strikers, Expected, EPressers::SomeMayBeHeldOff);
     EXPECT_GT(Strikers.size(), 2u) << "no more strike than on easy";
 }
 
