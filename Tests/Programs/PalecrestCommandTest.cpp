@@ -1,5 +1,6 @@
 #include "HostTestClasses.h"
 #include "palecrest/Commands.h"
+#include "palecrest/ReplayFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,7 +57,8 @@ std::string WithoutWallTime(const std::string& Summary)
     return Out;
 }
 
-std::vector<Json> JsonLines(const std::string& Text)
+// The frame lines of a replay, after its header line.
+std::vector<Json> ReplayFrames(const std::string& Text)
 {
     std::vector<Json> Lines;
     std::istringstream In(Text);
@@ -64,6 +66,11 @@ std::vector<Json> JsonLines(const std::string& Text)
     while (std::getline(In, Line))
     {
         Lines.push_back(Json::parse(Line));
+    }
+    EXPECT_FALSE(Lines.empty() || !Lines.front().contains("replay")) << "a replay starts with its header";
+    if (!Lines.empty())
+    {
+        Lines.erase(Lines.begin());
     }
     return Lines;
 }
@@ -220,7 +227,7 @@ TEST_F(PalecrestCommand, SameSeedGivesTheSameSummaryAndReplay)
     const std::string ReplayText = ReadFile(ReplayA);
     EXPECT_EQ(ReplayText, ReadFile(ReplayB));
 
-    const std::vector<Json> Frames = JsonLines(ReplayText);
+    const std::vector<Json> Frames = ReplayFrames(ReplayText);
     ASSERT_EQ(Frames.size(), 601u) << "the start and one line per frame";
     for (size_t I = 0; I < Frames.size(); ++I)
     {
@@ -259,7 +266,7 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     EXPECT_EQ(Player["hits"]["other"], 12);
     EXPECT_EQ(Player["dashes"], 6);
 
-    const std::vector<Json> Frames = JsonLines(ReadFile(Replay));
+    const std::vector<Json> Frames = ReplayFrames(ReadFile(Replay));
     ASSERT_EQ(Frames.size(), 181u);
     int DamageEvents = 0;
     for (const Json& Frame : Frames)
@@ -338,19 +345,22 @@ TEST_F(PalecrestCommand, ReplayDependsOnTheSeedAlone)
     EXPECT_EQ(First, Again);
     EXPECT_NE(First.second, Other.second);
 
-    const std::vector<Json> Frames = JsonLines(First.second);
+    // Read back, the last frame holds both wanderers where they went.
+    const FReplayReadResult Read = ReadReplay((Dir / "first.jsonl").string());
+    ASSERT_TRUE(Read.Replay) << Read.Error;
+    const std::vector<FFrameSnapshot>& Frames = Read.Replay->Frames;
     ASSERT_EQ(Frames.size(), 301u);
-    const Json& Last = Frames.back();
-    ASSERT_EQ(Last["actors"].size(), 2u);
-    EXPECT_EQ(Last["actors"][0]["name"], "One");
-    EXPECT_EQ(Last["actors"][0]["class"], "AProbeWanderer");
-    EXPECT_NE(Last["actors"][0]["location"], Json::array({0.0, 0.0, 0.0}));
+    const FFrameSnapshot& Last = Frames.back();
+    ASSERT_EQ(Last.Actors.size(), 2u);
+    EXPECT_EQ(Last.Actors[0].Name, "One");
+    EXPECT_EQ(Last.Actors[0].Class, "AProbeWanderer");
+    EXPECT_NE(Last.Actors[0].Location, FVector());
     size_t Sounds = 0;
-    for (const Json& Frame : Frames)
+    for (const FFrameSnapshot& Frame : Frames)
     {
-        for (const Json& Effect : Frame["effects"])
+        for (const FSnapEffect& Effect : Frame.Effects)
         {
-            Sounds += Effect["kind"] == "sound" && Effect["asset"] == "/Game/Tests/S_Step" ? 1 : 0;
+            Sounds += Effect.bSound && Effect.Asset == "/Game/Tests/S_Step" ? 1 : 0;
         }
     }
     EXPECT_GT(Sounds, 0u);

@@ -1,7 +1,9 @@
 #include "palecrest/Commands.h"
 
 #include "LevelLoader/LevelFile.h"
+#include "palecrest/InputRecording.h"
 #include "palecrest/Match.h"
+#include "palecrest/WindowLauncher.h"
 
 #include "Object/Reflection.h"
 
@@ -89,6 +91,7 @@ struct FRunArgs
     std::string Player;
     double Fps = 60.0;
     std::string ReplayPath;
+    std::string InputsPath;
     bool bJson = false;
 };
 
@@ -142,8 +145,33 @@ private:
     Clock::time_point LastDrawn;
 };
 
-int Run(const FRunArgs& Args, const FConsole& Console)
+int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
 {
+    // A recording says what was played; what the command line gives explicitly still wins.
+    std::optional<FInputRecording> Recording;
+    if (!Args.InputsPath.empty())
+    {
+        FInputRecordingReadResult Read = ReadInputRecording(Args.InputsPath);
+        if (!Read.Recording)
+        {
+            Console.Err << "palecrest: --inputs " << Read.Error << "\n";
+            return ExitUsage;
+        }
+        Recording = std::move(Read.Recording);
+        const auto Given = [&Command](const char* Name) { return Command.count(Name) > 0; };
+        Args.Level = Given("LEVEL") ? Args.Level : Recording->Level;
+        Args.Seed = Given("--seed") ? Args.Seed : Recording->Seed;
+        Args.Difficulty = Given("--difficulty") ? Args.Difficulty : Recording->Difficulty;
+        Args.Fps = Given("--fps") ? Args.Fps : Recording->Fps;
+        Args.Seconds = Given("--seconds") ? Args.Seconds : Recording->Seconds;
+        if (!Args.Player.empty() && Args.Player != "human")
+        {
+            Console.Err << "palecrest: --inputs plays the recorded person's keys; --player " << Args.Player
+                        << " cannot be given with it\n";
+            return ExitUsage;
+        }
+        Args.Player = "human";
+    }
     const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {
@@ -158,7 +186,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
         Options.Difficulty = Args.Difficulty;
     }
     Options.bPlayerChosen = !Args.Player.empty();
-    Options.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
+    Options.Player = PlayerDriverNamed(Args.Player);
+    Options.Inputs = Recording ? &Recording->Keys : nullptr;
     if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())
     {
         Console.Err << "palecrest: " << Problem << "\n";
@@ -474,6 +503,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
         ->check(PositiveNumber("a frame rate", 1000.0));
     RunCommand->add_option("--replay", RunArgs.ReplayPath, "Write one JSON line per frame to this file");
+    RunCommand->add_option("--inputs", RunArgs.InputsPath,
+                           "Play the key events recorded by `play --record` (the recorded level, seed, "
+                           "difficulty, fps and seconds unless given)");
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
 
     std::string CheckPath;
@@ -487,8 +519,15 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         "classes", "List the registered classes, or one class's properties, functions and events.");
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
+    // The window's commands live in a program of their own, so that the headless host never
+    // loads a window system.
+    if (Argc > 1 && IsWindowCommand(Argv[1]))
+    {
+        return LaunchWindowProgram(Argc, Argv, Console.Err);
+    }
+
     // A mistyped command reads better as such than as a missing one.
-    const std::vector<std::string> Commands = {"run", "check", "classes"};
+    const std::vector<std::string> Commands = {"run", "check", "classes", "play", "view"};
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
     {
@@ -496,7 +535,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         const auto Near = NearestName(Given, Commands);
         Console.Err << "palecrest: unknown command \"" << Given << "\""
                     << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
-                    << "; expected run, check or classes\n";
+                    << "; expected run, check, classes, play or view\n";
         return ExitUsage;
     }
     try
@@ -512,7 +551,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     {
         if (RunCommand->parsed())
         {
-            return Run(RunArgs, Console);
+            return Run(RunArgs, Console, *RunCommand);
         }
         if (CheckCommand->parsed())
         {
