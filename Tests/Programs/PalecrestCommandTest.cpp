@@ -1,4 +1,5 @@
 #include "HostTestClasses.h"
+#include "Support/ProgramRun.h"
 #include "palecrest/Commands.h"
 #include "palecrest/ReplayFile.h"
 
@@ -17,45 +18,9 @@ namespace
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct FProgramRun
-{
-    int Exit = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadFile(const fs::path& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
-std::string ShellQuoted(const std::string& S)
-{
-    std::string Out = "'";
-    for (char C : S)
-    {
-        Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    }
-    return Out + "'";
-}
-
-// The summary without its wall-time line, the one line that may differ between equal runs.
-std::string WithoutWallTime(const std::string& Summary)
-{
-    std::istringstream In(Summary);
-    std::string Line, Out;
-    while (std::getline(In, Line))
-    {
-        if (Line.rfind("wall time:", 0) != 0)
-        {
-            Out += Line + "\n";
-        }
-    }
-    return Out;
-}
+using ProgramRun::FProgramRun;
+using ProgramRun::ReadFile;
+using ProgramRun::WithoutWallTime;
 
 // The frame lines of a replay, after its header line.
 std::vector<Json> ReplayFrames(const std::string& Text)
@@ -75,47 +40,19 @@ std::vector<Json> ReplayFrames(const std::string& Text)
     return Lines;
 }
 
-class PalecrestCommand : public ::testing::Test
+class PalecrestCommand : public ProgramRun::FScratchTest
 {
 protected:
     void SetUp() override
     {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string Name = std::string(Info->test_suite_name()) + "-" + Info->name();
-        for (char& C : Name)
-        {
-            C = std::isalnum(static_cast<unsigned char>(C)) ? C : '-';
-        }
-        Dir = fs::temp_directory_path() / ("palecrest-" + Name + "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        FScratchTest::SetUp();
         ProbeGameModeClass();
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    fs::path Write(const std::string& Name, const std::string& Text)
-    {
-        const fs::path Path = Dir / Name;
-        std::ofstream(Path, std::ios::binary) << Text;
-        return Path;
     }
 
     // The built program, as a person runs it.
     FProgramRun RunProgram(const std::vector<std::string>& Args)
     {
-        std::string Command = ShellQuoted(PALECREST_PROGRAM);
-        for (const std::string& A : Args)
-        {
-            Command += " " + ShellQuoted(A);
-        }
-        const fs::path Out = Dir / "stdout.txt", Err = Dir / "stderr.txt";
-        Command += " >" + ShellQuoted(Out.string()) + " 2>" + ShellQuoted(Err.string()) + " </dev/null";
-        const int Status = std::system(Command.c_str());
-        FProgramRun Run;
-        Run.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        Run.Out = ReadFile(Out);
-        Run.Err = ReadFile(Err);
-        return Run;
+        return ProgramRun::Run(PALECREST_PROGRAM, Args, Dir);
     }
 
     // The same command line inside this process, where the test classes are registered.
@@ -135,8 +72,6 @@ protected:
         Run.Err = Err.str();
         return Run;
     }
-
-    fs::path Dir;
 };
 
 const char* const GoodLevel = R"({"actors": [

@@ -1,6 +1,7 @@
 #include "palecrest/Commands.h"
 
 #include "LevelLoader/LevelFile.h"
+#include "palecrest/Arguments.h"
 #include "palecrest/InputRecording.h"
 #include "palecrest/Match.h"
 #include "palecrest/WindowLauncher.h"
@@ -17,68 +18,10 @@
 #include <fstream>
 #include <optional>
 
-#ifndef PALECREST_CONTENT_DIR
-#define PALECREST_CONTENT_DIR "Content"
-#endif
-
 namespace PalecrestHost
 {
 namespace
 {
-// ---------------------------------------------------------------------------------------------
-// Arguments
-
-CLI::Validator PositiveNumber(const char* What, double Max)
-{
-    return CLI::Validator(
-        [What, Max](std::string& Text) -> std::string
-        {
-            char* End = nullptr;
-            const double V = std::strtod(Text.c_str(), &End);
-            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || V <= 0.0 || V > Max)
-            {
-                char Buffer[128];
-                std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What, Max,
-                              Text.c_str());
-                return Buffer;
-            }
-            return {};
-        },
-        "NUMBER");
-}
-
-// A level named without a path ("Arena") is looked up among the game's levels.
-std::string ResolveLevelPath(const std::string& Given)
-{
-    namespace fs = std::filesystem;
-    std::error_code Ignored;
-    if (fs::exists(Given, Ignored) || Given.find('/') != std::string::npos)
-    {
-        return Given;
-    }
-    for (const std::string& Candidate : {Given, Given + ".json"})
-    {
-        const fs::path InLevels = fs::path(PALECREST_CONTENT_DIR) / "Levels" / Candidate;
-        if (fs::exists(InLevels, Ignored))
-        {
-            // Shown in messages and summaries: short when run from the repository.
-            const std::string Shown = fs::proximate(InLevels, Ignored).string();
-            return Shown.empty() || Shown.rfind("..", 0) == 0 ? InLevels.string() : Shown;
-        }
-    }
-    return Given;
-}
-
-std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console)
-{
-    FLevelLoadResult Loaded = LoadLevelFile(ResolveLevelPath(Path));
-    if (!Loaded.Level)
-    {
-        Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
-    }
-    return std::move(Loaded.Level);
-}
-
 // ---------------------------------------------------------------------------------------------
 // run
 
@@ -478,6 +421,16 @@ int Classes(const std::string& Name, const FConsole& Console)
     return ExitUsage;
 }
 } // namespace
+
+std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console)
+{
+    FLevelLoadResult Loaded = LoadLevelFile(ResolveLevelPath(Path));
+    if (!Loaded.Level)
+    {
+        Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
+    }
+    return std::move(Loaded.Level);
+}
 
 std::string DefaultLevelPath()
 {
