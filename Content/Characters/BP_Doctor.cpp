@@ -4,6 +4,7 @@
 // is removed a few seconds after death.
 #include "AI/DoctorBehaviorTree.h"
 #include "Characters/CombatText.h"
+#include "Characters/Hitboxes.h"
 #include "Characters/ScriptClasses.h"
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/SkeletalMeshComponent.h"
@@ -44,6 +45,7 @@ UClass* MakeDoctor()
             // A box in front of the capsule, reaching a little past arm's length.
             D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
             D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
+            StrikeBodiesOnly(*D.AttackHitbox);
             D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
             D.AIControllerClass = DoctorControllerClass();
             // Doctors come in numbers: each one falls to a short combo.
