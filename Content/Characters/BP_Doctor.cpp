@@ -1,7 +1,8 @@
 // BP_Doctor: the enemy as placed and spawned in levels. It carries the enemy tag component, a
 // melee hitbox in front of its capsule, the enemy animation instance and an AI controller that
-// runs the doctor's behaviour tree; it takes damage through the shared damage step and its body
-// is removed a few seconds after death.
+// runs the doctor's behaviour tree; it takes damage through the shared damage step. On death its
+// body leaves the fight at once (nothing strikes it, it blocks no one, it strikes no one) and is
+// removed a few seconds later.
 #include "AI/DoctorBehaviorTree.h"
 #include "Characters/CombatText.h"
 #include "Characters/Hitboxes.h"
@@ -14,6 +15,8 @@
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Combat/EnemyTypeComponent.h"
 #include "Palecrest/Combat/HealthComponent.h"
+
+#include <algorithm>
 
 namespace PalecrestContent
 {
@@ -35,6 +38,22 @@ UClass* MakeDoctorController()
                 }
             })
         .Register();
+}
+
+// The corpse only lies on the level: no "Enemy" tag for strikes to look for, a capsule that
+// neither blocks pawns nor meets attack boxes, and an attack box that can no longer land.
+void TakeBodyOutOfFight(ACharacterDoctor& D)
+{
+    D.Tags.erase(std::remove(D.Tags.begin(), D.Tags.end(), FName("Enemy")), D.Tags.end());
+    if (UCapsuleComponent* Body = D.GetCapsuleComponent())
+    {
+        Body->SetCollisionResponseToAllChannels(ECR_Ignore);
+        Body->SetCollisionResponseToChannel(ECC_WorldStatic, ECR_Block);
+    }
+    if (D.AttackHitbox)
+    {
+        D.AttackHitbox->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    }
 }
 
 UClass* MakeDoctor()
@@ -68,6 +87,7 @@ UClass* MakeDoctor()
                 Parent();
                 if (auto* D = Cast<ACharacterDoctor>(Self))
                 {
+                    TakeBodyOutOfFight(*D);
                     D->SetLifeSpan(CorpseLifeSpan);
                 }
             })

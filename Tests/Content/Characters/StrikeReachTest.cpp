@@ -115,3 +115,28 @@ TEST_F(StrikeReachTest, ThePlayersBoxesFindTheDoctorsBodyOnly)
     }
 }
 } // namespace
+
+namespace
+{
+// A body takes no part in the fight once its doctor dies, and is removed 3 s later.
+TEST_F(StrikeReachTest, ADeadDoctorsBodyLeavesTheFight)
+{
+    Place(150.f);
+    ASSERT_TRUE(Overlaps(Player->SpecialOffensiveHitbox, Doctor));
+    Doctor->TakeDamage(1000.f, FDamageEvent(), nullptr, nullptr);
+    StepFrames(1);
+    bool bAlive = true;
+    Doctor->GetIsAlive(bAlive);
+    ASSERT_FALSE(bAlive);
+
+    EXPECT_FALSE(Doctor->ActorHasTag("Enemy"));
+    EXPECT_FALSE(Overlaps(Player->SpecialOffensiveHitbox, Doctor));
+    EXPECT_EQ(PlayerHealthLostToOneAttack(), 0) << "its box can no longer land";
+
+    const TWeakObjectPtr<ACharacterDoctor> Body(Doctor);
+    StepSeconds(2.5);
+    EXPECT_TRUE(Body.Get()) << "the body lies there a while";
+    StepSeconds(0.5);
+    EXPECT_FALSE(Body.Get());
+}
+} // namespace
