@@ -65,8 +65,7 @@ IMPLEMENT_CLASS(UProbeHealth, TestPackage)
 
 IMPLEMENT_CLASS(AProbeEnemy, TestPackage)
 {
-    C.Property("HealthComponent", &AProbeEnemy::HealthComponent, EEditAccess::Visible,
-               EScriptAccess::ReadOnly);
+    C.Property("HealthComponent", &AProbeEnemy::HealthComponent, EEditAccess::Visible, EScriptAccess::ReadOnly);
 }
 
 AProbeEnemy::AProbeEnemy()
@@ -77,16 +76,16 @@ AProbeEnemy::AProbeEnemy()
     Tags.push_back("Enemy");
 }
 
-float AProbeEnemy::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
-                              AController* EventInstigator, AActor* DamageCauser)
+float AProbeEnemy::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
+                              AActor* DamageCauser)
 {
     const float Taken = Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
     HealthComponent->Lose(Taken);
     return Taken;
 }
 
-float AProbeFighter::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
-                                AController* EventInstigator, AActor* DamageCauser)
+float AProbeFighter::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
+                                AActor* DamageCauser)
 {
     const float Taken = Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
     HealthComponent->Lose(Taken);
