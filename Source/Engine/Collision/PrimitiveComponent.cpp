@@ -8,14 +8,15 @@
 
 const char* ChannelName(ECollisionChannel Channel)
 {
-    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",       "Visibility",
-                                  "Camera",      "PhysicsBody",  "Vehicle",    "Destructible"};
+    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",    "Visibility",
+                                  "Camera",      "PhysicsBody",  "Vehicle", "Destructible"};
     return Channel < ECC_MAX ? Names[Channel] : "Unknown";
 }
 
 IMPLEMENT_CLASS(UPrimitiveComponent, EnginePackage) {}
 
-ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A, const UPrimitiveComponent& B)
+ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A,
+                                                       const UPrimitiveComponent& B)
 {
     if (!A.IsQueryCollisionEnabled() || !B.IsQueryCollisionEnabled())
     {
@@ -83,6 +84,51 @@ void UPrimitiveComponent::OnRegister()
     {
         StartBody();
     }
+    UpdateStaticGeometry();
+}
+
+void UPrimitiveComponent::OnUnregister()
+{
+    Super::OnUnregister();
+    // Still registered while this runs; the world forgets the shape now.
+    if (bInStaticGeometry)
+    {
+        if (UWorld* World = GetWorld())
+        {
+            World->StaticGeometry.Remove(this);
+        }
+        bInStaticGeometry = false;
+    }
+}
+
+void UPrimitiveComponent::UpdateStaticGeometry()
+{
+    UWorld* World = GetWorld();
+    const bool bWanted = World && IsStaticGeometry();
+    if (bWanted == bInStaticGeometry)
+    {
+        return;
+    }
+    bInStaticGeometry = bWanted;
+    if (bWanted)
+    {
+        World->StaticGeometry.Add(this, World->ComponentOrder(*this));
+    }
+    else if (World)
+    {
+        World->StaticGeometry.Remove(this);
+    }
+}
+
+void UPrimitiveComponent::OnWorldTransformChanged()
+{
+    if (bInStaticGeometry)
+    {
+        if (UWorld* World = GetWorld())
+        {
+            World->StaticGeometry.MarkMoved(this);
+        }
+    }
 }
 
 void UPrimitiveComponent::StartBody()
@@ -93,6 +139,7 @@ void UPrimitiveComponent::StartBody()
     RelativeLocation = World.Translation;
     RelativeRotation = World.Rotation;
     RelativeScale3D = World.Scale3D;
+    NotifyTransformChanged();
 }
 
 float UPrimitiveComponent::GetMass() const
@@ -141,7 +188,8 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
         PendingForce = FVector();
         return;
     }
-    const FVector Accel = FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
+    const FVector Accel =
+        FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
     PendingForce = FVector();
     LinearVelocity += Accel * DeltaTime;
 
@@ -154,8 +202,9 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
     const float Distance = (LinearVelocity * DeltaTime).Size();
     const float MaxStep = std::max(R, 1.f) * 0.5f;
     constexpr int MaxSubSteps = 64;
-    const int SubSteps =
-        std::isfinite(Distance) ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps) : 1;
+    const int SubSteps = std::isfinite(Distance)
+                             ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps)
+                             : 1;
     const float SubDt = DeltaTime / static_cast<float>(SubSteps);
     FVector Location = GetComponentLocation();
     for (int Step = 0; Step < SubSteps; ++Step)
@@ -169,18 +218,15 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
 {
     // Bounce off static geometry that this body blocks: push out along the smallest penetration
     // axis of the box and reflect the velocity there.
-    for (const UPrimitiveComponent* Static : GetWorld()->GetStaticGeometry())
+    for (const FStaticShape& Static : GetWorld()->GetStaticShapes().GetShapes())
     {
-        if (MutualResponse(*this, *Static) != ECR_Block)
+        if (Static.Shape.Kind != FWorldShape::EKind::Box ||
+            MutualResponse(*this, *Static.Component) != ECR_Block)
         {
             continue;
         }
-        const FWorldShape Box = Static->GetWorldShape();
-        if (Box.Kind != FWorldShape::EKind::Box)
-        {
-            continue;
-        }
-        const FVector Local = Box.Rotation.UnrotateVector(Next - Box.Center);
+        const FWorldShape& Box = Static.Shape;
+        const FVector Local = Static.Axes.Unrotate(Next - Box.Center);
         FVector Pen;
         bool bInside = true;
         for (int I = 0; I < 3; ++I)
@@ -207,8 +253,8 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
         }
         FVector LocalOut = Local;
         LocalOut[Axis] = (Local[Axis] >= 0.f ? 1.f : -1.f) * (Box.BoxExtent[Axis] + R);
-        Next = Box.Center + Box.Rotation.RotateVector(LocalOut);
-        FVector LocalVel = Box.Rotation.UnrotateVector(LinearVelocity);
+        Next = Box.Center + Static.Axes.Rotate(LocalOut);
+        FVector LocalVel = Static.Axes.Unrotate(LinearVelocity);
         if (LocalVel[Axis] * (Local[Axis] >= 0.f ? 1.f : -1.f) < 0.f)
         {
             LocalVel[Axis] = -LocalVel[Axis] * Restitution;
@@ -224,7 +270,7 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
                 LocalVel[Axis] = 0.f;
             }
         }
-        LinearVelocity = Box.Rotation.RotateVector(LocalVel);
+        LinearVelocity = Static.Axes.Rotate(LocalVel);
     }
     return Next;
 }
@@ -255,10 +301,14 @@ FWorldShape UBoxComponent::GetWorldShape() const
 
 IMPLEMENT_CLASS(USphereComponent, EnginePackage)
 {
-    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
 }
 
-float USphereComponent::GetScaledSphereRadius() const { return SphereRadius * GetComponentScale().GetAbsMin(); }
+float USphereComponent::GetScaledSphereRadius() const
+{
+    return SphereRadius * GetComponentScale().GetAbsMin();
+}
 
 FWorldShape USphereComponent::GetWorldShape() const
 {
@@ -273,12 +323,16 @@ FWorldShape USphereComponent::GetWorldShape() const
 
 IMPLEMENT_CLASS(UCapsuleComponent, EnginePackage)
 {
-    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
     C.Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, EEditAccess::Anywhere,
                EScriptAccess::ReadOnly);
 }
 
-float UCapsuleComponent::GetScaledCapsuleRadius() const { return CapsuleRadius * GetComponentScale().GetAbsMin(); }
+float UCapsuleComponent::GetScaledCapsuleRadius() const
+{
+    return CapsuleRadius * GetComponentScale().GetAbsMin();
+}
 float UCapsuleComponent::GetScaledCapsuleHalfHeight() const
 {
     return CapsuleHalfHeight * GetComponentScale().GetAbsMin();

@@ -6,12 +6,9 @@
 
 IMPLEMENT_CLASS(UActorComponent, EnginePackage) {}
 
-AActor* UActorComponent::GetOwner() const { return dynamic_cast<AActor*>(GetOuter()); }
-
 UWorld* UActorComponent::GetWorld() const
 {
-    AActor* Owner = GetOwner();
-    return Owner ? Owner->GetWorld() : nullptr;
+    return OwnerActor ? OwnerActor->GetWorld() : nullptr;
 }
 
 void UActorComponent::RegisterComponent()
@@ -31,7 +28,8 @@ void UActorComponent::UnregisterComponent()
 
 IMPLEMENT_CLASS(USceneComponent, EnginePackage)
 {
-    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
 }
 
 void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
@@ -52,6 +50,16 @@ void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
     {
         Parent->AttachChildren.push_back(this);
     }
+    NotifyTransformChanged();
+}
+
+void USceneComponent::NotifyTransformChanged()
+{
+    OnWorldTransformChanged();
+    for (USceneComponent* Child : AttachChildren)
+    {
+        Child->NotifyTransformChanged();
+    }
 }
 
 void USceneComponent::DetachFromParent()
@@ -62,6 +70,7 @@ void USceneComponent::DetachFromParent()
         Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
         AttachParent = nullptr;
         AttachSocketName = FName();
+        NotifyTransformChanged();
     }
 }
 
@@ -75,16 +84,22 @@ FTransform USceneComponent::GetComponentTransform() const
     return AttachParent->GetSocketTransform(AttachSocketName).Compose(Relative);
 }
 
-FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const { return GetComponentTransform(); }
+FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const
+{
+    return GetComponentTransform();
+}
 
 void USceneComponent::SetWorldLocation(const FVector& L)
 {
     if (!AttachParent || bAbsoluteTransform)
     {
         RelativeLocation = L;
-        return;
     }
-    RelativeLocation = AttachParent->GetSocketTransform(AttachSocketName).InverseTransformPosition(L);
+    else
+    {
+        RelativeLocation = AttachParent->GetSocketTransform(AttachSocketName).InverseTransformPosition(L);
+    }
+    NotifyTransformChanged();
 }
 
 void USceneComponent::SetWorldRotation(const FRotator& R)
@@ -92,6 +107,7 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     if (!AttachParent || bAbsoluteTransform)
     {
         RelativeRotation = R;
+        NotifyTransformChanged();
         return;
     }
     // Relative rotation that composes with the parent's to R: solve through the axes.
@@ -100,9 +116,11 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     const FVector LocalUp = ParentRot.UnrotateVector(R.GetUpVector());
     FRotator Rel = LocalFwd.Rotation();
     const FRotator NoRoll(Rel.Pitch, Rel.Yaw, 0.f);
-    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
+    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()),
+                          FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
                FMath::DegToRad;
     RelativeRotation = Rel;
+    NotifyTransformChanged();
 }
 
 void USceneComponent::SetWorldTransform(const FTransform& T)

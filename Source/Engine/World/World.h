@@ -16,6 +16,7 @@
 //      and are freed, newest first. From the moment Destroy is called they no longer tick, are
 //      left out of look-ups and overlap queries, and weak references to them read null.
 #pragma once
+#include "Collision/StaticGeometry.h"
 #include "Object/Object.h"
 #include "World/Actor.h"
 #include "World/TimerManager.h"
@@ -32,8 +33,8 @@ class UPrimitiveComponent;
 
 enum class ESpawnActorCollisionHandlingMethod : uint8
 {
-    Default,            // refuse the spawn when the root is blocked where it would stand
-    AlwaysSpawn,        // spawn whatever the collision
+    Default,     // refuse the spawn when the root is blocked where it would stand
+    AlwaysSpawn, // spawn whatever the collision
     DontSpawnIfColliding,
 };
 
@@ -42,7 +43,8 @@ struct FActorSpawnParameters
     AActor* Owner = nullptr;
     APawn* Instigator = nullptr;
     FName Name;
-    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Default;
+    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride =
+        ESpawnActorCollisionHandlingMethod::Default;
     FVector Scale{1.f, 1.f, 1.f};
     // Runs after construction, before components register and play begins (level loading sets
     // placed properties here).
@@ -101,17 +103,19 @@ public:
         return dynamic_cast<T*>(SpawnActor(Class ? Class : T::StaticClass(), Location, Rotation, Params));
     }
     template <class T>
-    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {}, const FActorSpawnParameters& Params = {})
+    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {},
+                  const FActorSpawnParameters& Params = {})
     {
         return SpawnActor<T>(T::StaticClass(), Location, Rotation, Params);
     }
     void DestroyActor(AActor* Actor);
-    // Live actors in spawn order (destroyed ones are left out).
-    std::vector<AActor*> GetActors() const;
+    // Live actors in spawn order (destroyed ones are left out). The list is the world's own:
+    // copy it before spawning or destroying while walking it.
+    const std::vector<AActor*>& GetActors() const { return LiveActors; }
     template <class T> std::vector<T*> GetActorsOfClass() const
     {
         std::vector<T*> Out;
-        for (AActor* A : GetActors())
+        for (AActor* A : LiveActors)
         {
             if (T* Typed = dynamic_cast<T*>(A))
             {
@@ -121,8 +125,14 @@ public:
         return Out;
     }
     AActor* FindActorByName(const std::string& Name) const;
-    // Registered primitives on the WorldStatic channel: the level's floors and walls.
-    std::vector<const UPrimitiveComponent*> GetStaticGeometry() const;
+    // Registered primitives on the WorldStatic channel with query collision on: the level's floors
+    // and walls, in actor order. Kept as they come and go, never searched for.
+    const std::vector<const UPrimitiveComponent*>& GetStaticGeometry() const
+    {
+        return StaticGeometry.GetComponents();
+    }
+    // The same shapes with their world-space forms, axes and bounds.
+    const FStaticGeometry& GetStaticShapes() const { return StaticGeometry; }
     // Would a root component standing here be blocked by something it blocks?
     bool IsBlocked(const UPrimitiveComponent& Root) const;
 
@@ -152,18 +162,28 @@ public:
     void AddEventObserver(FEventObserver Observer) { EventObservers.push_back(std::move(Observer)); }
     // For readers that need what travelled with the event (a damage amount, a spawned actor).
     using FEventArgsObserver = std::function<void(UObject*, const FName&, const FEventArgs&)>;
-    void AddEventArgsObserver(FEventArgsObserver Observer) { EventArgsObservers.push_back(std::move(Observer)); }
+    void AddEventArgsObserver(FEventArgsObserver Observer)
+    {
+        EventArgsObservers.push_back(std::move(Observer));
+    }
 
     // Spawn counter per class, for unique names.
     std::string MakeUniqueActorName(UClass* Class);
 
 private:
+    friend class UPrimitiveComponent;
+    // Where a component comes in the walk of actors (spawn order) and their components.
+    uint64 ComponentOrder(const UActorComponent& Component) const;
+
     void RunActorTicks(float Dt);
     void ProcessInput(float Dt);
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);
 
     std::vector<std::unique_ptr<AActor>> Actors;
+    std::vector<AActor*> LiveActors;
+    uint64 NextSpawnOrder = 0;
+    FStaticGeometry StaticGeometry;
     std::vector<AActor*> PendingDestroy;
     std::vector<APlayerController*> PlayerControllers;
     TWeakObjectPtr<AGameModeBase> GameMode;
