@@ -8,15 +8,14 @@
 
 const char* ChannelName(ECollisionChannel Channel)
 {
-    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",    "Visibility",
-                                  "Camera",      "PhysicsBody",  "Vehicle", "Destructible"};
+    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",       "Visibility",
+                                  "Camera",      "PhysicsBody",  "Vehicle",    "Destructible"};
     return Channel < ECC_MAX ? Names[Channel] : "Unknown";
 }
 
 IMPLEMENT_CLASS(UPrimitiveComponent, EnginePackage) {}
 
-ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A,
-                                                       const UPrimitiveComponent& B)
+ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A, const UPrimitiveComponent& B)
 {
     if (!A.IsQueryCollisionEnabled() || !B.IsQueryCollisionEnabled())
     {
@@ -188,8 +187,7 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
         PendingForce = FVector();
         return;
     }
-    const FVector Accel =
-        FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
+    const FVector Accel = FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
     PendingForce = FVector();
     LinearVelocity += Accel * DeltaTime;
 
@@ -202,9 +200,8 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
     const float Distance = (LinearVelocity * DeltaTime).Size();
     const float MaxStep = std::max(R, 1.f) * 0.5f;
     constexpr int MaxSubSteps = 64;
-    const int SubSteps = std::isfinite(Distance)
-                             ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps)
-                             : 1;
+    const int SubSteps =
+        std::isfinite(Distance) ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps) : 1;
     const float SubDt = DeltaTime / static_cast<float>(SubSteps);
     FVector Location = GetComponentLocation();
     for (int Step = 0; Step < SubSteps; ++Step)
@@ -301,14 +298,10 @@ FWorldShape UBoxComponent::GetWorldShape() const
 
 IMPLEMENT_CLASS(USphereComponent, EnginePackage)
 {
-    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere,
-               EScriptAccess::ReadOnly);
+    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
 }
 
-float USphereComponent::GetScaledSphereRadius() const
-{
-    return SphereRadius * GetComponentScale().GetAbsMin();
-}
+float USphereComponent::GetScaledSphereRadius() const { return SphereRadius * GetComponentScale().GetAbsMin(); }
 
 FWorldShape USphereComponent::GetWorldShape() const
 {
@@ -323,16 +316,12 @@ FWorldShape USphereComponent::GetWorldShape() const
 
 IMPLEMENT_CLASS(UCapsuleComponent, EnginePackage)
 {
-    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere,
-               EScriptAccess::ReadOnly);
+    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
     C.Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, EEditAccess::Anywhere,
                EScriptAccess::ReadOnly);
 }
 
-float UCapsuleComponent::GetScaledCapsuleRadius() const
-{
-    return CapsuleRadius * GetComponentScale().GetAbsMin();
-}
+float UCapsuleComponent::GetScaledCapsuleRadius() const { return CapsuleRadius * GetComponentScale().GetAbsMin(); }
 float UCapsuleComponent::GetScaledCapsuleHalfHeight() const
 {
     return CapsuleHalfHeight * GetComponentScale().GetAbsMin();

@@ -25,8 +25,7 @@ class UPrimitiveComponent : public USceneComponent
     ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
     bool IsQueryCollisionEnabled() const
     {
-        return CollisionEnabled == ECollisionEnabled::QueryOnly ||
-               CollisionEnabled == ECollisionEnabled::QueryAndPhysics;
+        return CollisionEnabled == ECollisionEnabled::QueryOnly || CollisionEnabled == ECollisionEnabled::QueryAndPhysics;
     }
     void SetCollisionObjectType(ECollisionChannel Channel)
     {
@@ -38,14 +37,8 @@ class UPrimitiveComponent : public USceneComponent
     {
         Responses.SetResponse(Channel, Response);
     }
-    void SetCollisionResponseToAllChannels(ECollisionResponse Response)
-    {
-        Responses.SetAllChannels(Response);
-    }
-    void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses)
-    {
-        Responses = NewResponses;
-    }
+    void SetCollisionResponseToAllChannels(ECollisionResponse Response) { Responses.SetAllChannels(Response); }
+    void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses) { Responses = NewResponses; }
     ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const
     {
         return Responses.GetResponse(Channel);

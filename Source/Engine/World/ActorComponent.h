@@ -37,10 +37,7 @@ class UActorComponent : public UObject
     virtual void EndPlay() {}
     virtual void TickComponent(float /*DeltaTime*/) {}
 
-    bool IsComponentTickEnabled() const
-    {
-        return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.bTickEnabled;
-    }
+    bool IsComponentTickEnabled() const { return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.bTickEnabled; }
     void SetComponentTickEnabled(bool bEnabled) { PrimaryComponentTick.bTickEnabled = bEnabled; }
     bool HasBegunPlay() const { return bHasBegunPlay; }
 

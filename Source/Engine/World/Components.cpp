@@ -28,8 +28,7 @@ void UActorComponent::UnregisterComponent()
 
 IMPLEMENT_CLASS(USceneComponent, EnginePackage)
 {
-    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere,
-               EScriptAccess::ReadOnly);
+    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
 }
 
 void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
@@ -84,10 +83,7 @@ FTransform USceneComponent::GetComponentTransform() const
     return AttachParent->GetSocketTransform(AttachSocketName).Compose(Relative);
 }
 
-FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const
-{
-    return GetComponentTransform();
-}
+FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const { return GetComponentTransform(); }
 
 void USceneComponent::SetWorldLocation(const FVector& L)
 {
@@ -116,8 +112,7 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     const FVector LocalUp = ParentRot.UnrotateVector(R.GetUpVector());
     FRotator Rel = LocalFwd.Rotation();
     const FRotator NoRoll(Rel.Pitch, Rel.Yaw, 0.f);
-    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()),
-                          FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
+    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
                FMath::DegToRad;
     RelativeRotation = Rel;
     NotifyTransformChanged();

@@ -17,8 +17,7 @@ void FTimerManager::SetTimer(FTimerHandle& Handle, const TWeakObjectPtr<UObject>
         return;
     }
     const uint64 Id = NextId++;
-    Timers[Id] =
-        FTimer{CurrentTime + static_cast<double>(Duration), NextSequence++, Owner, std::move(Callback)};
+    Timers[Id] = FTimer{CurrentTime + static_cast<double>(Duration), NextSequence++, Owner, std::move(Callback)};
     Handle.Id = Id;
 }
 

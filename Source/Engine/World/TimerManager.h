@@ -14,16 +14,12 @@ public:
     template <class T> void SetTimer(FTimerHandle& Handle, T* Obj, void (T::*Method)(), float Duration)
     {
         TWeakObjectPtr<UObject> Weak(Obj);
-        SetTimer(
-            Handle, Weak,
-            [Weak, Method]
+        SetTimer(Handle, Weak, [Weak, Method] {
+            if (T* Live = static_cast<T*>(Weak.Get()))
             {
-                if (T* Live = static_cast<T*>(Weak.Get()))
-                {
-                    (Live->*Method)();
-                }
-            },
-            Duration);
+                (Live->*Method)();
+            }
+        }, Duration);
     }
     // A timer bound to Owner: it never fires once Owner is gone.
     void SetTimer(FTimerHandle& Handle, const TWeakObjectPtr<UObject>& Owner, std::function<void()> Callback,

@@ -48,10 +48,7 @@ FValue ParseConsoleWord(const std::string& Word)
 }
 } // namespace
 
-UWorld::UWorld()
-{
-    (void)bEventHookInstalled;
-}
+UWorld::UWorld() { (void)bEventHookInstalled; }
 
 UWorld::~UWorld()
 {
@@ -88,8 +85,7 @@ std::string UWorld::MakeUniqueActorName(UClass* Class)
 AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotator& Rotation,
                            const FActorSpawnParameters& Params)
 {
-    if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->GetNativeClass()->CanCreate() ||
-        bTearingDown)
+    if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->GetNativeClass()->CanCreate() || bTearingDown)
     {
         return nullptr;
     }
@@ -115,8 +111,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     }
     if (Params.SpawnCollisionHandlingOverride != ESpawnActorCollisionHandlingMethod::AlwaysSpawn)
     {
-        if (const UPrimitiveComponent* Root =
-                dynamic_cast<const UPrimitiveComponent*>(Actor->GetRootComponent()))
+        if (const UPrimitiveComponent* Root = dynamic_cast<const UPrimitiveComponent*>(Actor->GetRootComponent()))
         {
             if (IsBlocked(*Root))
             {
@@ -248,10 +243,7 @@ AGameModeBase* UWorld::SetGameMode(UClass* GameModeClass)
     return GM;
 }
 
-AGameModeBase* UWorld::GetAuthGameMode() const
-{
-    return GameMode.Get();
-}
+AGameModeBase* UWorld::GetAuthGameMode() const { return GameMode.Get(); }
 
 void UWorld::BeginPlay()
 {

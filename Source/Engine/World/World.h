@@ -33,8 +33,8 @@ class UPrimitiveComponent;
 
 enum class ESpawnActorCollisionHandlingMethod : uint8
 {
-    Default,     // refuse the spawn when the root is blocked where it would stand
-    AlwaysSpawn, // spawn whatever the collision
+    Default,            // refuse the spawn when the root is blocked where it would stand
+    AlwaysSpawn,        // spawn whatever the collision
     DontSpawnIfColliding,
 };
 
@@ -43,8 +43,7 @@ struct FActorSpawnParameters
     AActor* Owner = nullptr;
     APawn* Instigator = nullptr;
     FName Name;
-    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride =
-        ESpawnActorCollisionHandlingMethod::Default;
+    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Default;
     FVector Scale{1.f, 1.f, 1.f};
     // Runs after construction, before components register and play begins (level loading sets
     // placed properties here).
@@ -103,8 +102,7 @@ public:
         return dynamic_cast<T*>(SpawnActor(Class ? Class : T::StaticClass(), Location, Rotation, Params));
     }
     template <class T>
-    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {},
-                  const FActorSpawnParameters& Params = {})
+    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {}, const FActorSpawnParameters& Params = {})
     {
         return SpawnActor<T>(T::StaticClass(), Location, Rotation, Params);
     }
@@ -162,10 +160,7 @@ public:
     void AddEventObserver(FEventObserver Observer) { EventObservers.push_back(std::move(Observer)); }
     // For readers that need what travelled with the event (a damage amount, a spawned actor).
     using FEventArgsObserver = std::function<void(UObject*, const FName&, const FEventArgs&)>;
-    void AddEventArgsObserver(FEventArgsObserver Observer)
-    {
-        EventArgsObservers.push_back(std::move(Observer));
-    }
+    void AddEventArgsObserver(FEventArgsObserver Observer) { EventArgsObservers.push_back(std::move(Observer)); }
 
     // Spawn counter per class, for unique names.
     std::string MakeUniqueActorName(UClass* Class);
