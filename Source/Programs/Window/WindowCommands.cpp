@@ -45,7 +45,7 @@ void AddPictureOptions(CLI::App& Command, FPictureArgs& Args)
     Command
         .add_option("--measure", Args.Measure,
                     "Draw every frame of this much game time off screen and print the drawing rate")
-        ->check(PalecrestHost::PositiveNumber("a number of seconds", 86400.0));
+        ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
 }
 
 bool ParseSize(const std::string& Text, FWindowSize& Out)
@@ -286,7 +286,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     PlayCommand
         ->add_option("--seconds", PlayArgs.Seconds,
                      "Game time before the fight ends, in seconds (default 60)")
-        ->check(PalecrestHost::PositiveNumber("a number of seconds", 86400.0));
+        ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
     PlayCommand->add_option("--seed", PlayArgs.Seed, "Seed of the random numbers (default 1)");
     PlayCommand
         ->add_option("--difficulty", PlayArgs.Difficulty, "easy, normal or hard (default: the level's)")
@@ -295,7 +295,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->add_option("--player", PlayArgs.Player, "human (the default), auto (plays by itself) or idle")
         ->check(CLI::IsMember({"human", "auto", "idle"}));
     PlayCommand->add_option("--fps", PlayArgs.Fps, "Frames per second of game time (default 60)")
-        ->check(PalecrestHost::PositiveNumber("a frame rate", 1000.0));
+        ->check(PalecrestHost::BoundedNumber("a frame rate", MaxFps, MinFps));
     PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");
     PlayCommand->add_option("--record", PlayArgs.RecordPath,
                             "Write the key events with their frames to this file, for `run --inputs`");

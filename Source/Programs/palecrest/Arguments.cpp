@@ -10,18 +10,29 @@
 
 namespace PalecrestHost
 {
-CLI::Validator PositiveNumber(const char* What, double Max)
+// A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
 {
     return CLI::Validator(
-        [What, Max](std::string& Text) -> std::string
+        [What, Max, MinIncluded](std::string& Text) -> std::string
         {
             char* End = nullptr;
             const double V = std::strtod(Text.c_str(), &End);
-            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || V <= 0.0 || V > Max)
+            const bool bAboveMin = MinIncluded ? V >= *MinIncluded : V > 0.0;
+            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || !bAboveMin || V > Max)
             {
-                char Buffer[128];
-                std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What, Max,
-                              Text.c_str());
+                const std::string Shown = Text.size() > 32 ? Text.substr(0, 32) + "..." : Text;
+                char Buffer[160];
+                if (MinIncluded)
+                {
+                    std::snprintf(Buffer, sizeof(Buffer), "expected %s from %g to %g, got %s", What,
+                                  *MinIncluded, Max, Shown.c_str());
+                }
+                else
+                {
+                    std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What,
+                                  Max, Shown.c_str());
+                }
                 return Buffer;
             }
             return {};

@@ -2,12 +2,14 @@
 #pragma once
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 
 namespace PalecrestHost
 {
-// A number above 0 and at most Max, with a message that says so.
-CLI::Validator PositiveNumber(const char* What, double Max);
+// A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max, with a message
+// that says so.
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {});
 
 // A level named without a path ("Arena") is looked up among the game's levels.
 std::string ResolveLevelPath(const std::string& Given);

@@ -23,6 +23,22 @@ namespace PalecrestHost
 namespace
 {
 // ---------------------------------------------------------------------------------------------
+// Arguments
+
+// Everything a command printed reaches standard output, or the command fails: a summary lost to a
+// full disk or a closed pipe is not a success.
+int CheckedOutput(int Exit, const FConsole& Console)
+{
+    Console.Out.flush();
+    if (!Console.Out)
+    {
+        Console.Err << "palecrest: writing to standard output failed\n";
+        return ExitFailure;
+    }
+    return Exit;
+}
+
+// ---------------------------------------------------------------------------------------------
 // run
 
 struct FRunArgs
@@ -447,14 +463,14 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_option("LEVEL", RunArgs.Level,
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
     RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
-        ->check(PositiveNumber("a number of seconds", 86400.0));
+        ->check(BoundedNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
     RunCommand->add_option("--player", RunArgs.Player, "auto (plays by itself, the default) or idle")
         ->check(CLI::IsMember({"auto", "idle"}));
     RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
-        ->check(PositiveNumber("a frame rate", 1000.0));
+        ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
     RunCommand->add_option("--replay", RunArgs.ReplayPath, "Write one JSON line per frame to this file");
     RunCommand->add_option("--inputs", RunArgs.InputsPath,
                            "Play the key events recorded by `play --record` (the recorded level, seed, "
@@ -497,20 +513,20 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     }
     catch (const CLI::ParseError& E)
     {
-        return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
+        return CheckedOutput(App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage, Console);
     }
 
     try
     {
         if (RunCommand->parsed())
         {
-            return Run(RunArgs, Console, *RunCommand);
+            return CheckedOutput(Run(RunArgs, Console, *RunCommand), Console);
         }
         if (CheckCommand->parsed())
         {
-            return Check(CheckPath, Console);
+            return CheckedOutput(Check(CheckPath, Console), Console);
         }
-        return Classes(ClassName, Console);
+        return CheckedOutput(Classes(ClassName, Console), Console);
     }
     catch (const std::exception& E)
     {
