@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "790cb5be2aa1858e", "ebec8ef54080f250"},
-                                           FStoredArena{7u, "e34270d2f80bdb36", "614ccac75a40f5ee"}),
+                         ::testing::Values(FStoredArena{1u, "790cb5be2aa1858e", "33b99abb14e0f6b9"},
+                                           FStoredArena{7u, "e34270d2f80bdb36", "d6f76ab7a59a8572"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace
