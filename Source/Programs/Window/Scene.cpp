@@ -119,8 +119,27 @@ struct FTopDown
         }
     }
 
+    // A pickup not yet collected: a diamond of its kind's colour.
+    void Pickup(const FSnapActor& A) const
+    {
+        const FPoint2 C = At(A.Location);
+        const float R = std::max(4.f, 35.f * View.Scale);
+        const std::vector<FPoint2> Diamond = {{C.X, C.Y - R}, {C.X + R, C.Y}, {C.X, C.Y + R}, {C.X - R, C.Y}};
+        const FRgba Colour = Rgba(A.Pickup->bEnergy ? Palette::EnergyPickup : Palette::HealthPickup);
+        Canvas.FillPolygon(Diamond, Colour);
+        Canvas.OutlinePolygon(Diamond, Scaled(Colour, 0.6f));
+    }
+
     void Actor(const FSnapActor& A) const
     {
+        if (A.Pickup)
+        {
+            if (A.Pickup->bActive)
+            {
+                Pickup(A);
+            }
+            return;
+        }
         if (A.Text || A.Shape.Kind == FSnapShape::EKind::None || (!A.Player && !A.Doctor))
         {
             return;
@@ -368,6 +387,15 @@ std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FF
             {
                 const bool bDead = A.Doctor && A.Doctor->State == EDoctorState::Dead;
                 View.AddSolid(A.Shape, Rgba(ActorColour(A), bDead ? 150 : 255), Actors);
+            }
+            else if (A.Pickup && A.Pickup->bActive)
+            {
+                FSnapShape Gem;
+                Gem.Kind = FSnapShape::EKind::Box;
+                Gem.Center = A.Location;
+                Gem.Yaw = 45.f;
+                Gem.Extent = FVector(25.f, 25.f, 25.f);
+                View.AddSolid(Gem, Rgba(A.Pickup->bEnergy ? Palette::EnergyPickup : Palette::HealthPickup), Actors);
             }
         }
         View.Draw(Actors);

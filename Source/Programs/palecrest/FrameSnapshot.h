@@ -79,6 +79,12 @@ struct FSnapDoctor
     EDoctorState State = EDoctorState::Passive;
 };
 
+struct FSnapPickup
+{
+    bool bEnergy = false; // a light pickup (energy) rather than health
+    bool bActive = true;  // not yet collected
+};
+
 struct FSnapText
 {
     std::string Value;
@@ -101,6 +107,7 @@ struct FSnapActor
     std::optional<FSnapPlayer> Player;
     std::optional<FSnapDoctor> Doctor;
     std::optional<FSnapText> Text;
+    std::optional<FSnapPickup> Pickup;
 };
 
 struct FSnapEffect

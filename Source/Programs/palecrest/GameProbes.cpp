@@ -18,6 +18,7 @@
 #include "Palecrest/Framework/PalecrestGameMode.h"
 #include "Palecrest/Player/CharacterSelvane.h"
 #include "Palecrest/World/PhysicsText.h"
+#include "Palecrest/World/Pickup.h"
 #include "Palecrest/World/SpawnLocation.h"
 
 #include <map>
@@ -481,6 +482,10 @@ FFrameSnapshot Frame(UWorld& World)
             T.Life = Text.GetTextInfo().LifeSpan;
             T.Age = std::max(0.f, T.Life - Text.GetLifeSpan());
             A.Text = T;
+        }
+        else if (IsPickup(Actor))
+        {
+            A.Pickup = FSnapPickup{IsLightPickup(Actor), static_cast<const APickup*>(Actor)->bIsActive};
         }
         IndexOf[Actor] = static_cast<int32>(F.Actors.size());
         F.Actors.push_back(std::move(A));

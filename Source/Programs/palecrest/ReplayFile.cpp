@@ -192,6 +192,10 @@ Json ActorJson(const FSnapActor& A)
                        {"aggressive", A.Doctor->bAggressive},
                        {"slot", A.Doctor->PassiveSlot}};
     }
+    if (A.Pickup)
+    {
+        J["pickup"] = {{"kind", A.Pickup->bEnergy ? "energy" : "health"}, {"active", A.Pickup->bActive}};
+    }
     if (A.Text)
     {
         J["text"] = {{"value", A.Text->Value},
@@ -244,6 +248,10 @@ FSnapActor ActorFrom(const Json& J)
         D.bAggressive = JsonLines::Bool(*It, "aggressive");
         D.PassiveSlot = static_cast<int32>(JsonLines::Integer(*It, "slot"));
         A.Doctor = D;
+    }
+    if (const auto It = J.find("pickup"); It != J.end())
+    {
+        A.Pickup = FSnapPickup{JsonLines::String(*It, "kind") == "energy", JsonLines::Bool(*It, "active")};
     }
     if (const auto It = J.find("text"); It != J.end())
     {
