@@ -530,9 +530,9 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
     {
         return "--seconds must be a positive number of seconds";
     }
-    if (!std::isfinite(Options.Fps) || Options.Fps <= 0.0)
+    if (!std::isfinite(Options.Fps) || Options.Fps < MinFps || Options.Fps > MaxFps)
     {
-        return "--fps must be a positive number of frames per second";
+        return "--fps must be a number of frames per second from 1 to 1000";
     }
     if (Options.Difficulty)
     {
