@@ -6,7 +6,6 @@
 #include "Object/ScriptClass.h"
 #include "Palecrest/Control/MenuController.h"
 #include "Palecrest/Framework/GameOptionsFunctionLibrary.h"
-#include "Palecrest/Framework/PalecrestGameMode.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -330,11 +329,16 @@ void FFrontEndMenus::PlayMenuSound(const char* Path) const
     UGameplayStatics::PlaySoundAtLocation(Controller.Get(), SoundAt(Path), FVector());
 }
 
-void ApplyMenuDifficulty(UWorld& World, DifficultySettings Difficulty)
+const char* DifficultyOptionName(DifficultySettings Difficulty)
 {
-    if (auto* GM = Cast<APalecrestGameMode>(World.GetAuthGameMode()))
+    switch (Difficulty)
     {
-        GM->SetDifficultyLevel(Difficulty);
+    case DifficultySettings::DS_NORMAL:
+        return "normal";
+    case DifficultySettings::DS_HARD:
+        return "hard";
+    default:
+        return "easy";
     }
 }
 } // namespace PalecrestContent

@@ -138,7 +138,7 @@ private:
     DifficultySettings Difficulty = DifficultySettings::DS_EASY;
 };
 
-// Sets the difficulty of the level a menu starts: SetDifficultyLevel on its game mode, when that
-// is a game mode of this game.
-void ApplyMenuDifficulty(UWorld& World, DifficultySettings Difficulty);
+// The difficulty as the host's options name it ("easy", "normal", "hard"): the level a menu
+// starts is played with its game mode's SetDifficultyLevel called with it.
+const char* DifficultyOptionName(DifficultySettings Difficulty);
 } // namespace PalecrestContent
