@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "3d0e35724ea1233b", "fcf79c60dde5cdea"},
-                                           FStoredArena{7u, "bf5432081c8d188e", "4e815bd6b5ac6e62"}),
+                         ::testing::Values(FStoredArena{1u, "790cb5be2aa1858e", "ebec8ef54080f250"},
+                                           FStoredArena{7u, "e34270d2f80bdb36", "614ccac75a40f5ee"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

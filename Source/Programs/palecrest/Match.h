@@ -63,6 +63,11 @@ struct FMatchSummary
     int64 Jumps = 0;
     int64 AirJumps = 0; // of Jumps, those taken in the air
 
+    // Pickups in the level and those collected, by what they give.
+    int64 PickupsPlaced = 0;
+    int64 HealthPickupsCollected = 0;
+    int64 EnergyPickupsCollected = 0;
+
     // The doctors.
     int64 DoctorsSpawned = 0;
     int64 DoctorsKilled = 0;
