@@ -145,9 +145,13 @@ const std::vector<FRecipe>& Recipes()
          [] {
              return Notes({196.f, 247.f, 294.f}, 0.06f, 0.6f);
          }},
-        {{"/Game/Audio/S_Pickup", World, true, false},
+        {{"/Game/Audio/S_PickupHealth", World, true, false},
          [] {
-             return Notes({660.f, 880.f, 1320.f}, 0.05f, 0.35f);
+             return Notes({523.f, 659.f, 784.f}, 0.05f, 0.4f);
+         }},
+        {{"/Game/Audio/S_PickupLight", World, true, false},
+         [] {
+             return Notes({880.f, 1175.f, 1760.f}, 0.05f, 0.35f);
          }},
         {{"/Game/Audio/S_MenuMove", Interface, false, true}, [] { return Notes({880.f}, 0.f, 0.06f); }},
         {{"/Game/Audio/S_MenuConfirm", Interface, false, true},
