@@ -14,7 +14,7 @@ IMPLEMENT_CLASS(USoundBase, EnginePackage) {}
 float USoundBase::GetEffectiveVolume(float VolumeMultiplier) const
 {
     const USoundClass* Group = SoundClassObject.Get();
-    return Group ? VolumeMultiplier * Group->Properties.Volume : VolumeMultiplier;
+    return Group ? VolumeMultiplier * Group->GetEffectiveVolume() : VolumeMultiplier;
 }
 IMPLEMENT_CLASS(USoundCue, EnginePackage) {}
 
@@ -110,6 +110,7 @@ void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const F
     R.Asset = Sound->GetName();
     R.Location = Location;
     R.Volume = Sound->GetEffectiveVolume(VolumeMultiplier);
+    R.VolumeMultiplier = VolumeMultiplier;
     R.Pitch = PitchMultiplier;
     World->RecordEffect(std::move(R));
 }
