@@ -88,6 +88,10 @@ void FPlayScreen::StepOnce()
     Session->Step(Pending);
     Pending.clear();
     FightView.AddEffects(Session->Snapshot());
+    if (OnFrame)
+    {
+        OnFrame(Session->Snapshot(), 1.0 / Setup.Options.Fps);
+    }
     LastStepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     if (Session->Ended())
     {
@@ -139,6 +143,11 @@ void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         switch (E.key.keysym.sym)
         {
         case SDLK_ESCAPE:
+            if (OnEscape && !bOver)
+            {
+                OnEscape(*this, App);
+                return;
+            }
             EndFight("quit");
             App.Quit();
             return;

@@ -8,6 +8,7 @@
 #include "palecrest/Match.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -35,6 +36,13 @@ public:
     double StepSeconds() const { return LastStepSeconds; }
     FFightView& View() { return FightView; }
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // The match being played; null before Start.
+    const FMatchSession* GetSession() const { return Session.get(); }
+
+    // Screens stacked on top hook in here: Escape asks OnEscape (a pause menu) instead of quitting,
+    // and every frame the match runs is passed to OnFrame with its length in game seconds.
+    std::function<void(FPlayScreen&, FWindowApp&)> OnEscape;
+    std::function<void(const FFrameSnapshot&, double)> OnFrame;
 
     void HandleEvent(const SDL_Event& Event, FWindowApp& App) override;
     void Update(double RealSeconds, FWindowApp& App) override;

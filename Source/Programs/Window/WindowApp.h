@@ -38,6 +38,8 @@ public:
 
     FWindowSize Size() const;
     bool IsOffscreen() const { return Window == nullptr; }
+    // The window itself (null off screen), for screens that move the cursor or place things.
+    SDL_Window* GetSdlWindow() const { return Window; }
     // Seconds the last drawing took (scene and panels, before presenting).
     double LastDrawSeconds() const { return DrawSeconds; }
     double FramesPerSecond() const { return MeasuredFps; }
