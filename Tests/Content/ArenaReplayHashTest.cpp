@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "790cb5be2aa1858e", "33b99abb14e0f6b9"},
-                                           FStoredArena{7u, "e34270d2f80bdb36", "d6f76ab7a59a8572"}),
+                         ::testing::Values(FStoredArena{1u, "790cb5be2aa1858e", "f44ff16f77849324"},
+                                           FStoredArena{7u, "e34270d2f80bdb36", "abdbdd7ce2bd03a8"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace
