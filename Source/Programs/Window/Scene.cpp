@@ -321,10 +321,19 @@ struct FPerspective
             {
                 Normal = -Normal;
             }
-            Faces.push_back({{Bottom[I], Bottom[J], Top[J], Top[I]}, Shade(Base, Normal)});
+            AddFacing({Bottom[I], Bottom[J], Top[J], Top[I]}, Normal, Base, Faces);
         }
-        Faces.push_back({Top, Shade(Base, FVector(0.f, 0.f, 1.f))});
-        Faces.push_back({Bottom, Shade(Base, FVector(0.f, 0.f, -1.f))});
+        AddFacing(std::move(Top), FVector(0.f, 0.f, 1.f), Base, Faces);
+        AddFacing(std::move(Bottom), FVector(0.f, 0.f, -1.f), Base, Faces);
+    }
+
+    // A face turned away from the eye is hidden behind its own solid: it is not drawn at all.
+    void AddFacing(std::vector<FVector> Points, const FVector& Normal, FRgba Base, std::vector<FFace>& Faces) const
+    {
+        if (FVector::Dot(Normal, Points.front() - Eye) < 0.f)
+        {
+            Faces.push_back({std::move(Points), Shade(Base, Normal)});
+        }
     }
 
     void Draw(std::vector<FFace>& Faces) const
