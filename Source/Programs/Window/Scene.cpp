@@ -233,36 +233,49 @@ struct FPerspective
                 static_cast<float>(Canvas.GetHeight()) * 0.5f - C.Z / C.X * Focal};
     }
 
-    // Clips a face against the near plane (in camera space) and fills what is left.
-    void Fill(const FFace& Face) const
+    // Keeps the part of a polygon (camera space) where Side(P) >= 0.
+    template <class FSide> static std::vector<FVector> Clip(const std::vector<FVector>& In, FSide Side)
     {
-        std::vector<FVector> In;
-        for (const FVector& P : Face.Points)
-        {
-            In.push_back(ToCamera(P));
-        }
         std::vector<FVector> Out;
         for (size_t I = 0; I < In.size(); ++I)
         {
             const FVector& A = In[I];
             const FVector& B = In[(I + 1) % In.size()];
-            const bool bA = A.X >= Near, bB = B.X >= Near;
-            if (bA)
+            const float Da = Side(A), Db = Side(B);
+            if (Da >= 0.f)
             {
                 Out.push_back(A);
             }
-            if (bA != bB)
+            if ((Da >= 0.f) != (Db >= 0.f))
             {
-                const float T = (Near - A.X) / (B.X - A.X);
-                Out.push_back(A + (B - A) * T);
+                Out.push_back(A + (B - A) * (Da / (Da - Db)));
             }
         }
-        if (Out.size() < 3)
+        return Out;
+    }
+
+    // Clips a face to the near plane and to a little more than the view (the software rasteriser
+    // is not given points far off the screen) and fills what is left.
+    void Fill(const FFace& Face) const
+    {
+        std::vector<FVector> Poly;
+        for (const FVector& P : Face.Points)
+        {
+            Poly.push_back(ToCamera(P));
+        }
+        const float Kx = 1.25f * static_cast<float>(Canvas.GetWidth()) * 0.5f / Focal;
+        const float Ky = 1.25f * static_cast<float>(Canvas.GetHeight()) * 0.5f / Focal;
+        Poly = Clip(Poly, [](const FVector& P) { return P.X - Near; });
+        Poly = Clip(Poly, [Kx](const FVector& P) { return P.X * Kx - P.Y; });
+        Poly = Clip(Poly, [Kx](const FVector& P) { return P.X * Kx + P.Y; });
+        Poly = Clip(Poly, [Ky](const FVector& P) { return P.X * Ky - P.Z; });
+        Poly = Clip(Poly, [Ky](const FVector& P) { return P.X * Ky + P.Z; });
+        if (Poly.size() < 3)
         {
             return;
         }
         std::vector<FPoint2> Screen;
-        for (const FVector& C : Out)
+        for (const FVector& C : Poly)
         {
             Screen.push_back(Project(C));
         }

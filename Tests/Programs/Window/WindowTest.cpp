@@ -209,6 +209,14 @@ TEST_F(Window, TheGameCameraShowsThePlayerAtTheCentre)
         }
     }
     EXPECT_GE(Hits, 12) << "of 15 points around the centre";
+    // The floor it stands on reaches the bottom of the picture, though most of it lies far off
+    // the screen and behind the camera.
+    int Floor = 0;
+    for (int X = 40; X < 1280; X += 80)
+    {
+        Floor += ShadeOf(Image.At(X, 640), Palette::GeometryShade(0.f)) ? 1 : 0;
+    }
+    EXPECT_GE(Floor, 8) << "of 16 points along the bottom";
     // And the corner is not the player.
     EXPECT_FALSE(ShadeOf(Image.At(5, 5), Palette::PlayerHuman));
 }
