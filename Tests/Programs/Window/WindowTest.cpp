@@ -214,7 +214,8 @@ TEST_F(Window, TheGameCameraShowsThePlayerAtTheCentre)
     int Floor = 0;
     for (int X = 40; X < 1280; X += 80)
     {
-        Floor += ShadeOf(Image.At(X, 640), Palette::GeometryShade(0.f)) ? 1 : 0;
+        const FRgb Pixel = Image.At(X, 640);
+        Floor += ShadeOf(Pixel, Palette::GeometryShade(0.f)) && !Close(Pixel, Palette::Background, 12) ? 1 : 0;
     }
     EXPECT_GE(Floor, 8) << "of 16 points along the bottom";
     // And the corner is not the player.
