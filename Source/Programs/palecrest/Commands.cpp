@@ -495,6 +495,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         return LaunchWindowProgram(Argc, Argv, Console.Err);
     }
 
+    // Listed for --help; IsWindowCommand hands them to the window program before parsing.
+    App.add_subcommand("play", "Play a level in a window (palecrest play --help)");
+    App.add_subcommand("view", "Watch a replay in a window (palecrest view --help)");
+
     // A mistyped command reads better as such than as a missing one.
     const std::vector<std::string> Commands = {"run", "check", "classes", "play", "view"};
     if (Argc > 1 && Argv[1][0] != '-' &&
