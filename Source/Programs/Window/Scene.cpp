@@ -19,6 +19,18 @@ FRgba Scaled(FRgba C, float K)
     return {S(C.R), S(C.G), S(C.B), C.A};
 }
 
+// A dead doctor's body fades out over its last seconds before removal.
+Uint8 ActorAlpha(const FSnapActor& A)
+{
+    if (!A.Doctor || A.Doctor->State != EDoctorState::Dead)
+    {
+        return 255;
+    }
+    constexpr float FadeSeconds = 3.f;
+    const float Left = A.Doctor->RemovedIn > 0.f ? std::min(A.Doctor->RemovedIn, FadeSeconds) : FadeSeconds;
+    return static_cast<Uint8>(40.f + 160.f * Left / FadeSeconds);
+}
+
 FRgb ActorColour(const FSnapActor& A)
 {
     if (A.Player)
@@ -146,8 +158,7 @@ struct FTopDown
         }
         const FPoint2 C = At(A.Location);
         const float R = std::max(3.f, A.Shape.Radius * View.Scale);
-        const bool bDead = A.Doctor && A.Doctor->State == EDoctorState::Dead;
-        const FRgba Colour = Rgba(ActorColour(A), bDead ? 150 : 255);
+        const FRgba Colour = Rgba(ActorColour(A), ActorAlpha(A));
         Canvas.FillCircle(C, R, Colour);
         Canvas.OutlineCircle(C, R, Scaled(Colour, 0.6f));
         if (A.Player && A.Player->bLightForm)
@@ -407,8 +418,7 @@ std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FF
         {
             if ((A.Player || A.Doctor) && !A.Text)
             {
-                const bool bDead = A.Doctor && A.Doctor->State == EDoctorState::Dead;
-                View.AddSolid(A.Shape, Rgba(ActorColour(A), bDead ? 150 : 255), Actors);
+                View.AddSolid(A.Shape, Rgba(ActorColour(A), ActorAlpha(A)), Actors);
             }
             else if (A.Pickup && A.Pickup->bActive)
             {

@@ -77,6 +77,8 @@ struct FSnapDoctor
     bool bAggressive = false;
     int32 PassiveSlot = -1; // the waiting slot it holds, -1 for none
     EDoctorState State = EDoctorState::Passive;
+    // A dead doctor's body: the seconds left before it is removed (0 for none set).
+    float RemovedIn = 0.f;
 };
 
 struct FSnapPickup

@@ -466,7 +466,11 @@ FFrameSnapshot Frame(UWorld& World)
             FSnapDoctor D;
             D.bAggressive = Mode && Mode->CommonKnowledge.IsAggressive(&Doctor);
             D.State = DoctorState(Doctor, D.bAggressive);
-            if (D.State != EDoctorState::Dead)
+            if (D.State == EDoctorState::Dead)
+            {
+                D.RemovedIn = Doctor.GetLifeSpan();
+            }
+            else
             {
                 ++F.Counts.DoctorsAlive;
                 ++(D.bAggressive ? F.Counts.DoctorsAggressive : F.Counts.DoctorsWaiting);

@@ -191,6 +191,10 @@ Json ActorJson(const FSnapActor& A)
         J["doctor"] = {{"state", DoctorStates[static_cast<size_t>(A.Doctor->State)]},
                        {"aggressive", A.Doctor->bAggressive},
                        {"slot", A.Doctor->PassiveSlot}};
+        if (A.Doctor->State == EDoctorState::Dead)
+        {
+            J["doctor"]["removedIn"] = Rounded(A.Doctor->RemovedIn, 1e4);
+        }
     }
     if (A.Pickup)
     {
@@ -247,6 +251,7 @@ FSnapActor ActorFrom(const Json& J)
         D.State = FromName<EDoctorState>(DoctorStates, JsonLines::String(*It, "state"), "doctor state");
         D.bAggressive = JsonLines::Bool(*It, "aggressive");
         D.PassiveSlot = static_cast<int32>(JsonLines::Integer(*It, "slot"));
+        D.RemovedIn = It->contains("removedIn") ? FloatFrom(*It, "removedIn") : 0.f;
         A.Doctor = D;
     }
     if (const auto It = J.find("pickup"); It != J.end())
