@@ -82,6 +82,15 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                 R.Difficulty = JsonLines::String(Line, "difficulty");
                 R.Fps = JsonLines::Number(Line, "fps");
                 R.Seconds = JsonLines::Number(Line, "seconds");
+                // The bounds `run` puts on its own --fps and --seconds.
+                if (R.Fps < 1.0 || R.Fps > 1000.0)
+                {
+                    throw FLineError("\"fps\" must be from 1 to 1000");
+                }
+                if (!(R.Seconds > 0.0) || R.Seconds > 86400.0)
+                {
+                    throw FLineError("\"seconds\" must be above 0 and at most 86400");
+                }
                 bHeader = true;
                 return;
             }
@@ -94,7 +103,7 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
             K.Frame = static_cast<uint64>(Frame);
             K.Key = JsonLines::String(Line, "key");
             K.Event = EventFromName(JsonLines::String(Line, "event"));
-            K.Amount = static_cast<float>(JsonLines::Number(Line, "amount"));
+            K.Amount = JsonLines::Float(Line, "amount");
             K.bGamepad = Line.contains("gamepad") && JsonLines::Bool(Line, "gamepad");
             R.Keys.push_back(std::move(K));
         });

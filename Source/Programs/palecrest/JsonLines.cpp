@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 namespace JsonLines
 {
@@ -74,6 +75,20 @@ double Number(const Json& Object, const char* Key)
         WrongType(Key, "a number", V);
     }
     return V.get<double>();
+}
+
+float ToFloat(double Value, const char* What)
+{
+    if (!(std::fabs(Value) <= static_cast<double>(std::numeric_limits<float>::max())))
+    {
+        throw FLineError(std::string("\"") + What + "\" is out of range");
+    }
+    return static_cast<float>(Value);
+}
+
+float Float(const Json& Object, const char* Key)
+{
+    return ToFloat(Number(Object, Key), Key);
 }
 
 int64_t Integer(const Json& Object, const char* Key)

@@ -29,6 +29,9 @@ double Number(const Json& Object, const char* Key);
 int64_t Integer(const Json& Object, const char* Key);
 std::string String(const Json& Object, const char* Key);
 bool Bool(const Json& Object, const char* Key);
+// A number that a float holds (beyond that, converting would be undefined).
+float Float(const Json& Object, const char* Key);
+float ToFloat(double Value, const char* What);
 // An array of Count numbers.
 std::vector<double> Numbers(const Json& Value, const char* What, size_t Count);
 

@@ -44,12 +44,12 @@ EAttackKind AttackKindFromName(const std::string& Name)
 FVector VectorFrom(const Json& Object, const char* Key)
 {
     const std::vector<double> V = JsonLines::Numbers(JsonLines::Field(Object, Key), Key, 3);
-    return FVector(static_cast<float>(V[0]), static_cast<float>(V[1]), static_cast<float>(V[2]));
+    return FVector(JsonLines::ToFloat(V[0], Key), JsonLines::ToFloat(V[1], Key), JsonLines::ToFloat(V[2], Key));
 }
 
 float FloatFrom(const Json& Object, const char* Key)
 {
-    return static_cast<float>(JsonLines::Number(Object, Key));
+    return JsonLines::Float(Object, Key);
 }
 
 // A shape's size; with its place too for shapes that are not an actor's root.
@@ -149,8 +149,8 @@ FSnapPlayer PlayerFrom(const Json& J)
     P.HeavyGroundCombo = Step(Combo[2]);
     P.SpecialsLocked = JsonLines::String(J, "specialsLocked");
     const std::vector<double> Costs = JsonLines::Numbers(JsonLines::Field(J, "costs"), "costs", 2);
-    P.HealCost = static_cast<float>(Costs[0]);
-    P.OffensiveCost = static_cast<float>(Costs[1]);
+    P.HealCost = JsonLines::ToFloat(Costs[0], "costs");
+    P.OffensiveCost = JsonLines::ToFloat(Costs[1], "costs");
     P.ControlYaw = FloatFrom(J, "controlYaw");
     if (const auto It = J.find("hitbox"); It != J.end())
     {
@@ -562,8 +562,9 @@ FFrameSnapshot NextFrame(const FFrameSnapshot& Previous, const Json& J, Json& Sl
         for (size_t I = 0; I < Offsets.size(); ++I)
         {
             const std::vector<double> O = JsonLines::Numbers(Offsets[I], "offsets", 3);
-            F.PassiveSlots.push_back(Centre + FVector(static_cast<float>(O[0]), static_cast<float>(O[1]),
-                                                      static_cast<float>(O[2])));
+            F.PassiveSlots.push_back(Centre + FVector(JsonLines::ToFloat(O[0], "offsets"),
+                                                      JsonLines::ToFloat(O[1], "offsets"),
+                                                      JsonLines::ToFloat(O[2], "offsets")));
             int32 Holder = -1;
             if (I < Holders.size() && Holders[I].is_string())
             {

@@ -135,6 +135,9 @@ TEST_F(ReplayAndInput, BadReplaysAreRefusedWithTheirFileAndLine)
          Header + "\n" +
              R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2],"yaw":0}],"events":[],"effects":[]})",
          "2: \"location\" must be an array of 3 numbers"},
+        {"location beyond a float",
+         Header + "\n" + R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2,1e300],"yaw":0}],"events":[],"effects":[]})",
+         "2: \"location\" is out of range"},
         {"health of the wrong type",
          Header + "\n" + Frame0 + "\n" +
              R"({"frame":1,"time":0.1,"actors":[{"class":"C","name":"N","location":[1,2,3],"yaw":0,"health":"full"}],"events":[],"effects":[]})",
@@ -261,6 +264,8 @@ TEST_F(ReplayAndInput, BadRecordingsAreRefused)
     const FCase Cases[] = {
         {"a replay", R"({"replay":2})", ":1: not a recording of input"},
         {"other version", R"({"inputs":9})", ":1: input recording version 9 is not supported"},
+        {"endless", R"({"inputs":1,"level":"Arena","seed":1,"difficulty":"","fps":60,"seconds":1e300})",
+         ":1: \"seconds\" must be above 0 and at most 86400"},
         {"unknown event", Header + "\n" + R"({"frame":1,"key":"W","event":"tapped","amount":1})",
          ":2: unknown key event \"tapped\""},
         {"frames going back",
