@@ -1,6 +1,7 @@
 #include "palecrest/InputRecording.h"
 
 #include "palecrest/JsonLines.h"
+#include "palecrest/Match.h"
 
 using JsonLines::FLineError;
 using JsonLines::Json;
@@ -83,9 +84,10 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                 R.Fps = JsonLines::Number(Line, "fps");
                 R.Seconds = JsonLines::Number(Line, "seconds");
                 // The bounds `run` puts on its own --fps and --seconds.
-                if (R.Fps < 1.0 || R.Fps > 1000.0)
+                if (R.Fps < MinFps || R.Fps > MaxFps)
                 {
-                    throw FLineError("\"fps\" must be from 1 to 1000");
+                    throw FLineError("\"fps\" must be from " + std::to_string(static_cast<int>(MinFps)) + " to " +
+                                     std::to_string(static_cast<int>(MaxFps)));
                 }
                 if (!(R.Seconds > 0.0) || R.Seconds > 86400.0)
                 {
