@@ -215,7 +215,8 @@ TEST_F(Window, TheGameCameraShowsThePlayerAtTheCentre)
     for (int X = 40; X < 1280; X += 80)
     {
         const FRgb Pixel = Image.At(X, 640);
-        Floor += ShadeOf(Pixel, Palette::GeometryShade(0.f)) && !Close(Pixel, Palette::Background, 12) ? 1 : 0;
+        Floor +=
+            ShadeOf(Pixel, Palette::GeometryShade(0.f)) && !Close(Pixel, Palette::Background, 12) ? 1 : 0;
     }
     EXPECT_GE(Floor, 8) << "of 16 points along the bottom";
     // And the corner is not the player.
@@ -358,10 +359,17 @@ protected:
         }
     }
 
-    // Runs a shell script on the display.
+    // Runs a shell script on the display, with SDL's software renderer (as on a machine without a
+    // graphics driver). The system libraries behind a real window (the X library, which SDL loads
+    // and unloads itself, and the session bus) keep memory to the end that the leak checker
+    // cannot tell from a leak; leaks stay checked in the off-screen tests, which run the same
+    // window code without them.
     int OnDisplay(const std::string& Script)
     {
-        return std::system(("DISPLAY=" + Display + " bash -c " + ProgramRun::ShellQuoted(Script)).c_str());
+        const std::string Environment =
+            "DISPLAY=" + Display +
+            " SDL_RENDER_DRIVER=software ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"";
+        return std::system((Environment + " bash -c " + ProgramRun::ShellQuoted(Script)).c_str());
     }
 
     std::string Display;
@@ -380,7 +388,8 @@ TEST_F(LiveWindow, PlayedKeysRecordedAndReplayedHeadless)
     const int Status = OnDisplay(Program + " play --seconds 6 --size 400x300 --record " + Record +
                                  " --replay " + LiveReplay + " >" + Out + " 2>" + Err +
                                  " & P=$!\n"
-                                 "W=$(xdotool search --sync --name Palecrest | head -1)\n"
+                                 "W=$(timeout 60 xdotool search --sync --name Palecrest | head -1)\n"
+                                 "[ -n \"$W\" ] || { kill $P; exit 3; }\n"
                                  "xdotool mousemove --window $W 200 150\n"
                                  "sleep 0.5; xdotool keydown w; sleep 1.5; xdotool keyup w\n"
                                  "sleep 2; xdotool click 1; sleep 0.4; xdotool click 1\n"
