@@ -488,7 +488,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
     RunCommand->add_option("LEVEL", RunArgs.Level,
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
-    RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
+    RunCommand
+        ->add_option("--seconds", RunArgs.Seconds,
+                     "The longest game time to play, in seconds (default 60); the fight ends sooner when the "
+                     "player dies or the level is cleared")
         ->check(BoundedNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")

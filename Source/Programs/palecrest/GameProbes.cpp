@@ -157,6 +157,14 @@ bool IsFloatingText(const AActor* Actor)
     return Text && Actor && Actor->IsA(Text);
 }
 
+std::optional<int64> SpawnsLeft(const AActor* Actor)
+{
+    static UClass* const Spawner = ClassNamed("ASpawner");
+    return Spawner && Actor && Actor->IsA(Spawner)
+               ? CallIntegerGetter(const_cast<AActor*>(Actor), "GetNumToSpawn")
+               : std::nullopt;
+}
+
 bool IsPickup(const AActor* Actor)
 {
     static UClass* const Pickup = ClassNamed("APickup");

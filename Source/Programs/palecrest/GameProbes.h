@@ -39,6 +39,9 @@ UClass* ClassNamed(const char* Name);
 bool IsDoctor(const AActor* Actor);
 // Floating combat text (APhysicsText), known by name.
 bool IsFloatingText(const AActor* Actor);
+// A spawner's spawn requests left (GetNumToSpawn: -1 unlimited); empty for any other actor.
+std::optional<int64> SpawnsLeft(const AActor* Actor);
+
 // Pickups (APickup), and of them the light kind (ALightPickup), known by name.
 bool IsPickup(const AActor* Actor);
 bool IsLightPickup(const AActor* Actor);

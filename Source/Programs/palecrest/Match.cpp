@@ -182,7 +182,7 @@ public:
             std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
         Observe();
         WriteReplayFrame();
-        Summary.EndReason = "time limit";
+        Summary.EndReason = MatchEnd::TimeLimit;
         for (uint64 I = 0; I < Frames; ++I)
         {
             World->Tick(Frame);
@@ -192,9 +192,9 @@ public:
             {
                 Progress(World->GetTimeSeconds(), Options.Seconds);
             }
-            if (bPlayerDied)
+            if (const char* Ending = EndingNow())
             {
-                Summary.EndReason = "player died";
+                Summary.EndReason = Ending;
                 break;
             }
         }
@@ -213,6 +213,9 @@ private:
     Json FrameEvents = Json::array();
     bool bPlayerDied = false;
     bool bClosing = false;
+    // As of the last frame observed.
+    bool bSpawnersSpent = true;
+    size_t LiveDoctorCount = 0;
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
     std::set<uint64> DeadDoctors;
@@ -253,6 +256,20 @@ private:
             throw FLevelStartError("the difficulty " + *Options.Difficulty + " could not be set: " + R.Error);
         }
     }
+
+    // The ending reached at this frame boundary, if any.
+    const char* EndingNow() const
+    {
+        if (bPlayerDied)
+        {
+            return MatchEnd::Defeated;
+        }
+        return IsCleared() ? MatchEnd::Cleared : nullptr;
+    }
+
+    // Nothing left to fight: doctors came, every spawner is spent and none is alive. A level that
+    // never had a doctor has nothing to clear.
+    bool IsCleared() const { return Summary.DoctorsSpawned > 0 && bSpawnersSpent && LiveDoctorCount == 0; }
 
     APawn* PlayerPawn() const
     {
@@ -380,8 +397,13 @@ private:
         SettleHit();
         std::vector<AActor*> LiveDoctors;
         uint64 Newest = NewestSeen;
+        bSpawnersSpent = true;
         for (AActor* Actor : World->GetActors())
         {
+            if (const auto Left = GameProbes::SpawnsLeft(Actor))
+            {
+                bSpawnersSpent &= *Left == 0;
+            }
             const bool bNew = Actor->GetUniqueID() > NewestSeen;
             Newest = std::max(Newest, Actor->GetUniqueID());
             if (GameProbes::IsDoctor(Actor))
@@ -402,6 +424,7 @@ private:
             }
         }
         NewestSeen = Newest;
+        LiveDoctorCount = LiveDoctors.size();
         if (const auto Aggressive = GameProbes::AggressiveDoctors(*World, LiveDoctors))
         {
             Summary.MostAggressiveAtOnce =

@@ -22,9 +22,19 @@ enum class EPlayerDriver : uint8
 inline constexpr double MinFps = 1.0;
 inline constexpr double MaxFps = 1000.0;
 
+// How a match ends: the first of the player's death, a level cleared (every spawner spent and no
+// doctor alive) and the time limit; or a stop asked for from outside (a signal).
+namespace MatchEnd
+{
+inline constexpr const char* Defeated = "defeated";
+inline constexpr const char* Cleared = "cleared";
+inline constexpr const char* TimeLimit = "time limit";
+inline constexpr const char* Interrupted = "interrupted";
+} // namespace MatchEnd
+
 struct FMatchOptions
 {
-    double Seconds = 60.0;
+    double Seconds = 60.0; // the longest the match may last
     unsigned Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
@@ -42,7 +52,7 @@ struct FMatchSummary
     double Fps = 0.0;
 
     // How it ended.
-    std::string EndReason; // "time limit" or "player died"
+    std::string EndReason; // one of MatchEnd
     double GameSeconds = 0.0;
     uint64 Frames = 0;
 
