@@ -160,11 +160,67 @@ TEST_F(GameLoopCommand, APickupAtThePlayerStartIsCollectedAtOnceAndGrantsItsTune
     EXPECT_EQ(Player["pickups"], (Json{{"placed", 2}, {"health", 0}, {"energy", 1}}));
     // 30 from the pickup and half a second of regeneration at 1 a second.
     EXPECT_NEAR(Player["energy"].get<double>(), 30.5, 0.1);
+    EXPECT_EQ(Summary["kill_z"], -1100) << "1000 below the floor's underside";
 
     const std::vector<Json> Frames = ReplayFrames(Replay);
     const int64_t Collected = FirstEventFrame(Frames, "OnPickedUp", "Spark");
     EXPECT_GE(Collected, 0);
     EXPECT_LE(Collected, 2) << "collected in the first frames";
     EXPECT_EQ(FirstEventFrame(Frames, "OnPickedUp", "FarAway"), -1);
+}
+// Two floors with a hole between them: a doctor placed over the hole and the two that a spawner
+// brings in over it fall, die at the kill height and are counted as fallen; a pickup placed below
+// the height is removed. With the spawner spent and no doctor alive, the fight is cleared.
+const char* const HoleLevel = R"({"gameMode": {"class": "BP_PalecrestGameMode"}, "killZ": -500,
+  "actors": [
+    {"class": "ABlockingBox", "name": "West", "location": [-1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+    {"class": "ABlockingBox", "name": "East", "location": [1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+    {"class": "APlayerStart", "name": "Start", "location": [-1500, 0, 110]},
+    {"class": "BP_Doctor", "name": "OverTheHole", "location": [0, 0, 100]},
+    {"class": "BP_Pickup", "name": "Sunk", "location": [-1500, 500, -600]},
+    {"class": "BP_SpawnLocation", "name": "HoleGate", "location": [0, 300, 150]},
+    {"class": "BP_Spawner", "name": "HoleSpawner",
+     "properties": {"WhereToSpawn": "HoleGate", "WhatToSpawn": "BP_Doctor"},
+     "calls": [{"function": "SetMinSpawnDelay", "args": [1.0]}, {"function": "SetMaxSpawnDelay", "args": [1.0]},
+               {"function": "SetNumToSpawn", "args": [2]}, {"function": "SetIsActive", "args": [true]}]}
+  ]})";
+
+TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared)
+{
+    const std::string Level = WriteLevel("Hole.json", HoleLevel);
+    const fs::path Replay = Dir / "hole.jsonl";
+    const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "30", "--replay", Replay.string()});
+    ASSERT_TRUE(Summary.is_object());
+    EXPECT_EQ(Summary["kill_z"], -500);
+    EXPECT_EQ(Summary["fell"], (Json{{"doctors", 3}, {"player", 0}, {"other", 1}}));
+    EXPECT_EQ(Summary["doctors"]["spawned"], 3);
+    EXPECT_EQ(Summary["doctors"]["killed"], 3);
+    EXPECT_EQ(Summary["doctors"]["alive"], 0);
+    EXPECT_EQ(Summary["end"], "cleared");
+    EXPECT_LT(Summary["game_seconds"].get<double>(), 5.0);
+
+    // The placed doctor died long before the fight was cleared: the spawner was not spent yet.
+    const std::vector<Json> Frames = ReplayFrames(Replay);
+    ASSERT_FALSE(Frames.empty());
+    const int64_t FirstDeath = FirstEventFrame(Frames, "DeathNotify", "OverTheHole");
+    EXPECT_GT(FirstDeath, 0);
+    EXPECT_GT(Frames.back()["frame"].get<int64_t>(), FirstDeath + 60);
+    for (const Json& Actor : Frames.back()["actors"])
+    {
+        EXPECT_NE(Actor["name"], "Sunk");
+    }
+}
+
+// The player falling is a defeat, at once, with no doctor in sight.
+TEST_F(GameLoopCommand, ThePlayerFallingIsADefeat)
+{
+    const std::string Level = WriteLevel("Void.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "killZ": -200, "actors": [
+      {"class": "APlayerStart", "name": "Start", "location": [0, 0, 110]}]})");
+    const Json Fell = RunJson({Level, "--player", "idle", "--seconds", "10"});
+    ASSERT_TRUE(Fell.is_object());
+    EXPECT_EQ(Fell["end"], "defeated");
+    EXPECT_EQ(Fell["fell"]["player"], 1);
+    EXPECT_LT(Fell["game_seconds"].get<double>(), 2.0);
 }
 } // namespace

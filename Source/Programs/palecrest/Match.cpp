@@ -1,6 +1,7 @@
 #include "palecrest/Match.h"
 
 #include "palecrest/GameProbes.h"
+#include "palecrest/KillHeight.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
@@ -176,6 +177,7 @@ public:
         World->BeginPlay();
         RunLevelStartCalls(Level, Spawned);
         ApplyDifficulty(Spawned.GameMode);
+        Summary.KillZ = KillHeight::For(Level, *World);
 
         const float Frame = static_cast<float>(1.0 / Options.Fps);
         const uint64 Frames =
@@ -186,6 +188,7 @@ public:
         for (uint64 I = 0; I < Frames; ++I)
         {
             World->Tick(Frame);
+            ApplyKillHeight();
             Observe();
             WriteReplayFrame();
             if (Progress)
@@ -389,6 +392,26 @@ private:
         }
         const int64 Lost = std::max<int64>(0, static_cast<int64>(Hit.HealthBefore) - *After);
         (Hit.bOnPlayer ? Summary.DamageTaken : Summary.DamageDealt) += Lost;
+    }
+
+    void ApplyKillHeight()
+    {
+        const APawn* Player = PlayerPawn();
+        for (AActor* Actor : World->GetActors())
+        {
+            switch (KillHeight::Apply(*Actor, Summary.KillZ))
+            {
+            case KillHeight::EFell::Character:
+                ++(Actor == Player ? Summary.FellPlayer : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
+                                                                                       : Summary.FellOther);
+                break;
+            case KillHeight::EFell::Other:
+                ++Summary.FellOther;
+                break;
+            case KillHeight::EFell::No:
+                break;
+            }
+        }
     }
 
     // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
@@ -626,6 +649,9 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     }
     Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    Out << "fell " << S.FellDoctors + S.FellPlayer + S.FellOther << " below the kill height at Z "
+        << Format("%g", S.KillZ) << " (doctors " << S.FellDoctors << ", player " << S.FellPlayer << ", other "
+        << S.FellOther << ")\n";
     Out << "floating texts: " << S.TextsSpawned << " spawned, " << S.TextsExpired << " expired\n";
     Out << "wall time: " << Format("%.2f", WallSeconds) << " s ("
         << (WallSeconds > 0.0 ? Format("%.1f", S.GameSeconds / WallSeconds) + "x" : std::string("n/a"))
@@ -677,6 +703,8 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                     {"killed", S.DoctorsKilled},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    J["kill_z"] = Rounded(S.KillZ);
+    J["fell"] = {{"doctors", S.FellDoctors}, {"player", S.FellPlayer}, {"other", S.FellOther}};
     J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};
     J["wall_seconds"] = Rounded(WallSeconds);
     J["speed"] = WallSeconds > 0.0 ? Json(Rounded(S.GameSeconds / WallSeconds, 10.0)) : Json(nullptr);

@@ -84,6 +84,12 @@ struct FMatchSummary
     int64 DoctorsAlive = 0;
     std::optional<int64> MostAggressiveAtOnce; // empty when the game mode keeps no enemy record
 
+    // What fell below the kill height.
+    double KillZ = 0.0;
+    int64 FellDoctors = 0;
+    int64 FellPlayer = 0;
+    int64 FellOther = 0; // every other actor, removed
+
     // Floating combat text.
     int64 TextsSpawned = 0;
     int64 TextsExpired = 0;
