@@ -223,4 +223,27 @@ TEST_F(GameLoopCommand, ThePlayerFallingIsADefeat)
     EXPECT_EQ(Fell["fell"]["player"], 1);
     EXPECT_LT(Fell["game_seconds"].get<double>(), 2.0);
 }
+// A gate inside a wall: every request is refused and still uses up the count; the summary says
+// which spawner and why, and a level whose doctors never came has nothing cleared.
+TEST_F(GameLoopCommand, ABlockedGateGivesRefusedSpawns)
+{
+    const std::string Level =
+        WriteLevel("Blocked.json", std::string(R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "actors": [)") + FloorAndStart + R"(,
+        {"class": "ABlockingBox", "name": "Wall", "location": [800, 0, 200], "properties": {"BoxExtent": [100, 100, 200]}},
+        {"class": "BP_SpawnLocation", "name": "WallGate", "location": [800, 0, 150]},
+        {"class": "BP_Spawner", "name": "SouthSpawner", "properties": {"WhereToSpawn": "WallGate", "WhatToSpawn": "BP_Doctor"},
+         "calls": [{"function": "SetMinSpawnDelay", "args": [0.5]}, {"function": "SetNumToSpawn", "args": [2]},
+                   {"function": "SetIsActive", "args": [true]}]}]})");
+    FProgram Text(Dir, {"run", Level, "--player", "idle", "--seconds", "4"});
+    ASSERT_EQ(Text.Wait(), 0) << Text.Stderr();
+    const std::string Out = Text.Stdout();
+    EXPECT_NE(Out.find("\nspawns refused: 2 (SouthSpawner: gate blocked (2))\n"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\nend: time limit after 4.00 s"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\ndoctors: 0 spawned"), std::string::npos) << Out;
+
+    const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "4"});
+    EXPECT_EQ(Summary["spawns_refused"],
+              Json::parse(R"([{"spawner": "SouthSpawner", "reason": "gate blocked", "count": 2}])"));
+}
 } // namespace

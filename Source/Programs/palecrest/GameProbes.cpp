@@ -165,6 +165,19 @@ std::optional<int64> SpawnsLeft(const AActor* Actor)
                : std::nullopt;
 }
 
+std::string SpawnRefusalReason(const AActor* Spawner)
+{
+    // The spawner asks only for actor classes, so the world refuses one of them only for being
+    // abstract or for a blocked spot.
+    const FValue What = Spawner ? Spawner->GetPropertyValue("WhatToSpawn") : FValue{};
+    UClass* const* Class = std::get_if<UClass*>(&What);
+    if (Class && *Class && !(*Class)->GetNativeClass()->CanCreate())
+    {
+        return "class " + (*Class)->GetName() + " cannot be made";
+    }
+    return "gate blocked";
+}
+
 bool IsPickup(const AActor* Actor)
 {
     static UClass* const Pickup = ClassNamed("APickup");

@@ -42,6 +42,10 @@ bool IsFloatingText(const AActor* Actor);
 // A spawner's spawn requests left (GetNumToSpawn: -1 unlimited); empty for any other actor.
 std::optional<int64> SpawnsLeft(const AActor* Actor);
 
+// Why a spawner's request came back empty: "gate blocked" when the engine refused the spot, or
+// that its class cannot be made.
+std::string SpawnRefusalReason(const AActor* Spawner);
+
 // Pickups (APickup), and of them the light kind (ALightPickup), known by name.
 bool IsPickup(const AActor* Actor);
 bool IsLightPickup(const AActor* Actor);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -325,6 +326,10 @@ private:
                 ++Summary.DoctorsKilled;
             }
         }
+        else if (Event == "OnSpawn" && GameProbes::SpawnsLeft(Actor))
+        {
+            CountSpawnRequest(*Actor, Args);
+        }
         else if (Event == "OnPickedUp" && GameProbes::IsPickup(Actor))
         {
             ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected : Summary.HealthPickupsCollected);
@@ -348,6 +353,25 @@ private:
                 ++Summary.SpecialsRefused;
             }
         }
+    }
+
+    // OnSpawn(NewSpawn): an empty result is a refused request.
+    void CountSpawnRequest(const AActor& Spawner, const FEventArgs& Args)
+    {
+        UObject* const* NewSpawn = Args.empty() ? nullptr : std::get_if<UObject*>(&Args[0]);
+        if (NewSpawn && *NewSpawn)
+        {
+            return;
+        }
+        const std::string Reason = GameProbes::SpawnRefusalReason(&Spawner);
+        auto& Refused = Summary.RefusedSpawns;
+        auto It = std::find_if(Refused.begin(), Refused.end(), [&](const FMatchSummary::FRefusedSpawns& R)
+                               { return R.Spawner == Spawner.GetName() && R.Reason == Reason; });
+        if (It == Refused.end())
+        {
+            It = Refused.insert(Refused.end(), {Spawner.GetName(), Reason, 0});
+        }
+        ++It->Count;
     }
 
     // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser). Damage dealt and taken
@@ -649,6 +673,15 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     }
     Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    int64 Refused = 0;
+    std::string RefusedBy;
+    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
+    {
+        Refused += R.Count;
+        RefusedBy += (RefusedBy.empty() ? "" : ", ") + R.Spawner + ": " + R.Reason +
+                     (R.Count > 1 ? " (" + std::to_string(R.Count) + ")" : "");
+    }
+    Out << "spawns refused: " << Refused << (RefusedBy.empty() ? "" : " (" + RefusedBy + ")") << "\n";
     Out << "fell " << S.FellDoctors + S.FellPlayer + S.FellOther << " below the kill height at Z "
         << Format("%g", S.KillZ) << " (doctors " << S.FellDoctors << ", player " << S.FellPlayer << ", other "
         << S.FellOther << ")\n";
@@ -703,6 +736,12 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                     {"killed", S.DoctorsKilled},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    Json Refused = Json::array();
+    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
+    {
+        Refused.push_back({{"spawner", R.Spawner}, {"reason", R.Reason}, {"count", R.Count}});
+    }
+    J["spawns_refused"] = std::move(Refused);
     J["kill_z"] = Rounded(S.KillZ);
     J["fell"] = {{"doctors", S.FellDoctors}, {"player", S.FellPlayer}, {"other", S.FellOther}};
     J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 enum class EPlayerDriver : uint8
 {
@@ -83,6 +84,16 @@ struct FMatchSummary
     int64 DoctorsKilled = 0;
     int64 DoctorsAlive = 0;
     std::optional<int64> MostAggressiveAtOnce; // empty when the game mode keeps no enemy record
+
+    // Spawn requests that came back empty (each still used up one of the spawner's count), per
+    // spawner and reason in the order they first happened.
+    struct FRefusedSpawns
+    {
+        std::string Spawner;
+        std::string Reason;
+        int64 Count = 0;
+    };
+    std::vector<FRefusedSpawns> RefusedSpawns;
 
     // What fell below the kill height.
     double KillZ = 0.0;
