@@ -246,4 +246,35 @@ TEST_F(GameLoopCommand, ABlockedGateGivesRefusedSpawns)
     EXPECT_EQ(Summary["spawns_refused"],
               Json::parse(R"([{"spawner": "SouthSpawner", "reason": "gate blocked", "count": 2}])"));
 }
+// A long run stopped by a signal sums up what was played: the summary and the replay are whole
+// and agree, and the exit code tells which signal stopped it.
+TEST_F(GameLoopCommand, ASignalStopsTheRunWithAWholeSummaryAndReplay)
+{
+    struct FCase
+    {
+        int Signal;
+        int Exit;
+    };
+    for (const FCase& Case : {FCase{SIGINT, 130}, FCase{SIGTERM, 143}})
+    {
+        SCOPED_TRACE("signal " + std::to_string(Case.Signal));
+        const fs::path Replay = Dir / ("stopped-" + std::to_string(Case.Signal) + ".jsonl");
+        FProgram Program(Dir, {"run", "Arena", "--seconds", "36000", "--json", "--replay", Replay.string()});
+        // Stop it once it is well under way.
+        for (int Wait = 0; Wait < 1000 && ReadAll(Replay).size() < 200000; ++Wait)
+        {
+            usleep(10000);
+        }
+        Program.Signal(Case.Signal);
+        ASSERT_EQ(Program.Wait(), Case.Exit) << Program.Stderr();
+        const Json Summary = Json::parse(Program.Stdout());
+        EXPECT_EQ(Summary["end"], "interrupted");
+        EXPECT_GT(Summary["frames"].get<int64_t>(), 0);
+        EXPECT_LT(Summary["game_seconds"].get<double>(), 36000.0);
+        const std::vector<Json> Frames = ReplayFrames(Replay);
+        ASSERT_EQ(static_cast<int64_t>(Frames.size()), Summary["frames"].get<int64_t>() + 1)
+            << "the start and every frame played, each line whole";
+        EXPECT_EQ(Frames.back()["frame"], Summary["frames"]);
+    }
+}
 } // namespace

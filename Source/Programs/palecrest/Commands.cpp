@@ -2,6 +2,7 @@
 
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Match.h"
+#include "palecrest/StopSignals.h"
 
 #include "Object/Reflection.h"
 
@@ -201,6 +202,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
 
     const auto WallStart = std::chrono::steady_clock::now();
     FMatchSummary Summary;
+    FStopSignals Signals;
+    Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
         Summary = PlayMatch(*Level, Options, ReplayFile.is_open() ? &ReplayFile : nullptr,
@@ -225,7 +228,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
     {
         PrintSummary(Summary, WallSeconds, Console.Out);
     }
-    return ExitSuccess;
+    // Stopped by a signal: the shell's convention, 128 and the signal's number.
+    return FStopSignals::Received() ? 128 + FStopSignals::Received() : ExitSuccess;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -188,6 +188,11 @@ public:
         Summary.EndReason = MatchEnd::TimeLimit;
         for (uint64 I = 0; I < Frames; ++I)
         {
+            if (Options.ShouldStop && Options.ShouldStop())
+            {
+                Summary.EndReason = MatchEnd::Interrupted;
+                break;
+            }
             World->Tick(Frame);
             ApplyKillHeight();
             Observe();

@@ -41,6 +41,8 @@ struct FMatchOptions
     EPlayerDriver Player = EPlayerDriver::Auto;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
     double Fps = 60.0;
+    // Asked before every frame; true stops the match there ("interrupted").
+    std::function<bool()> ShouldStop;
 };
 
 struct FMatchSummary
