@@ -277,4 +277,48 @@ TEST_F(GameLoopCommand, ASignalStopsTheRunWithAWholeSummaryAndReplay)
         EXPECT_EQ(Frames.back()["frame"], Summary["frames"]);
     }
 }
+// The header names the difficulty as played: the pair the game mode's record holds once the
+// level's calls and then --difficulty have run. A pair setter only stores, so it shows only when
+// a later SetDifficultyLevel applies it.
+TEST_F(GameLoopCommand, TheHeaderShowsTheDifficultyAsPlayed)
+{
+    const auto LevelWithCalls = [&](const std::string& Name, const std::string& GameMode)
+    {
+        return WriteLevel(Name + ".json", "{\"gameMode\": " + GameMode + ", \"actors\": [" +
+                                              std::string(FloorAndStart) + "]}");
+    };
+    const std::string Stored = LevelWithCalls("Stored", R"({"class": "BP_PalecrestGameMode", "calls": [
+            {"function": "SetDifficultyLevel", "args": ["DS_EASY"]}, {"function": "SetEasyModeValues", "args": [5, 6]}]})");
+    const std::string Silent = LevelWithCalls("Silent", R"({"class": "BP_PalecrestGameMode"})");
+    const std::string Hard = LevelWithCalls(
+        "Hard",
+        R"({"class": "BP_PalecrestGameMode", "calls": [{"function": "SetDifficultyLevel", "args": ["DS_HARD"]}]})");
+    const std::string Plain = LevelWithCalls("Plain", R"({"class": "AGameMode"})");
+    struct FCase
+    {
+        std::vector<std::string> Args;
+        std::string Shown;
+    };
+    const FCase Cases[] = {
+        {{Stored}, "difficulty easy (2 aggressive, 2 attacking)"},
+        {{Stored, "--difficulty", "easy"}, "difficulty easy (5 aggressive, 6 attacking)"},
+        {{Silent}, "difficulty easy (2 aggressive, 2 attacking)"},
+        {{Hard}, "difficulty hard (7 aggressive, 7 attacking)"},
+        {{Hard, "--difficulty", "normal"}, "difficulty normal (4 aggressive, 4 attacking)"},
+        {{Plain}, "difficulty none, "},
+    };
+    for (const FCase& Case : Cases)
+    {
+        std::vector<std::string> Args = {"run", "--player", "idle", "--seconds", "0.1"};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        SCOPED_TRACE(Case.Shown);
+        FProgram Program(Dir, Args);
+        ASSERT_EQ(Program.Wait(), 0) << Program.Stderr();
+        const std::string Out = Program.Stdout();
+        EXPECT_NE(Out.substr(0, Out.find('\n')).find(Case.Shown), std::string::npos) << Out;
+    }
+    const Json Summary = RunJson({"--player", "idle", "--seconds", "0.1", Stored, "--difficulty", "easy"});
+    EXPECT_EQ(Summary["difficulty"], "easy");
+    EXPECT_EQ(Summary["difficulty_limits"], (Json{{"aggressive", 5}, {"attacking", 6}}));
+}
 } // namespace

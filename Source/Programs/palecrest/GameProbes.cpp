@@ -6,6 +6,8 @@
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "World/World.h"
 
+#include <cctype>
+
 // The enemy record is a plain member of the game's game mode, not reflected: read it natively.
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Framework/PalecrestGameMode.h"
@@ -188,6 +190,29 @@ bool IsLightPickup(const AActor* Actor)
 {
     static UClass* const Light = ClassNamed("ALightPickup");
     return Light && Actor && Actor->IsA(Light);
+}
+
+std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World)
+{
+    const auto* GameMode = dynamic_cast<const APalecrestGameMode*>(World.GetAuthGameMode());
+    if (!GameMode)
+    {
+        return std::nullopt;
+    }
+    const int64 Setting = static_cast<int64>(GameMode->GetDifficultyLevel());
+    const FEnum* Names = TEnumInfo<DifficultySettings>::Get();
+    std::string Level = Names ? Names->NameOf(Setting) : std::to_string(Setting);
+    // DS_HARD reads as "hard", as the command line names it.
+    if (Level.rfind("DS_", 0) == 0)
+    {
+        Level = Level.substr(3);
+        for (char& C : Level)
+        {
+            C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        }
+    }
+    return FDifficultyInEffect{Level, GameMode->CommonKnowledge.GetNumAggressive(),
+                               GameMode->CommonKnowledge.GetNumAttacking()};
 }
 
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors)

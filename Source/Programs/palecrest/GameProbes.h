@@ -50,6 +50,16 @@ std::string SpawnRefusalReason(const AActor* Spawner);
 bool IsPickup(const AActor* Actor);
 bool IsLightPickup(const AActor* Actor);
 
+// The difficulty the game mode plays at: its level ("easy", "normal", "hard", or the value's own
+// name) and the two limits its enemy record holds now. Empty when the game mode keeps no record.
+struct FDifficultyInEffect
+{
+    std::string Level;
+    int64 NumAggressive = 0;
+    int64 NumAttacking = 0;
+};
+std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World);
+
 // How many of the given live doctors the game mode's enemy record holds aggressive now; empty
 // when the game mode keeps no such record.
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors);

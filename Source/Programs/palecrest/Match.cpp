@@ -45,28 +45,6 @@ const char* DifficultyValue(const std::string& Option)
     return nullptr;
 }
 
-// What the level's own start calls set, as the summary names it.
-std::string LevelDifficulty(const FLevel& Level)
-{
-    std::string Out = "default";
-    for (const FLevelCall& Call : Level.GameMode.Calls)
-    {
-        if (Call.Function == "SetDifficultyLevel" && Call.Args.size() == 1)
-        {
-            const auto* Value = std::get_if<std::string>(&Call.Args[0].Value);
-            Out = Value ? *Value : "default";
-            for (const auto& D : Difficulties)
-            {
-                if (Out == D.Value)
-                {
-                    Out = D.Option;
-                }
-            }
-        }
-    }
-    return Out;
-}
-
 UClass* DriverClass(EPlayerDriver Driver)
 {
     switch (Driver)
@@ -163,7 +141,6 @@ public:
         Summary.Level = Level.File;
         Summary.Seed = Options.Seed;
         Summary.Fps = Options.Fps;
-        Summary.Difficulty = Options.Difficulty ? *Options.Difficulty : LevelDifficulty(Level);
 
         // Spawners draw their first delay when they are made, so the seed comes first.
         std::srand(Options.Seed);
@@ -178,6 +155,7 @@ public:
         World->BeginPlay();
         RunLevelStartCalls(Level, Spawned);
         ApplyDifficulty(Spawned.GameMode);
+        ReadDifficulty();
         Summary.KillZ = KillHeight::For(Level, *World);
 
         const float Frame = static_cast<float>(1.0 / Options.Fps);
@@ -279,6 +257,18 @@ private:
     // Nothing left to fight: doctors came, every spawner is spent and none is alive. A level that
     // never had a doctor has nothing to clear.
     bool IsCleared() const { return Summary.DoctorsSpawned > 0 && bSpawnersSpent && LiveDoctorCount == 0; }
+
+    // What the game mode plays at once the level's calls and the command line's choice ran.
+    void ReadDifficulty()
+    {
+        const auto InEffect = GameProbes::DifficultyInEffect(*World);
+        Summary.Difficulty = InEffect ? InEffect->Level : "none";
+        if (InEffect)
+        {
+            Summary.NumAggressive = InEffect->NumAggressive;
+            Summary.NumAttacking = InEffect->NumAttacking;
+        }
+    }
 
     APawn* PlayerPawn() const
     {
@@ -647,7 +637,12 @@ FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
-    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty << ", player "
+    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty;
+    if (S.NumAggressive && S.NumAttacking)
+    {
+        Out << " (" << *S.NumAggressive << " aggressive, " << *S.NumAttacking << " attacking)";
+    }
+    Out << ", player "
         << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
     Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time ("
         << S.Frames << " frames)\n";
@@ -702,6 +697,9 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     J["level"] = S.Level;
     J["seed"] = S.Seed;
     J["difficulty"] = S.Difficulty;
+    J["difficulty_limits"] = S.NumAggressive && S.NumAttacking
+                                 ? Json{{"aggressive", *S.NumAggressive}, {"attacking", *S.NumAttacking}}
+                                 : Json(nullptr);
     J["player_driver"] = S.Player;
     J["fps"] = S.Fps;
     J["end"] = S.EndReason;

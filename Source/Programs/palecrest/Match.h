@@ -50,7 +50,10 @@ struct FMatchSummary
     // What was played.
     std::string Level;
     unsigned Seed = 0;
-    std::string Difficulty;
+    std::string Difficulty; // the level played at, "none" for a game mode without one
+    // The enemy record's limits as played (after the level's calls and --difficulty).
+    std::optional<int64> NumAggressive;
+    std::optional<int64> NumAttacking;
     std::string Player;
     double Fps = 0.0;
 
