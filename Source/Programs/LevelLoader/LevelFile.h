@@ -14,6 +14,7 @@
 //   }
 #pragma once
 #include "Core/Math.h"
+#include "Core/NameSuggest.h"
 #include "Object/Object.h"
 
 #include <map>
@@ -108,6 +109,3 @@ FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World);
 // The level's calls, the game mode's first, then each actor's in file order.
 void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned);
 
-// Helpers shared with the command line: the nearest of Candidates to Word, if one is close enough
-// to be a likely misspelling.
-std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates);
