@@ -119,6 +119,7 @@ namespace
 struct FAssetTable
 {
     std::map<std::string, std::unique_ptr<UObject>> ByPath;
+    std::map<std::string, std::string> Declared;
 };
 FAssetTable& Assets()
 {
@@ -144,6 +145,15 @@ UObject* FindOrCreate(UClass* Class, const std::string& Path)
         Table.emplace(Path, std::move(Obj));
     }
     return Raw;
+}
+
+void Declare(const std::string& Path, const std::string& ClassName) { Assets().Declared[Path] = ClassName; }
+
+const std::string* DeclaredClass(const std::string& Path)
+{
+    const auto& Declared = Assets().Declared;
+    const auto It = Declared.find(Path);
+    return It == Declared.end() ? nullptr : &It->second;
 }
 
 UObject* Find(const std::string& Path)

@@ -67,4 +67,10 @@ UObject* FindOrCreate(UClass* Class, const std::string& Path);
 template <class T> T* Get(const std::string& Path) { return static_cast<T*>(FindOrCreate(T::StaticClass(), Path)); }
 // An existing asset at that path, or null.
 UObject* Find(const std::string& Path);
+
+// The catalogue of the assets a game ships, by path and class name. Declaring makes nothing:
+// tools check a path against it before anything is loaded.
+void Declare(const std::string& Path, const std::string& ClassName);
+// The declared class name of the asset at that path, or null for a path the game does not ship.
+const std::string* DeclaredClass(const std::string& Path);
 } // namespace FAssets

@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "GameFramework/GameplayStatics.h"
+#include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
 #include "World/World.h"
 
@@ -261,6 +262,71 @@ public:
         return Level;
     }
 
+    // A tuning: class names, each with property paths and values, checked with the class-defaults
+    // access rule.
+    FTuning CheckTuning(const Json& Root)
+    {
+        FTuning Tuning;
+        if (!Root.is_object())
+        {
+            Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
+                                    Describe(Root));
+        }
+        ExpectKeys(Root, "", {"description", "defaults"});
+        if (Root.contains("description"))
+        {
+            Tuning.Description = String(Root["description"], "description");
+        }
+        if (!Root.contains("defaults"))
+        {
+            Refuse("top level", "expected the key \"defaults\": class names, each with its property paths and values");
+        }
+        const Json& Classes = Root["defaults"];
+        if (!Classes.is_object())
+        {
+            Refuse("defaults", "expected an object of class names, got " + Describe(Classes));
+        }
+        for (const auto& [ClassName, Values] : Classes.items())
+        {
+            const std::string Place = SubPlace("defaults", ClassName);
+            UClass* Class = ClassByName(Json(ClassName), Place, nullptr, "a class");
+            if (!Values.is_object())
+            {
+                Refuse(Place, "expected an object of property paths and values, got " + Describe(Values));
+            }
+            for (const auto& [Path, Value] : Values.items())
+            {
+                Tuning.Entries.push_back(CheckTunedValue(Class, Path, Value, SubPlace(Place, Path)));
+            }
+        }
+        return Tuning;
+    }
+
+    FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
+    {
+        const FPathTarget Target = ResolvePropertyPath(Class, Path);
+        if (!Target.Ok())
+        {
+            Refuse(Place, Target.Error);
+        }
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults); !Refused.empty())
+        {
+            Refuse(Place, Refused + " (" + AccessText(Target.Edit) + ")");
+        }
+        if (!Target.bSettable)
+        {
+            Refuse(Place, Path + " (" + Target.TypeName + ") cannot be tuned by name" +
+                              (Target.Struct ? "; name one of its fields" : ""));
+        }
+        const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
+        const FLevelValue Checked = Convert(Value, Type, Place);
+        if (Checked.IsActorReference())
+        {
+            Refuse(Place, "a tuning sets class defaults and cannot name an actor of a level");
+        }
+        return FTunedValue{Class, Path, Checked.Value, Place};
+    }
+
 private:
     std::map<std::string, FKnownActor> Names;
 
@@ -480,6 +546,11 @@ private:
         for (const auto& [Name, Value] : J.items())
         {
             const std::string PropPlace = SubPlace(Place, Name);
+            if (Name.find_first_of(".[") != std::string::npos)
+            {
+                Out.Properties.push_back({Name, CheckPathValue(Out.Class, Name, Value, PropPlace)});
+                continue;
+            }
             const FProperty* P = Out.Class->FindProperty(Name);
             if (!P)
             {
@@ -508,6 +579,25 @@ private:
         }
     }
 
+    // A struct field, array element or sub-object property of a placed actor.
+    FLevelValue CheckPathValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
+    {
+        const FPathTarget Target = ResolvePropertyPath(Class, Path);
+        if (!Target.Ok())
+        {
+            Refuse(Place, Target.Error);
+        }
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance); !Refused.empty())
+        {
+            Refuse(Place, Refused + " (" + AccessText(Target.Edit) + "); expected a value editable anywhere");
+        }
+        if (!Target.bSettable)
+        {
+            Refuse(Place, Path + " (" + Target.TypeName + ") cannot be given in a level file");
+        }
+        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true}, Place);
+    }
+
     static std::string AccessText(EEditAccess Edit)
     {
         switch (Edit)
@@ -516,6 +606,8 @@ private:
             return "it is set on class defaults only";
         case EEditAccess::Visible:
             return "it is shown read-only";
+        case EEditAccess::Anywhere:
+            return "it is editable anywhere";
         default:
             return "it is not shown to designers";
         }
@@ -910,30 +1002,58 @@ std::string FLevelError::ToString() const
     return Out + ": " + Message;
 }
 
-FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
+namespace
 {
-    FLevelLoadResult Result;
-    Json Root;
+// Reads a whole file, or says why it cannot.
+std::optional<std::string> ReadText(const std::string& Path, FLevelError& Error, const char* Expected)
+{
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+    {
+        Error = {Path, "", std::string("cannot open the file; expected ") + Expected};
+        return std::nullopt;
+    }
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    if (In.bad())
+    {
+        Error = {Path, "", "cannot read the file"};
+        return std::nullopt;
+    }
+    return Text.str();
+}
+
+std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, FLevelError& Error)
+{
     try
     {
-        Root = Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        return Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
     }
     catch (const Json::parse_error& E)
     {
-        Result.Error = {FileLabel, LineAndColumn(Text, E.byte),
-                        "malformed JSON: " + ParseErrorText(E.what())};
-        return Result;
+        Error = {FileLabel, LineAndColumn(Text, E.byte), "malformed JSON: " + ParseErrorText(E.what())};
     }
     catch (const Json::exception& E)
     {
-        // A number beyond any range, for one: the parser gives no position for it.
-        Result.Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
+        Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
+    }
+    return std::nullopt;
+}
+} // namespace
+
+FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
+{
+    FLevelLoadResult Result;
+    // A number beyond any range, for one, comes with no position.
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, Result.Error);
+    if (!Root)
+    {
         return Result;
     }
     try
     {
         FLevelChecker Checker;
-        FLevel Level = Checker.Check(Root);
+        FLevel Level = Checker.Check(*Root);
         Level.File = FileLabel;
         Result.Level = std::move(Level);
     }
@@ -944,24 +1064,108 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     return Result;
 }
 
+FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
+{
+    FTuningLoadResult Result;
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, Result.Error);
+    if (!Root)
+    {
+        return Result;
+    }
+    try
+    {
+        FLevelChecker Checker;
+        FTuning Tuning = Checker.CheckTuning(*Root);
+        Tuning.File = FileLabel;
+        Result.Tuning = std::move(Tuning);
+    }
+    catch (const FRefusal& R)
+    {
+        Result.Error = {FileLabel, R.Place, R.Message};
+    }
+    return Result;
+}
+
+FTuningLoadResult LoadTuningFile(const std::string& Path)
+{
+    FTuningLoadResult Result;
+    const std::optional<std::string> Text = ReadText(Path, Result.Error, "a readable tuning file (.json)");
+    return Text ? ParseTuning(*Text, Path) : Result;
+}
+
+FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
+{
+    FTuningLoadResult Result;
+    const std::string Label = "--set " + Assignment;
+    const size_t Equals = Assignment.find('=');
+    const size_t Dot = Assignment.find('.');
+    if (Equals == std::string::npos || Dot == std::string::npos || Dot > Equals || Dot == 0 || Dot + 1 == Equals)
+    {
+        Result.Error = {Label, "", "expected CLASS.PATH=VALUE, as in BP_Doctor.HealthComponent.MaxHealthAllowed=60"};
+        return Result;
+    }
+    const std::string ClassName = Assignment.substr(0, Dot);
+    const std::string Path = Assignment.substr(Dot + 1, Equals - Dot - 1);
+    const std::string ValueText = Assignment.substr(Equals + 1);
+    // The value is written as in a level file; a bare word (an enumeration value, a class name)
+    // reads as a string.
+    Json Value;
+    try
+    {
+        Value = Json::parse(ValueText);
+    }
+    catch (const Json::exception&)
+    {
+        Value = ValueText;
+    }
+    try
+    {
+        FLevelChecker Checker;
+        UClass* Class = FClassRegistry::Find(ClassName);
+        if (!Class)
+        {
+            std::vector<std::string> Known;
+            for (const UClass* C : FClassRegistry::All())
+            {
+                Known.push_back(C->GetName());
+            }
+            const auto Near = NearestName(ClassName, Known);
+            throw FRefusal{ClassName, "no class named " + Quoted(ClassName) +
+                                          (Near ? " (did you mean " + Quoted(*Near) + "?)" : std::string())};
+        }
+        FTuning Tuning;
+        Tuning.File = Label;
+        Tuning.Entries.push_back(Checker.CheckTunedValue(Class, Path, Value, ClassName + "." + Path));
+        Result.Tuning = std::move(Tuning);
+    }
+    catch (const FRefusal& R)
+    {
+        Result.Error = {"--set", R.Place, R.Message};
+    }
+    return Result;
+}
+
+void ApplyTuning(const FTuning& Tuning)
+{
+    for (const FTunedValue& V : Tuning.Entries)
+    {
+        V.Class->SetTunedValue(V.Path, V.Value);
+    }
+}
+
+void ClearTuning(const FTuning& Tuning)
+{
+    for (const FTunedValue& V : Tuning.Entries)
+    {
+        V.Class->ClearTunedValues();
+    }
+}
+
 FLevelLoadResult LoadLevelFile(const std::string& Path)
 {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-    {
-        FLevelLoadResult Result;
-        Result.Error = {Path, "", "cannot open the file; expected a readable level file (.json)"};
-        return Result;
-    }
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    if (In.bad())
-    {
-        FLevelLoadResult Result;
-        Result.Error = {Path, "", "cannot read the file"};
-        return Result;
-    }
-    return ParseLevel(Text.str(), Path);
+    FLevelLoadResult Result;
+    const std::optional<std::string> Text = ReadText(Path, Result.Error, "a readable level file (.json)");
+    return Text ? ParseLevel(*Text, Path) : Result;
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)
