@@ -5,6 +5,9 @@
 
 namespace
 {
+// A name this long is no misspelling of a short one (and its distance would cost its length squared).
+constexpr size_t MaxSuggestedNameLength = 64;
+
 // Case-insensitive optimal string alignment distance (a swap of neighbours counts as one edit).
 size_t EditDistance(const std::string& A, const std::string& B)
 {
@@ -36,11 +39,20 @@ size_t EditDistance(const std::string& A, const std::string& B)
 
 std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates)
 {
+    if (Word.size() > MaxSuggestedNameLength)
+    {
+        return std::nullopt;
+    }
     const size_t Allowed = Word.size() <= 4 ? 1 : (Word.size() <= 8 ? 2 : 3);
     std::optional<std::string> Best;
     size_t BestDistance = Allowed + 1;
     for (const std::string& C : Candidates)
     {
+        // Every edit changes the length by at most one.
+        if ((C.size() > Word.size() ? C.size() - Word.size() : Word.size() - C.size()) > Allowed)
+        {
+            continue;
+        }
         const size_t D = EditDistance(Word, C);
         if (D < BestDistance)
         {
@@ -50,4 +62,3 @@ std::optional<std::string> NearestName(const std::string& Word, const std::vecto
     }
     return Best;
 }
-

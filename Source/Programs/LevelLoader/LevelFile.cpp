@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -36,9 +39,11 @@ struct FRefusal
     throw FRefusal{Place, Message};
 }
 
+// A name a file gave, in quotes; a very long one (a corrupt file, a pasted blob) is cut so that the
+// message stays readable, with its length said.
 std::string Quoted(const std::string& S)
 {
-    return "\"" + S + "\"";
+    return QuotedForMessage(S);
 }
 
 std::string Join(const std::vector<std::string>& Items, const char* Separator = ", ")
@@ -51,8 +56,9 @@ std::string Join(const std::vector<std::string>& Items, const char* Separator = 
     return Out;
 }
 
-std::string SubPlace(const std::string& Place, const std::string& Key)
+std::string SubPlace(const std::string& Place, const std::string& RawKey)
 {
+    const std::string Key = RawKey.size() > MaxNameLengthInMessages ? QuotedForMessage(RawKey) : RawKey;
     if (Place.empty())
     {
         return Key;
@@ -74,7 +80,10 @@ std::string Describe(const Json& J)
     case Json::value_t::boolean:
         return J.get<bool>() ? "true" : "false";
     case Json::value_t::string:
-        return "the string " + J.dump();
+    {
+        const auto& S = J.get_ref<const std::string&>();
+        return "the string " + (S.size() > MaxNameLengthInMessages ? QuotedForMessage(S) : J.dump());
+    }
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
@@ -910,6 +919,47 @@ std::string LineAndColumn(const std::string& Text, size_t Byte)
     return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
 }
 
+// The byte offset at which arrays and objects first nest deeper than MaxLevelNestingDepth, if they
+// do. The parser itself copes with any depth, but the values it builds are copied and compared
+// recursively, so a deep file must be refused before it is parsed. Strings and comments are skipped
+// as the parser reads them; where the text is malformed the parser reports it anyway.
+std::optional<size_t> TooDeepAt(const std::string& Text)
+{
+    size_t Depth = 0;
+    for (size_t I = 0; I < Text.size(); ++I)
+    {
+        const char C = Text[I];
+        if (C == '"')
+        {
+            for (++I; I < Text.size() && Text[I] != '"'; ++I)
+            {
+                I += Text[I] == '\\' ? 1 : 0;
+            }
+        }
+        else if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '/')
+        {
+            I = std::min(Text.find('\n', I), Text.size());
+        }
+        else if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '*')
+        {
+            const size_t End = Text.find("*/", I + 2);
+            I = End == std::string::npos ? Text.size() : End + 1;
+        }
+        else if (C == '[' || C == '{')
+        {
+            if (++Depth > MaxLevelNestingDepth)
+            {
+                return I;
+            }
+        }
+        else if ((C == ']' || C == '}') && Depth > 0)
+        {
+            --Depth;
+        }
+    }
+    return std::nullopt;
+}
+
 // The parser's own words, without its exception prefix and position.
 std::string ParseErrorText(std::string What)
 {
@@ -1002,29 +1052,34 @@ std::string FLevelError::ToString() const
     return Out + ": " + Message;
 }
 
-namespace
+std::string QuotedForMessage(const std::string& Name)
 {
-// Reads a whole file, or says why it cannot.
-std::optional<std::string> ReadText(const std::string& Path, FLevelError& Error, const char* Expected)
-{
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
+    if (Name.size() <= MaxNameLengthInMessages)
     {
-        Error = {Path, "", std::string("cannot open the file; expected ") + Expected};
-        return std::nullopt;
+        return "\"" + Name + "\"";
     }
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    if (In.bad())
+    // Cut on a character boundary: the rest of a UTF-8 sequence starts 10xxxxxx.
+    size_t Cut = MaxNameLengthInMessages - 16;
+    while (Cut > 0 && (static_cast<unsigned char>(Name[Cut]) & 0xC0) == 0x80)
     {
-        Error = {Path, "", "cannot read the file"};
-        return std::nullopt;
+        --Cut;
     }
-    return Text.str();
+    return "\"" + Name.substr(0, Cut) + "...\" (" + std::to_string(Name.size()) + " bytes)";
 }
 
-std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, FLevelError& Error)
+namespace
 {
+// The parsed JSON of a level or tuning file, or why not.
+std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
+                              FLevelError& Error)
+{
+    if (const auto Deep = TooDeepAt(Text))
+    {
+        Error = {FileLabel, LineAndColumn(Text, *Deep + 1),
+                 "arrays and objects nested deeper than " + std::to_string(MaxLevelNestingDepth) +
+                     " levels; expected " + Expected};
+        return std::nullopt;
+    }
     try
     {
         return Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
@@ -1035,6 +1090,7 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     catch (const Json::exception& E)
     {
+        // A number beyond any range, for one: the parser gives no position for it.
         Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
     }
     return std::nullopt;
@@ -1044,8 +1100,7 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
 {
     FLevelLoadResult Result;
-    // A number beyond any range, for one, comes with no position.
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, Result.Error);
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error);
     if (!Root)
     {
         return Result;
@@ -1064,10 +1119,105 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     return Result;
 }
 
+namespace
+{
+// What a path is when it is not a regular file, in the words of a message.
+const char* KindOfNonRegularFile(const struct stat& Info)
+{
+    if (S_ISDIR(Info.st_mode))
+    {
+        return "is a directory";
+    }
+    if (S_ISFIFO(Info.st_mode))
+    {
+        return "is a pipe (FIFO)";
+    }
+    if (S_ISCHR(Info.st_mode) || S_ISBLK(Info.st_mode))
+    {
+        return "is a device";
+    }
+    if (S_ISSOCK(Info.st_mode))
+    {
+        return "is a socket";
+    }
+    return S_ISREG(Info.st_mode) ? nullptr : "is not a regular file";
+}
+
+// The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
+// checked through the open descriptor, so a pipe with no writer or a device is refused at once and
+// the file checked is the file read.
+std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text, const std::string& What = "level file")
+{
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+    {
+        return std::string("cannot open the file (") + std::strerror(errno) + "); expected a readable " + What +
+               " (.json)";
+    }
+    struct FCloser
+    {
+        int Fd;
+        ~FCloser() { ::close(Fd); }
+    } Closer{Fd};
+    struct stat Info
+    {
+    };
+    if (::fstat(Fd, &Info) != 0)
+    {
+        return std::string("cannot read the file (") + std::strerror(errno) + ")";
+    }
+    if (const char* Kind = KindOfNonRegularFile(Info))
+    {
+        return std::string(Kind) + "; expected a " + What + " (.json)";
+    }
+    const std::string Limit = std::to_string(MaxLevelFileBytes >> 20) + " MiB";
+    if (static_cast<uint64_t>(Info.st_size) > MaxLevelFileBytes)
+    {
+        return "the file is " + std::to_string(Info.st_size) + " bytes; a " + What + " is at most " + Limit;
+    }
+    Text.clear();
+    char Buffer[1 << 16];
+    for (;;)
+    {
+        const ssize_t Got = ::read(Fd, Buffer, sizeof(Buffer));
+        if (Got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Got < 0)
+        {
+            return std::string("cannot read the file (") + std::strerror(errno) + ")";
+        }
+        if (Got == 0)
+        {
+            return std::nullopt;
+        }
+        // A file that grows while it is read is held to the same bound.
+        if (Text.size() + static_cast<size_t>(Got) > MaxLevelFileBytes)
+        {
+            return "the file is over " + Limit + "; a " + What + " is at most " + Limit;
+        }
+        Text.append(Buffer, static_cast<size_t>(Got));
+    }
+}
+} // namespace
+
+FLevelLoadResult LoadLevelFile(const std::string& Path)
+{
+    std::string Text;
+    if (const auto Problem = ReadLevelText(Path, Text))
+    {
+        FLevelLoadResult Result;
+        Result.Error = {Path, "", *Problem};
+        return Result;
+    }
+    return ParseLevel(Text, Path);
+}
+
 FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
 {
     FTuningLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, Result.Error);
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error);
     if (!Root)
     {
         return Result;
@@ -1088,9 +1238,14 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
 
 FTuningLoadResult LoadTuningFile(const std::string& Path)
 {
-    FTuningLoadResult Result;
-    const std::optional<std::string> Text = ReadText(Path, Result.Error, "a readable tuning file (.json)");
-    return Text ? ParseTuning(*Text, Path) : Result;
+    std::string Text;
+    if (const auto Problem = ReadLevelText(Path, Text, "tuning file"))
+    {
+        FTuningLoadResult Result;
+        Result.Error = {Path, "", *Problem};
+        return Result;
+    }
+    return ParseTuning(Text, Path);
 }
 
 FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
@@ -1159,13 +1314,6 @@ void ClearTuning(const FTuning& Tuning)
     {
         V.Class->ClearTunedValues();
     }
-}
-
-FLevelLoadResult LoadLevelFile(const std::string& Path)
-{
-    FLevelLoadResult Result;
-    const std::optional<std::string> Text = ReadText(Path, Result.Error, "a readable level file (.json)");
-    return Text ? ParseLevel(*Text, Path) : Result;
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)
