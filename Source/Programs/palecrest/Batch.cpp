@@ -580,6 +580,10 @@ bool WriteCsv(const std::vector<Json>& Records, const std::string& Path, const F
 
 int Batch(const FBatchArgs& Args, const FConsole& Console)
 {
+    if (!CheckProbeNames(Console))
+    {
+        return ExitFailure;
+    }
     std::string Problem;
     std::optional<std::vector<uint64>> Seeds = ParseSeedList(Args.Seeds, Problem);
     if (!Seeds)

@@ -91,6 +91,10 @@ struct FRunArgs
 
 int Run(const FRunArgs& Args, const FConsole& Console)
 {
+    if (!CheckProbeNames(Console))
+    {
+        return ExitFailure;
+    }
     const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {

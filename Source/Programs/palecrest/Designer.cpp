@@ -236,6 +236,16 @@ bool ReportLevelWarnings(const FLevel& Level, bool bStrict, const FConsole& Cons
     return true;
 }
 
+bool CheckProbeNames(const FConsole& Console)
+{
+    const std::vector<std::string> Missing = GameProbes::MissingNames();
+    for (const std::string& M : Missing)
+    {
+        Console.Err << "palecrest: the summary reads " << M << ", which the game does not declare\n";
+    }
+    return Missing.empty();
+}
+
 bool CheckTuningFile(const std::string& Path, const FConsole& Console)
 {
     const FTuningLoadResult Loaded = LoadTuningFile(Path);
@@ -316,6 +326,7 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
     RulesCommand = App.add_subcommand(
         "rules", "Print the game's numbers as the content tunes them, read through the reflection.");
     RulesCommand->add_option("CLASS", RulesClass, "A class to show alone (default: the game's rules)");
+    AddTuningOptions(RulesCommand, RulesTuning);
 }
 
 std::optional<int> FDesignerCommands::RunParsed(const FConsole& Console)
@@ -330,7 +341,7 @@ std::optional<int> FDesignerCommands::RunParsed(const FConsole& Console)
     }
     if (RulesCommand->parsed())
     {
-        return Rules(RulesClass, Console);
+        return Rules(RulesClass, RulesTuning, Console);
     }
     return std::nullopt;
 }

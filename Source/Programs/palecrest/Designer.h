@@ -22,11 +22,13 @@ CLI::Validator SeedValidator();
 std::vector<std::string> LevelWarnings(const FLevel& Level);
 // Prints the warnings on standard error; false when Strict makes them errors.
 bool ReportLevelWarnings(const FLevel& Level, bool bStrict, const FConsole& Console);
+// False (after naming them) when the summary's probes read names the game no longer declares.
+bool CheckProbeNames(const FConsole& Console);
 // Validates a tuning file and says what it sets; false after saying what is wrong.
 bool CheckTuningFile(const std::string& Path, const FConsole& Console);
 
-// `palecrest rules [CLASS]`.
-int Rules(const std::string& ClassName, const FConsole& Console);
+// `palecrest rules [CLASS]`, after the tuning given with it.
+int Rules(const std::string& ClassName, const FTuningArgs& Tuning, const FConsole& Console);
 // The value of a property on a defaults object as `classes` and `rules` show it: struct values
 // field by field, arrays element by element.
 std::string PropertyValueText(const UObject* Defaults, const FProperty& P);
@@ -62,6 +64,7 @@ private:
     FBatchArgs BatchArgs;
     std::vector<std::string> MergeFiles;
     std::string RulesClass;
+    FTuningArgs RulesTuning;
     CLI::App* BatchCommand = nullptr;
     CLI::App* MergeCommand = nullptr;
     CLI::App* RulesCommand = nullptr;

@@ -221,15 +221,18 @@ void PrintProperties(UClass* Class, std::ostream& Out)
     }
 }
 
+// What each of the content's pickups grants: the values its script class adds.
 void PrintPickups(std::ostream& Out)
 {
-    UClass* Pickup = GameProbes::ClassNamed("APickup");
-    for (UClass* C : FClassRegistry::All())
+    for (UClass* C : ScriptClassesOf("APickup"))
     {
-        if (Pickup && C->IsChildOf(Pickup) && C->GetNativeClass()->CanCreate())
+        const UObject* D = C->GetDefaultObject();
+        Out << C->GetName() << " (a pickup, " << C->GetNativeClass()->GetName() << "): active " << Read(D, "bIsActive");
+        for (const FProperty& P : C->Properties)
         {
-            PrintProperties(C, Out);
+            Out << ", " << P.Name << " " << PropertyValueText(D, P);
         }
+        Out << "\n";
     }
 }
 
@@ -289,8 +292,14 @@ std::string PropertyValueText(const UObject* Defaults, const FProperty& P)
     return P.Get ? Text(P.Get(Defaults)) : "-";
 }
 
-int Rules(const std::string& ClassName, const FConsole& Console)
+int Rules(const std::string& ClassName, const FTuningArgs& TuningArgs, const FConsole& Console)
 {
+    const std::optional<FTuning> Tuning = LoadTuningArgs(TuningArgs, Console);
+    if (!Tuning)
+    {
+        return ExitUsage;
+    }
+    ApplyTuning(*Tuning);
     if (!ClassName.empty())
     {
         UClass* Class = FClassRegistry::Find(ClassName);
