@@ -192,6 +192,9 @@ const char* const HoleLevel = R"({"gameMode": {"class": "BP_PalecrestGameMode"},
 TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared)
 {
     const std::string Level = WriteLevel("Hole.json", HoleLevel);
+    FProgram Check(Dir, {"check", Level});
+    ASSERT_EQ(Check.Wait(), 0) << Check.Stderr();
+    EXPECT_NE(Check.Stdout().find("\n  kill height: Z -500\n"), std::string::npos) << Check.Stdout();
     const fs::path Replay = Dir / "hole.jsonl";
     const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "30", "--replay", Replay.string()});
     ASSERT_TRUE(Summary.is_object());
