@@ -225,7 +225,7 @@ public:
     template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 
     bool IsPendingKill() const { return bPendingKill; }
-    void MarkPendingKill() { bPendingKill = true; }
+    void MarkPendingKill();
 
     virtual UWorld* GetWorld() const;
 
@@ -287,6 +287,11 @@ inline bool IsValid(const UObject* Obj) { return Obj && !Obj->IsPendingKill(); }
 // The table of live objects behind weak references.
 struct FObjectSlots
 {
+    // Counts objects marked for destruction or freed: while it stands still, no weak reference
+    // has gone null (a record of many references checks them only when it moved).
+    static uint64 DeathCount() { return Deaths; }
+    static inline uint64 Deaths = 0;
+
     static void Add(UObject* Obj);
     static void Remove(UObject* Obj);
     static UObject* Resolve(int32 Index, uint32 Generation);
