@@ -67,7 +67,8 @@ public:
     bool IsAggressive(const APawn* Enemy) const
     {
         const TWeakObjectPtr<APawn> Key(Enemy);
-        return Enemy && std::find(AggressiveEnemies.begin(), AggressiveEnemies.end(), Key) != AggressiveEnemies.end();
+        return Enemy &&
+               std::find(AggressiveEnemies.begin(), AggressiveEnemies.end(), Key) != AggressiveEnemies.end();
     }
     uint32 GetAggressiveCount() const { return AggressiveCount; }
     const std::vector<FEnemyDistance>& GetEnemyDistances() const { return EnemyDistances; }

@@ -66,15 +66,18 @@ void FCommonKnowledge::PostEnemy(APawn* Enemy)
 void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Distance)
 {
     const float Key = SortKeyOf(Distance);
-    FEntry Entry;
-    Entry.SortKey = Key;
-    Entry.Enemy = Enemy;
-    Entry.Distance = Distance;
+    FOrder::iterator It;
     const auto Known = Entries.find(Enemy);
     if (Known == Entries.end())
     {
+        FEntry Entry;
+        Entry.SortKey = Key;
+        Entry.Enemy = Enemy;
+        Entry.Distance = Distance;
         // A newcomer comes after everyone it ties with, as if appended to the list before its sort.
         Entry.Tie = ++HighestTie;
+        It = Order.insert(Entry).first;
+        Entries.emplace(Enemy, It);
     }
     else
     {
@@ -87,12 +90,26 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
             return;
         }
         // Nearer than before: every enemy at its new distance stood before it, and stays there.
-        // Farther: every one stood after it.
-        Entry.Tie = Key < Old->SortKey ? ++HighestTie : --LowestTie;
-        EraseEntry(Old);
+        // Farther: every one stood after it. Distances change slowly, so the new place is
+        // usually next to the old one: the node is moved, not made again.
+        const int64 Tie = Key < Old->SortKey ? ++HighestTie : --LowestTie;
+        const FOrder::iterator Hint = std::next(Old);
+        if (Old->bAggressive)
+        {
+            --FlaggedCount;
+        }
+        if (Old == Boundary)
+        {
+            ++Boundary;
+        }
+        FOrder::node_type Node = Order.extract(Old);
+        Node.value().SortKey = Key;
+        Node.value().Tie = Tie;
+        Node.value().Distance = Distance;
+        Node.value().bAggressive = false;
+        It = Order.insert(Hint, std::move(Node));
+        Known->second = It;
     }
-    const FOrder::iterator It = Order.insert(Entry).first;
-    Entries[Enemy] = It;
     // Inside the aggressive head, or at its very end while everyone is aggressive: counted in,
     // and the rebuild trims the head back to the limit.
     if (Boundary == Order.end() || FEntryOrder()(*It, *Boundary))
