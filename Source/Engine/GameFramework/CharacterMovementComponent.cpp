@@ -136,7 +136,10 @@ IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
 
 UCharacterMovementComponent::UCharacterMovementComponent() = default;
 
-ACharacter* UCharacterMovementComponent::GetCharacterOwner() const { return dynamic_cast<ACharacter*>(GetOwner()); }
+ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
+{
+    return Cast<ACharacter>(GetOwner());
+}
 
 float UCharacterMovementComponent::GetGravityZ() const
 {
