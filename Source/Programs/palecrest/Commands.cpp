@@ -2,6 +2,8 @@
 
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Match.h"
+#include "palecrest/ProgressBar.h"
+#include "palecrest/CommandHelpers.h"
 
 #include "Object/Reflection.h"
 
@@ -21,13 +23,11 @@
 
 namespace PalecrestHost
 {
-namespace
-{
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
 // A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
-CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {})
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
 {
     return CLI::Validator(
         [What, Max, MinIncluded](std::string& Text) -> std::string
@@ -54,6 +54,17 @@ CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double>
             return {};
         },
         "NUMBER");
+}
+
+// "run, check or classes"
+static std::string JoinedAsChoice(const std::vector<std::string>& Items)
+{
+    std::string Out;
+    for (size_t I = 0; I < Items.size(); ++I)
+    {
+        Out += (I == 0 ? "" : (I + 1 == Items.size() ? " or " : ", ")) + Items[I];
+    }
+    return Out;
 }
 
 // Everything a command printed reaches standard output, or the command fails: a summary lost to a
@@ -101,6 +112,8 @@ std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Cons
     return std::move(Loaded.Level);
 }
 
+namespace
+{
 // ---------------------------------------------------------------------------------------------
 // run
 
@@ -114,56 +127,6 @@ struct FRunArgs
     double Fps = 60.0;
     std::string ReplayPath;
     bool bJson = false;
-};
-
-// A bar on the terminal, only once the run has lasted a second of wall time.
-class FProgressBar
-{
-public:
-    FProgressBar(std::ostream& InErr, bool bInEnabled) : Err(InErr), bEnabled(bInEnabled), Start(Clock::now())
-    {
-    }
-    ~FProgressBar() { Clear(); }
-
-    void Update(double Done, double Total)
-    {
-        if (!bEnabled)
-        {
-            return;
-        }
-        const auto Now = Clock::now();
-        if (Now - Start < std::chrono::seconds(1) ||
-            (bShown && Now - LastDrawn < std::chrono::milliseconds(100)))
-        {
-            return;
-        }
-        const double Fraction = std::clamp(Total > 0.0 ? Done / Total : 1.0, 0.0, 1.0);
-        const int Width = 30;
-        const int Filled = static_cast<int>(Fraction * Width);
-        char Line[128];
-        std::snprintf(Line, sizeof(Line), "\r[%.*s%*s] %3.0f%%  %.1f / %.1f s of game time", Filled,
-                      "##############################", Width - Filled, "", Fraction * 100.0, Done, Total);
-        Err << Line << std::flush;
-        bShown = true;
-        LastDrawn = Now;
-    }
-
-    void Clear()
-    {
-        if (bShown)
-        {
-            Err << "\r" << std::string(72, ' ') << "\r" << std::flush;
-            bShown = false;
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    std::ostream& Err;
-    bool bEnabled;
-    bool bShown = false;
-    Clock::time_point Start;
-    Clock::time_point LastDrawn;
 };
 
 int Run(const FRunArgs& Args, const FConsole& Console)
@@ -511,16 +474,23 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         "classes", "List the registered classes, or one class's properties, functions and events.");
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
+    FSoakArgs SoakArgs;
+    CLI::App* SoakCommand = AddSoakCommand(App, SoakArgs);
+
     // A mistyped command reads better as such than as a missing one.
-    const std::vector<std::string> Commands = {"run", "check", "classes"};
+    std::vector<std::string> Commands;
+    for (const CLI::App* Sub : App.get_subcommands({}))
+    {
+        Commands.push_back(Sub->get_name());
+    }
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
     {
         const std::string Given = Argv[1];
         const auto Near = NearestName(Given, Commands);
-        Console.Err << "palecrest: unknown command \"" << Given << "\""
-                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
-                    << "; expected run, check or classes\n";
+        Console.Err << "palecrest: unknown command " << QuotedForMessage(Given)
+                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "; expected "
+                    << JoinedAsChoice(Commands) << "\n";
         return ExitUsage;
     }
     try
@@ -541,6 +511,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         if (CheckCommand->parsed())
         {
             return CheckedOutput(Check(CheckPath, Console), Console);
+        }
+        if (SoakCommand->parsed())
+        {
+            return CheckedOutput(Soak(SoakArgs, Console), Console);
         }
         return CheckedOutput(Classes(ClassName, Console), Console);
     }
