@@ -214,7 +214,8 @@ private:
         }
         Report.ActorsDestroyed = Report.ActorsAtStart + Report.ActorsSpawned - Live;
         Report.ResidentAtEnd = ResidentBytes();
-        Report.PeakResident = PeakResidentBytes();
+        // The kernel's peak and the page counts are read differently; the peak is the larger.
+        Report.PeakResident = std::max({PeakResidentBytes(), Report.ResidentAfterFirstMinute, Report.ResidentAtEnd});
     }
 };
 
