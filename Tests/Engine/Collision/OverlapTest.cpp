@@ -270,3 +270,28 @@ TEST_F(OverlapQuery, ActorTags)
     EXPECT_FALSE(A->ActorHasTag("enemy")) << "tags compare exactly";
     EXPECT_FALSE(A->ActorHasTag(FName()));
 }
+
+// Shapes that only touch (no depth shared) do not overlap, whichever pair of kinds they are: a
+// character standing against a wall is not inside it.
+TEST(ShapeOverlap, TouchingShapesDoNotOverlap)
+{
+    struct FCase
+    {
+        const char* What;
+        FWorldShape A, B;
+    };
+    const FCase Cases[] = {
+        {"boxes face to face", Box({0.f, 0.f, 0.f}, {10.f, 10.f, 10.f}), Box({20.f, 0.f, 0.f}, {10.f, 10.f, 10.f})},
+        {"boxes edge to edge", Box({0.f, 0.f, 0.f}, {10.f, 10.f, 10.f}), Box({20.f, 20.f, 0.f}, {10.f, 10.f, 10.f})},
+        {"spheres", Sphere({0.f, 0.f, 0.f}, 10.f), Sphere({0.f, 20.f, 0.f}, 10.f)},
+        {"capsule beside a box", Capsule({0.f, 0.f, 0.f}, 34.f, 88.f), Box({44.f, 0.f, 0.f}, {10.f, 10.f, 10.f})},
+        {"capsule on a box", Capsule({0.f, 0.f, 98.f}, 34.f, 88.f), Box({0.f, 0.f, 0.f}, {50.f, 50.f, 10.f})},
+        {"capsules side by side", Capsule({0.f, 0.f, 0.f}, 34.f, 88.f), Capsule({68.f, 0.f, 0.f}, 34.f, 88.f)},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        EXPECT_FALSE(ShapeMath::Overlaps(C.A, C.B));
+        EXPECT_FALSE(ShapeMath::Overlaps(C.B, C.A));
+    }
+}
