@@ -27,25 +27,14 @@ std::vector<FBox2> BlockingBoxes(const UWorld& World, const UPrimitiveComponent&
     {
         return Out;
     }
-    for (const UPrimitiveComponent* P : World.GetStaticGeometry())
+    for (const FStaticShape& S : World.GetStaticShapes().GetShapes())
     {
-        if (UPrimitiveComponent::MutualResponse(Capsule, *P) != ECR_Block)
+        if (S.Shape.Kind != FWorldShape::EKind::Box ||
+            UPrimitiveComponent::MutualResponse(Capsule, *S.Component) != ECR_Block)
         {
             continue;
         }
-        const FWorldShape S = P->GetWorldShape();
-        if (S.Kind != FWorldShape::EKind::Box)
-        {
-            continue;
-        }
-        FVector Half;
-        const FVector Ax[3] = {S.Rotation.GetForwardVector(), S.Rotation.GetRightVector(), S.Rotation.GetUpVector()};
-        for (int I = 0; I < 3; ++I)
-        {
-            Half[I] = std::fabs(Ax[0][I]) * S.BoxExtent.X + std::fabs(Ax[1][I]) * S.BoxExtent.Y +
-                      std::fabs(Ax[2][I]) * S.BoxExtent.Z;
-        }
-        Out.push_back({S.Center - Half, S.Center + Half, P->GetOwner()});
+        Out.push_back({S.BoundsMin, S.BoundsMax, S.Owner});
     }
     return Out;
 }

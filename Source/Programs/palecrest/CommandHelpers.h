@@ -1,6 +1,6 @@
-// What the commands share, for the commands that live in files of their own: the checks of
-// numeric options, the lookup and loading of a level named on the command line, and the check
-// that everything printed reached standard output.
+// What the commands share with the commands that live in files of their own (beyond
+// HostSupport.h): the checks of numeric options and the check that everything printed reached
+// standard output.
 #pragma once
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Commands.h"
@@ -16,11 +16,6 @@ namespace PalecrestHost
 // in the message ("a frame rate").
 CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {});
 
-// A level named without a path ("Arena") is looked up among the game's levels.
-std::string ResolveLevelPath(const std::string& Given);
-// The level, or empty after its refusal was printed on Err.
-std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console);
-
 // Exit, unless what the command printed did not reach standard output (then a failure, said on Err).
 int CheckedOutput(int Exit, const FConsole& Console);
 
@@ -29,7 +24,7 @@ struct FSoakArgs
 {
     std::string Level = "Arena";
     double Minutes = 60.0;
-    unsigned Seed = 1;
+    std::string Seed = "1";
 };
 CLI::App* AddSoakCommand(CLI::App& App, FSoakArgs& Args);
 int Soak(const FSoakArgs& Args, const FConsole& Console);

@@ -1,8 +1,9 @@
 #include "palecrest/Soak.h"
 
 #include "palecrest/CommandHelpers.h"
+#include "palecrest/Designer.h"
 #include "palecrest/GameProbes.h"
-#include "palecrest/ProgressBar.h"
+#include "palecrest/HostSupport.h"
 
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
@@ -53,7 +54,8 @@ public:
         Report.Fps = Options.Fps;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(Options.Seed);
+        // Folded into the C runtime's seed as a run folds it, so that a soak and a run of one seed start alike.
+        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
         World = std::make_unique<UWorld>();
         // Nobody reads the event log here; the effects log is drained every frame.
         World->bRecordEvents = false;
@@ -279,7 +281,8 @@ CLI::App* AddSoakCommand(CLI::App& App, FSoakArgs& Args)
                         "Level file to play, or the name of one of the game's levels (default: Arena)");
     Command->add_option("--minutes", Args.Minutes, "Game time to play, in minutes (default 60)")
         ->check(BoundedNumber("a number of minutes", 1440.0));
-    Command->add_option("--seed", Args.Seed, "Seed of the random numbers (default 1)");
+    Command->add_option("--seed", Args.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
+        ->check(SeedValidator());
     return Command;
 }
 
@@ -292,12 +295,19 @@ int Soak(const FSoakArgs& Args, const FConsole& Console)
     }
     FSoakOptions Options;
     Options.Minutes = Args.Minutes;
-    Options.Seed = Args.Seed;
+    Options.Seed = ParseSeed(Args.Seed).value_or(0);
     const auto WallStart = std::chrono::steady_clock::now();
     FSoakReport Report;
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        Report = PlaySoak(*Level, Options, [&Bar](double Done, double Total) { Bar.Update(Done, Total); });
+        Report = PlaySoak(*Level, Options,
+                          [&Bar](double Done, double Total)
+                          {
+                              char Text[64];
+                              std::snprintf(Text, sizeof(Text), "%.1f / %.1f min of game time", Done / 60.0,
+                                            Total / 60.0);
+                              Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
+                          });
     }
     PrintSoakReport(Report, std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count(),
                     Console.Out);

@@ -12,14 +12,14 @@
 struct FSoakOptions
 {
     double Minutes = 60.0; // of game time
-    unsigned Seed = 1;
+    uint64 Seed = 1;
     double Fps = 60.0;
 };
 
 struct FSoakReport
 {
     std::string Level;
-    unsigned Seed = 0;
+    uint64 Seed = 0;
     double Fps = 0.0;
     uint64 Frames = 0;
     double GameSeconds = 0.0;
