@@ -41,9 +41,19 @@ double HostileNumber(FBytes& In)
 int64 HostileInteger(FBytes& In)
 {
     static const int64 Pool[] = {
-        0, -1, 1, 2, 3, 255, 256, -256, 100000,
-        std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(),
-        std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max(),
+        0,
+        -1,
+        1,
+        2,
+        3,
+        255,
+        256,
+        -256,
+        100000,
+        std::numeric_limits<int32>::min(),
+        std::numeric_limits<int32>::max(),
+        std::numeric_limits<int64>::min(),
+        std::numeric_limits<int64>::max(),
         static_cast<int64>(std::numeric_limits<uint32>::max()),
     };
     const uint8_t Pick = In.Byte();
@@ -98,18 +108,21 @@ public:
         }
         if (Type == "FString" || Type == "FName")
         {
-            return std::string(In.Byte() % 8 == 0 ? 4096 : In.Byte() % 16, static_cast<char>('A' + In.Byte() % 26));
+            return std::string(In.Byte() % 8 == 0 ? 4096 : In.Byte() % 16,
+                               static_cast<char>('A' + In.Byte() % 26));
         }
         if (Type == "UClass*" || Type.rfind("TSubclassOf<", 0) == 0)
         {
             const std::vector<UClass*> Classes = FClassRegistry::All();
             const uint16_t Pick = In.Short();
-            return Pick % 8 == 0 || Classes.empty() ? static_cast<UClass*>(nullptr) : Classes[Pick % Classes.size()];
+            return Pick % 8 == 0 || Classes.empty() ? static_cast<UClass*>(nullptr)
+                                                    : Classes[Pick % Classes.size()];
         }
         if (!Type.empty() && Type.back() == '*')
         {
             const uint16_t Pick = In.Short();
-            return Pick % 8 == 0 || Objects.empty() ? static_cast<UObject*>(nullptr) : Objects[Pick % Objects.size()];
+            return Pick % 8 == 0 || Objects.empty() ? static_cast<UObject*>(nullptr)
+                                                    : Objects[Pick % Objects.size()];
         }
         // Integers and enumerations (by number or by a name of any enumeration).
         if (FClassRegistry::FindEnum(Type) && (In.Byte() & 1))
@@ -121,7 +134,7 @@ public:
     }
 
 private:
-    static constexpr const char* KindNames[] = {"bool",   "float",   "FVector", "FRotator", "FColor",
+    static constexpr const char* KindNames[] = {"bool",    "float",   "FVector", "FRotator", "FColor",
                                                 "FString", "UClass*", "AActor*", "int32"};
     UWorld& World;
 };
@@ -191,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             // Objects are gathered afresh: the last step may have destroyed or spawned some.
             const std::vector<UObject*> Objects = Targets.Objects();
             UObject* Target = Objects[In.Short() % Objects.size()];
-            (Op & 1) ? CallFunction(In, Targets, Target, Objects) : WriteProperty(In, Targets, Target, Objects);
+            (Op & 1) ? CallFunction(In, Targets, Target, Objects)
+                     : WriteProperty(In, Targets, Target, Objects);
         }
         else
         {

@@ -45,7 +45,7 @@ int WriteNumbers(UObject& Obj, const FHostile& Value)
             // Out of a property's range the reflection refuses; its own limit is the next hostile value.
             const bool bTaken = P->Set(&Obj, Value.Integer).empty();
             Written += bTaken || P->Set(&Obj, Value.Integer < 0 ? int64{std::numeric_limits<int32>::min()}
-                                                                 : int64{std::numeric_limits<int32>::max()})
+                                                                : int64{std::numeric_limits<int32>::max()})
                                      .empty()
                            ? 1
                            : 0;

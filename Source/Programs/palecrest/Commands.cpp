@@ -559,8 +559,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         const std::string Given = Argv[1];
         const auto Near = NearestName(Given, Commands);
         Console.Err << "palecrest: unknown command " << QuotedForMessage(Given)
-                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
-                    << "; expected one of " << JoinedNames(Commands) << "\n";
+                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "; expected one of "
+                    << JoinedNames(Commands) << "\n";
         return ExitUsage;
     }
     try

@@ -54,7 +54,8 @@ public:
         Report.Fps = Options.Fps;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        // Folded into the C runtime's seed as a run folds it, so that a soak and a run of one seed start alike.
+        // Folded into the C runtime's seed as a run folds it, so that a soak and a run of one seed start
+        // alike.
         std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
         World = std::make_unique<UWorld>();
         // Nobody reads the event log here; the effects log is drained every frame.
@@ -73,7 +74,8 @@ public:
 
         const double TotalSeconds = Options.Minutes * 60.0;
         const float Frame = static_cast<float>(1.0 / Options.Fps);
-        const uint64 Frames = std::max<uint64>(1, static_cast<uint64>(std::llround(TotalSeconds * Options.Fps)));
+        const uint64 Frames =
+            std::max<uint64>(1, static_cast<uint64>(std::llround(TotalSeconds * Options.Fps)));
         const uint64 FirstMinute = static_cast<uint64>(std::llround(60.0 * Options.Fps));
         CountActors(true);
         for (uint64 I = 1; I <= Frames; ++I)
@@ -129,7 +131,8 @@ private:
         for (AActor* Actor : Spawned.Actors)
         {
             const FValue Active = Call(Actor, "GetIsActive", {});
-            if (std::get_if<bool>(&Active) && std::get<bool>(Active) && Succeeds(Actor, "SetNumToSpawn", {int64{-1}}))
+            if (std::get_if<bool>(&Active) && std::get<bool>(Active) &&
+                Succeeds(Actor, "SetNumToSpawn", {int64{-1}}))
             {
                 const FValue What = Actor->GetPropertyValue("WhatToSpawn");
                 if (UClass* const* Class = std::get_if<UClass*>(&What); Class && *Class)
@@ -217,7 +220,8 @@ private:
         Report.ActorsDestroyed = Report.ActorsAtStart + Report.ActorsSpawned - Live;
         Report.ResidentAtEnd = ResidentBytes();
         // The kernel's peak and the page counts are read differently; the peak is the larger.
-        Report.PeakResident = std::max({PeakResidentBytes(), Report.ResidentAfterFirstMinute, Report.ResidentAtEnd});
+        Report.PeakResident =
+            std::max({PeakResidentBytes(), Report.ResidentAfterFirstMinute, Report.ResidentAtEnd});
     }
 };
 
@@ -253,8 +257,9 @@ void PrintSoakReport(const FSoakReport& R, double WallSeconds, std::ostream& Out
     char Line[160];
     std::snprintf(Line, sizeof(Line), "%.2f s of game time (%llu frames at %g fps)", R.GameSeconds,
                   static_cast<unsigned long long>(R.Frames), R.Fps);
-    Out << "soak: " << R.Level << " (seed " << R.Seed << ", player auto and invulnerable, " << R.EndlessSpawners
-        << " spawner(s) endless, waiting while " << FSoakReport::MaxLiveSpawned << " of what they spawn live)\n";
+    Out << "soak: " << R.Level << " (seed " << R.Seed << ", player auto and invulnerable, "
+        << R.EndlessSpawners << " spawner(s) endless, waiting while " << FSoakReport::MaxLiveSpawned
+        << " of what they spawn live)\n";
     Out << "played: " << Line << "\n";
     const int64 Live = R.ActorsAtStart + R.ActorsSpawned - R.ActorsDestroyed;
     Out << "actors: " << R.ActorsAtStart << " at the start, " << R.ActorsSpawned << " spawned, "
@@ -309,7 +314,8 @@ int Soak(const FSoakArgs& Args, const FConsole& Console)
                               Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
                           });
     }
-    PrintSoakReport(Report, std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count(),
+    PrintSoakReport(Report,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count(),
                     Console.Out);
     return ExitSuccess;
 }

@@ -329,7 +329,8 @@ TEST_F(BehaviorTreeTest, OfTwoAbortsInOneTickTheOneNearerTheRootWins)
         }
         StepFrames(1);
         ASSERT_NE(BT()->GetActiveTask(), nullptr);
-        EXPECT_EQ(BT()->GetActiveTask()->GetName(), "Shallow") << (bShallowFirst ? "shallow first" : "deep first");
+        EXPECT_EQ(BT()->GetActiveTask()->GetName(), "Shallow")
+            << (bShallowFirst ? "shallow first" : "deep first");
         EXPECT_FALSE(Logged("run:DeepWork"));
         TearDown();
     }

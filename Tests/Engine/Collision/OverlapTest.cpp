@@ -285,14 +285,25 @@ TEST(ShapeOverlap, TouchingShapesDoNotOverlap)
     };
     const FCase Cases[] = {
         {"boxes face to face", Box({0.f, 0.f, 0.f}, {10.f, 10.f, 10.f}),
-         [](float D) { return Box({20.f - D, 0.f, 0.f}, {10.f, 10.f, 10.f}); }},
-        {"spheres", Sphere({0.f, 0.f, 0.f}, 10.f), [](float D) { return Sphere({0.f, 20.f - D, 0.f}, 10.f); }},
+         [](float D) {
+             return Box({20.f - D, 0.f, 0.f}, {10.f, 10.f, 10.f});
+         }},
+        {"spheres", Sphere({0.f, 0.f, 0.f}, 10.f),
+         [](float D) {
+             return Sphere({0.f, 20.f - D, 0.f}, 10.f);
+         }},
         {"capsule beside a box", Capsule({0.f, 0.f, 0.f}, 34.f, 88.f),
-         [](float D) { return Box({44.f - D, 0.f, 0.f}, {10.f, 10.f, 10.f}); }},
+         [](float D) {
+             return Box({44.f - D, 0.f, 0.f}, {10.f, 10.f, 10.f});
+         }},
         {"capsule on a box", Box({0.f, 0.f, 0.f}, {50.f, 50.f, 10.f}),
-         [](float D) { return Capsule({0.f, 0.f, 98.f - D}, 34.f, 88.f); }},
+         [](float D) {
+             return Capsule({0.f, 0.f, 98.f - D}, 34.f, 88.f);
+         }},
         {"capsules side by side", Capsule({0.f, 0.f, 0.f}, 34.f, 88.f),
-         [](float D) { return Capsule({68.f - D, 0.f, 0.f}, 34.f, 88.f); }},
+         [](float D) {
+             return Capsule({68.f - D, 0.f, 0.f}, 34.f, 88.f);
+         }},
     };
     for (const FCase& C : Cases)
     {

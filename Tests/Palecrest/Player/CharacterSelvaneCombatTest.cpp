@@ -26,16 +26,17 @@ IMPLEMENT_CLASS(ASelfDestroyingEnemy, "/Script/PalecrestTests") {}
 
 UClass* SelfDestroyingEnemyClass()
 {
-    static UClass* Class = FScriptClassBuilder("BP_TestSelfDestroyingEnemy", ASelfDestroyingEnemy::StaticClass())
-                               .Construct(ForClass<ACharacterDoctor>(
-                                   [](ACharacterDoctor& E)
-                                   {
-                                       SetUpEnemyBody(E);
-                                       E.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-                                   }))
-                               .On("ReceiveAnyDamage", [](UObject* Self, const FEventArgs&, const std::function<void()>&)
-                                   { static_cast<AActor*>(Self)->Destroy(); })
-                               .Register();
+    static UClass* Class =
+        FScriptClassBuilder("BP_TestSelfDestroyingEnemy", ASelfDestroyingEnemy::StaticClass())
+            .Construct(ForClass<ACharacterDoctor>(
+                [](ACharacterDoctor& E)
+                {
+                    SetUpEnemyBody(E);
+                    E.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+                }))
+            .On("ReceiveAnyDamage", [](UObject* Self, const FEventArgs&, const std::function<void()>&)
+                { static_cast<AActor*>(Self)->Destroy(); })
+            .Register();
     return Class;
 }
 } // namespace

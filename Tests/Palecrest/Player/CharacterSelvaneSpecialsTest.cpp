@@ -64,7 +64,7 @@ TEST_F(CharacterSelvaneSpecialsTest, EachSpecialChecksAndChargesItsOwnCost)
         bool bSucceeds;
         float EnergyAfter;
     } Cases[] = {
-        {HealKey, 30.f, true, 0.f},     {HealKey, 29.f, false, 29.f},       {HealKey, 100.f, true, 70.f},
+        {HealKey, 30.f, true, 0.f},      {HealKey, 29.f, false, 29.f},      {HealKey, 100.f, true, 70.f},
         {OffensiveKey, 70.f, true, 0.f}, {OffensiveKey, 69.f, false, 69.f}, {OffensiveKey, 100.f, true, 30.f},
     };
     for (const auto& Case : Cases)
