@@ -22,6 +22,21 @@ need_packages() {
   fi
 }
 
+# The fuzz preset's compiler: clang with its libFuzzer and sanitizer runtimes.
+need_fuzz_packages() {
+  local missing=()
+  command -v clang++ >/dev/null || missing+=(clang)
+  compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+    missing+=(libclang-rt-dev)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+  fi
+}
+
 build_preset() {
   local preset="$1"; shift
   cmake --preset "$preset" -S "$ROOT" >/dev/null
