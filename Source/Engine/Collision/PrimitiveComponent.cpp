@@ -44,7 +44,15 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         return;
     }
     const FWorldShape Mine = GetWorldShape();
-    for (AActor* Actor : World->GetActors())
+    if (Mine.Kind == FWorldShape::EKind::None)
+    {
+        return;
+    }
+    // Only actors near the shape can overlap it; they come in the world's actor order.
+    thread_local std::vector<AActor*> Near;
+    const FVector Half = ShapeMath::BoundsHalfSize(Mine, FRotationAxes(Mine.Rotation));
+    World->QueryActors(Mine.Center - Half, Mine.Center + Half, Near);
+    for (AActor* Actor : Near)
     {
         if (Actor == Owner || !IsValid(Actor) || (ClassFilter && !Actor->IsA(ClassFilter)))
         {
@@ -52,7 +60,7 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         }
         for (UActorComponent* Comp : Actor->GetComponents())
         {
-            const UPrimitiveComponent* Prim = dynamic_cast<const UPrimitiveComponent*>(Comp);
+            const UPrimitiveComponent* Prim = Comp->AsPrimitive();
             if (Prim && Prim->IsRegistered() && MutualResponse(*this, *Prim) != ECR_Ignore &&
                 ShapeMath::Overlaps(Mine, Prim->GetWorldShape()))
             {
@@ -74,6 +82,8 @@ void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
     {
         StartBody();
     }
+    // A mesh has a shape only while it simulates.
+    NotifyShapeChanged();
 }
 
 void UPrimitiveComponent::OnRegister()
@@ -82,6 +92,71 @@ void UPrimitiveComponent::OnRegister()
     if (bSimulatePhysics && !bAbsoluteTransform)
     {
         StartBody();
+    }
+    UpdateStaticGeometry();
+    if (UWorld* World = GetWorld())
+    {
+        RegisteredWorld = World;
+        World->BroadPhase.Add(this, World->ComponentOrder(*this));
+    }
+}
+
+UPrimitiveComponent::~UPrimitiveComponent()
+{
+    // A component freed while still registered (an actor whose end of play skipped its
+    // components) must not stay behind in the world's structures.
+    LeaveWorldStructures();
+}
+
+void UPrimitiveComponent::LeaveWorldStructures()
+{
+    if (!RegisteredWorld)
+    {
+        return;
+    }
+    RegisteredWorld->BroadPhase.Remove(this);
+    if (bInStaticGeometry)
+    {
+        RegisteredWorld->StaticGeometry.Remove(this);
+        bInStaticGeometry = false;
+    }
+    RegisteredWorld = nullptr;
+}
+
+void UPrimitiveComponent::OnUnregister()
+{
+    Super::OnUnregister();
+    LeaveWorldStructures();
+}
+
+void UPrimitiveComponent::UpdateStaticGeometry()
+{
+    UWorld* World = GetWorld();
+    const bool bWanted = World && IsStaticGeometry();
+    if (bWanted == bInStaticGeometry)
+    {
+        return;
+    }
+    bInStaticGeometry = bWanted;
+    if (bWanted)
+    {
+        World->StaticGeometry.Add(this, World->ComponentOrder(*this));
+    }
+    else if (World)
+    {
+        World->StaticGeometry.Remove(this);
+    }
+}
+
+void UPrimitiveComponent::OnWorldTransformChanged()
+{
+    if (RegisteredWorld)
+    {
+        RegisteredWorld->BroadPhase.MarkMoved(this);
+        if (bInStaticGeometry)
+        {
+            RegisteredWorld->StaticGeometry.MarkMoved(this);
+        }
     }
 }
 
@@ -93,6 +168,7 @@ void UPrimitiveComponent::StartBody()
     RelativeLocation = World.Translation;
     RelativeRotation = World.Rotation;
     RelativeScale3D = World.Scale3D;
+    NotifyTransformChanged();
 }
 
 float UPrimitiveComponent::GetMass() const
@@ -169,18 +245,15 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
 {
     // Bounce off static geometry that this body blocks: push out along the smallest penetration
     // axis of the box and reflect the velocity there.
-    for (const UPrimitiveComponent* Static : GetWorld()->GetStaticGeometry())
+    for (const FStaticShape& Static : GetWorld()->GetStaticShapes().GetShapes())
     {
-        if (MutualResponse(*this, *Static) != ECR_Block)
+        if (Static.Shape.Kind != FWorldShape::EKind::Box ||
+            MutualResponse(*this, *Static.Component) != ECR_Block)
         {
             continue;
         }
-        const FWorldShape Box = Static->GetWorldShape();
-        if (Box.Kind != FWorldShape::EKind::Box)
-        {
-            continue;
-        }
-        const FVector Local = Box.Rotation.UnrotateVector(Next - Box.Center);
+        const FWorldShape& Box = Static.Shape;
+        const FVector Local = Static.Axes.Unrotate(Next - Box.Center);
         FVector Pen;
         bool bInside = true;
         for (int I = 0; I < 3; ++I)
@@ -207,8 +280,8 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
         }
         FVector LocalOut = Local;
         LocalOut[Axis] = (Local[Axis] >= 0.f ? 1.f : -1.f) * (Box.BoxExtent[Axis] + R);
-        Next = Box.Center + Box.Rotation.RotateVector(LocalOut);
-        FVector LocalVel = Box.Rotation.UnrotateVector(LinearVelocity);
+        Next = Box.Center + Static.Axes.Rotate(LocalOut);
+        FVector LocalVel = Static.Axes.Unrotate(LinearVelocity);
         if (LocalVel[Axis] * (Local[Axis] >= 0.f ? 1.f : -1.f) < 0.f)
         {
             LocalVel[Axis] = -LocalVel[Axis] * Restitution;
@@ -224,7 +297,7 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
                 LocalVel[Axis] = 0.f;
             }
         }
-        LinearVelocity = Box.Rotation.RotateVector(LocalVel);
+        LinearVelocity = Static.Axes.Rotate(LocalVel);
     }
     return Next;
 }

@@ -16,6 +16,8 @@
 //      and are freed, newest first. From the moment Destroy is called they no longer tick, are
 //      left out of look-ups and overlap queries, and weak references to them read null.
 #pragma once
+#include "Collision/BroadPhase.h"
+#include "Collision/StaticGeometry.h"
 #include "Object/Object.h"
 #include "World/Actor.h"
 #include "World/TimerManager.h"
@@ -62,8 +64,9 @@ struct FEffectRecord
     FRotator Rotation;
     double Time = 0.0;
     std::string AttachedTo; // "Actor.Component" for attached particles
-    float Volume = 1.f;
+    float Volume = 1.f; // for sounds: the multiplier times the sound class's volume when played
     float Pitch = 1.f;
+    float VolumeMultiplier = 1.f; // for sounds: as the caller passed it, before the class's volume
 };
 
 struct FEventRecord
@@ -106,12 +109,13 @@ public:
         return SpawnActor<T>(T::StaticClass(), Location, Rotation, Params);
     }
     void DestroyActor(AActor* Actor);
-    // Live actors in spawn order (destroyed ones are left out).
-    std::vector<AActor*> GetActors() const;
+    // Live actors in spawn order (destroyed ones are left out). The list is the world's own:
+    // copy it before spawning or destroying while walking it.
+    const std::vector<AActor*>& GetActors() const { return LiveActors; }
     template <class T> std::vector<T*> GetActorsOfClass() const
     {
         std::vector<T*> Out;
-        for (AActor* A : GetActors())
+        for (AActor* A : LiveActors)
         {
             if (T* Typed = dynamic_cast<T*>(A))
             {
@@ -121,10 +125,22 @@ public:
         return Out;
     }
     AActor* FindActorByName(const std::string& Name) const;
-    // Registered primitives on the WorldStatic channel: the level's floors and walls.
-    std::vector<const UPrimitiveComponent*> GetStaticGeometry() const;
+    // Registered primitives on the WorldStatic channel with query collision on: the level's floors
+    // and walls, in actor order. Kept as they come and go, never searched for.
+    const std::vector<const UPrimitiveComponent*>& GetStaticGeometry() const
+    {
+        return StaticGeometry.GetComponents();
+    }
+    // The same shapes with their world-space forms, axes and bounds.
+    const FStaticGeometry& GetStaticShapes() const { return StaticGeometry; }
     // Would a root component standing here be blocked by something it blocks?
     bool IsBlocked(const UPrimitiveComponent& Root) const;
+    // Registered primitives whose bounds may meet the box [Min, Max] (a superset for the caller's
+    // exact test), in actor and component order, written into Out.
+    void QueryPrimitives(const FVector& Min, const FVector& Max,
+                         std::vector<UPrimitiveComponent*>& Out) const;
+    // The live actors owning such primitives, in actor order, each once, written into Out.
+    void QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out) const;
 
     // ----- play -----
     // Spawns the game mode of this class (the authority game mode).
@@ -143,6 +159,9 @@ public:
     bool Exec(const std::string& Command, std::string* OutError = nullptr);
 
     // ----- logs -----
+    // Both logs keep the newest records: once one holds MaxLogRecords, its older half is dropped,
+    // so a world played for hours holds a bounded log whether or not anyone drains it.
+    static constexpr size_t MaxLogRecords = size_t{1} << 16;
     std::vector<FEffectRecord> EffectsLog;
     void RecordEffect(FEffectRecord Record);
     std::vector<FEventRecord> EventLog;
@@ -158,12 +177,20 @@ public:
     std::string MakeUniqueActorName(UClass* Class);
 
 private:
+    friend class UPrimitiveComponent;
+    // Where a component comes in the walk of actors (spawn order) and their components.
+    uint64 ComponentOrder(const UActorComponent& Component) const;
+
     void RunActorTicks(float Dt);
     void ProcessInput(float Dt);
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);
 
     std::vector<std::unique_ptr<AActor>> Actors;
+    std::vector<AActor*> LiveActors;
+    uint64 NextSpawnOrder = 0;
+    FStaticGeometry StaticGeometry;
+    FBroadPhase BroadPhase;
     std::vector<AActor*> PendingDestroy;
     std::vector<APlayerController*> PlayerControllers;
     TWeakObjectPtr<AGameModeBase> GameMode;
