@@ -11,8 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <malloc.h>
 #include <sstream>
 #include <string>
@@ -124,7 +126,7 @@ void BM_ArenaFrame(benchmark::State& State)
     FFrameRun Run;
     for (auto _ : State)
     {
-        Run = TimeFrames(*Loaded.Level, EPlayerDriver::Auto, 3600);
+        Run = TimeFrames(*Loaded.Level, EPlayerDriver::Auto, FramesFor(-1));
         State.SetIterationTime(Run.SecondsPerFrame);
     }
     BenchTable::AddFrameRow("Arena, random driver", Run.SecondsPerFrame, BenchTable::PeakRssKiB(), 0.0);
