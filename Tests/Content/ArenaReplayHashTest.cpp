@@ -24,6 +24,17 @@ uint64 Fnv1a(const std::string& Text)
     return Hash;
 }
 
+// The checkout's own path appears where a level is named; the stored hashes must hold in any clone.
+std::string WithoutCheckoutPath(std::string Text)
+{
+    const std::string Root = PALECREST_CONTENT_DIR;
+    for (std::size_t At = Text.find(Root); At != std::string::npos; At = Text.find(Root, At))
+    {
+        Text.replace(At, Root.size(), "Content");
+    }
+    return Text;
+}
+
 std::string Hex(uint64 Value)
 {
     char Buffer[17];
@@ -61,12 +72,13 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
     std::ostringstream SummaryText;
     PrintSummaryJson(Summary, 0.0, SummaryText);
 
-    EXPECT_EQ(Hex(Fnv1a(SummaryText.str())), Stored.SummaryHash) << SummaryText.str();
-    EXPECT_EQ(Hex(Fnv1a(Replay.str())), Stored.ReplayHash);
+    const std::string SummaryJson = WithoutCheckoutPath(SummaryText.str());
+    EXPECT_EQ(Hex(Fnv1a(SummaryJson)), Stored.SummaryHash) << SummaryJson;
+    EXPECT_EQ(Hex(Fnv1a(WithoutCheckoutPath(Replay.str()))), Stored.ReplayHash);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "db114576833a744e", "fcf79c60dde5cdea"},
-                                           FStoredArena{7u, "b079764e143d49e5", "4e815bd6b5ac6e62"}),
+                         ::testing::Values(FStoredArena{1u, "c9b3f95c8c2bbd21", "ebec8ef54080f250"},
+                                           FStoredArena{7u, "ca4dd14f19a0ca51", "614ccac75a40f5ee"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

@@ -64,8 +64,9 @@ struct FEffectRecord
     FRotator Rotation;
     double Time = 0.0;
     std::string AttachedTo; // "Actor.Component" for attached particles
-    float Volume = 1.f;
+    float Volume = 1.f; // for sounds: the multiplier times the sound class's volume when played
     float Pitch = 1.f;
+    float VolumeMultiplier = 1.f; // for sounds: as the caller passed it, before the class's volume
 };
 
 struct FEventRecord
@@ -158,6 +159,9 @@ public:
     bool Exec(const std::string& Command, std::string* OutError = nullptr);
 
     // ----- logs -----
+    // Both logs keep the newest records: once one holds MaxLogRecords, its older half is dropped,
+    // so a world played for hours holds a bounded log whether or not anyone drains it.
+    static constexpr size_t MaxLogRecords = size_t{1} << 16;
     std::vector<FEffectRecord> EffectsLog;
     void RecordEffect(FEffectRecord Record);
     std::vector<FEventRecord> EventLog;
