@@ -3,7 +3,9 @@
 #include "Window/PlayScreen.h"
 #include "Window/ViewScreen.h"
 #include "Window/WindowApp.h"
-#include "palecrest/Arguments.h"
+#include "palecrest/CommandHelpers.h"
+#include "palecrest/Designer.h"
+#include "palecrest/HostSupport.h"
 
 #include <CLI/CLI.hpp>
 
@@ -179,7 +181,7 @@ struct FPlayArgs
 {
     std::string Level = "Arena";
     double Seconds = 60.0;
-    unsigned Seed = 1;
+    std::string Seed = "1";
     std::string Difficulty;
     std::string Player = "human";
     double Fps = 60.0;
@@ -196,7 +198,7 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
     }
     FPlaySetup Setup;
     Setup.Options.Seconds = Args.Seconds;
-    Setup.Options.Seed = Args.Seed;
+    Setup.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
     Setup.Options.Fps = Args.Fps;
     if (!Args.Difficulty.empty())
     {
@@ -287,7 +289,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->add_option("--seconds", PlayArgs.Seconds,
                      "Game time before the fight ends, in seconds (default 60)")
         ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
-    PlayCommand->add_option("--seed", PlayArgs.Seed, "Seed of the random numbers (default 1)");
+    PlayCommand->add_option("--seed", PlayArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
+        ->check(PalecrestHost::SeedValidator());
     PlayCommand
         ->add_option("--difficulty", PlayArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));

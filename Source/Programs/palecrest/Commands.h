@@ -2,9 +2,6 @@
 // level and prints what it holds, `classes` lists the registered classes or one class's
 // reflection. Exit codes: 0 success, 2 bad arguments or a bad file, 1 anything else.
 #pragma once
-#include "LevelLoader/LevelFile.h"
-
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -29,8 +26,4 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console);
 
 // The level file `run` plays without a LEVEL argument.
 std::string DefaultLevelPath();
-
-// Loads a level by path or by the name of one of the game's levels; a bad file is reported on
-// Console.Err and comes back empty.
-std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console);
 } // namespace PalecrestHost

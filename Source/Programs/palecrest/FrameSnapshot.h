@@ -158,7 +158,7 @@ struct FFrameSnapshot
 struct FSnapLevel
 {
     std::string Level;
-    unsigned Seed = 0;
+    uint64 Seed = 0;
     std::string Difficulty;
     std::optional<int32> NumAggressive;
     std::optional<int32> NumAttacking;

@@ -79,7 +79,7 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                                      std::to_string(InputRecordingVersion) + ")");
                 }
                 R.Level = JsonLines::String(Line, "level");
-                R.Seed = static_cast<unsigned>(JsonLines::Integer(Line, "seed"));
+                R.Seed = JsonLines::Unsigned(Line, "seed");
                 R.Difficulty = JsonLines::String(Line, "difficulty");
                 R.Fps = JsonLines::Number(Line, "fps");
                 R.Seconds = JsonLines::Number(Line, "seconds");

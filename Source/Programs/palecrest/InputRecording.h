@@ -24,7 +24,7 @@ struct FRecordedKey
 struct FInputRecording
 {
     std::string Level;
-    unsigned Seed = 1;
+    uint64 Seed = 1;
     std::string Difficulty; // empty: the level's own
     double Fps = 60.0;
     double Seconds = 60.0;

@@ -101,6 +101,16 @@ int64_t Integer(const Json& Object, const char* Key)
     return V.get<int64_t>();
 }
 
+uint64_t Unsigned(const Json& Object, const char* Key)
+{
+    const Json& V = Field(Object, Key);
+    if (!V.is_number_unsigned())
+    {
+        WrongType(Key, "a whole number from 0", V);
+    }
+    return V.get<uint64_t>();
+}
+
 std::string String(const Json& Object, const char* Key)
 {
     const Json& V = Field(Object, Key);

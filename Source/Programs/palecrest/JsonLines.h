@@ -27,6 +27,7 @@ std::string Read(const std::string& Path, const std::function<void(const Json& V
 const Json& Field(const Json& Object, const char* Key);
 double Number(const Json& Object, const char* Key);
 int64_t Integer(const Json& Object, const char* Key);
+uint64_t Unsigned(const Json& Object, const char* Key);
 std::string String(const Json& Object, const char* Key);
 bool Bool(const Json& Object, const char* Key);
 // A number that a float holds (beyond that, converting would be undefined).

@@ -1,6 +1,7 @@
 #include "palecrest/Match.h"
 
 #include "palecrest/GameProbes.h"
+#include "palecrest/KillHeight.h"
 #include "palecrest/ReplayFile.h"
 
 #include "Collision/PrimitiveComponent.h"
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,28 +44,6 @@ const char* DifficultyValue(const std::string& Option)
         }
     }
     return nullptr;
-}
-
-// What the level's own start calls set, as the summary names it.
-std::string LevelDifficulty(const FLevel& Level)
-{
-    std::string Out = "default";
-    for (const FLevelCall& Call : Level.GameMode.Calls)
-    {
-        if (Call.Function == "SetDifficultyLevel" && Call.Args.size() == 1)
-        {
-            const auto* Value = std::get_if<std::string>(&Call.Args[0].Value);
-            Out = Value ? *Value : "default";
-            for (const auto& D : Difficulties)
-            {
-                if (Out == D.Value)
-                {
-                    Out = D.Option;
-                }
-            }
-        }
-    }
-    return Out;
 }
 
 UClass* DriverClass(EPlayerDriver Driver)
@@ -143,10 +123,9 @@ public:
         Summary.Level = Level.File;
         Summary.Seed = Options.Seed;
         Summary.Fps = Options.Fps;
-        Summary.Difficulty = Options.Difficulty ? *Options.Difficulty : LevelDifficulty(Level);
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(Options.Seed);
+        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
@@ -158,10 +137,12 @@ public:
         World->BeginPlay();
         RunLevelStartCalls(Level, Spawned);
         ApplyDifficulty(Spawned.GameMode);
+        ReadDifficulty();
+        Summary.KillZ = KillHeight::For(Level, *World);
 
         FrameTime = static_cast<float>(1.0 / Options.Fps);
         FrameLimit = std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
-        Summary.EndReason = "time limit";
+        Summary.EndReason = MatchEnd::TimeLimit;
         LevelInfo = GameProbes::Level(*World);
         LevelInfo.Level = Level.File;
         LevelInfo.Seed = Options.Seed;
@@ -184,16 +165,27 @@ public:
         }
         DeliverKeys(Keys);
         World->Tick(FrameTime);
+        ApplyKillHeight();
         Observe();
         TakeFrame();
         ++FramesRun;
-        if (bPlayerDied)
+        if (const char* Ending = EndingNow())
         {
-            Summary.EndReason = "player died";
+            Summary.EndReason = Ending;
             bEnded = true;
         }
         else if (FramesRun >= FrameLimit)
         {
+            bEnded = true;
+        }
+    }
+
+    // A stop asked for from outside ends the match before the next frame.
+    void Interrupt()
+    {
+        if (!bEnded)
+        {
+            Summary.EndReason = MatchEnd::Interrupted;
             bEnded = true;
         }
     }
@@ -210,6 +202,11 @@ public:
             while (Options.Inputs && NextKey < Options.Inputs->size() && (*Options.Inputs)[NextKey].Frame <= Frame)
             {
                 Keys.push_back((*Options.Inputs)[NextKey++]);
+            }
+            if (Options.ShouldStop && Options.ShouldStop())
+            {
+                Interrupt();
+                break;
             }
             Step(Keys);
             if (Progress)
@@ -272,6 +269,9 @@ private:
     Json FrameEvents = Json::array();
     bool bPlayerDied = false;
     bool bClosing = false;
+    // As of the last frame observed.
+    bool bSpawnersSpent = true;
+    size_t LiveDoctorCount = 0;
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
     std::set<uint64> DeadDoctors;
@@ -310,6 +310,32 @@ private:
         if (!R.bOk)
         {
             throw FLevelStartError("the difficulty " + *Options.Difficulty + " could not be set: " + R.Error);
+        }
+    }
+
+    // The ending reached at this frame boundary, if any.
+    const char* EndingNow() const
+    {
+        if (bPlayerDied)
+        {
+            return MatchEnd::Defeated;
+        }
+        return IsCleared() ? MatchEnd::Cleared : nullptr;
+    }
+
+    // Nothing left to fight: doctors came, every spawner is spent and none is alive. A level that
+    // never had a doctor has nothing to clear.
+    bool IsCleared() const { return Summary.DoctorsSpawned > 0 && bSpawnersSpent && LiveDoctorCount == 0; }
+
+    // What the game mode plays at once the level's calls and the command line's choice ran.
+    void ReadDifficulty()
+    {
+        const auto InEffect = GameProbes::DifficultyInEffect(*World);
+        Summary.Difficulty = InEffect ? InEffect->Level : "none";
+        if (InEffect)
+        {
+            Summary.NumAggressive = InEffect->NumAggressive;
+            Summary.NumAttacking = InEffect->NumAttacking;
         }
     }
 
@@ -364,9 +390,14 @@ private:
                 ++Summary.DoctorsKilled;
             }
         }
+        else if (Event == "OnSpawn" && GameProbes::SpawnsLeft(Actor))
+        {
+            CountSpawnRequest(*Actor, Args);
+        }
         else if (Event == "OnPickedUp" && GameProbes::IsPickup(Actor))
         {
-            ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected : Summary.HealthPickupsCollected);
+            ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected
+                                                : Summary.HealthPickupsCollected);
         }
         else if (Player && Obj == Player)
         {
@@ -387,6 +418,26 @@ private:
                 ++Summary.SpecialsRefused;
             }
         }
+    }
+
+    // OnSpawn(NewSpawn): an empty result is a refused request.
+    void CountSpawnRequest(const AActor& Spawner, const FEventArgs& Args)
+    {
+        UObject* const* NewSpawn = Args.empty() ? nullptr : std::get_if<UObject*>(&Args[0]);
+        if (NewSpawn && *NewSpawn)
+        {
+            return;
+        }
+        const std::string Reason = GameProbes::SpawnRefusalReason(&Spawner);
+        auto& Refused = Summary.RefusedSpawns;
+        auto It = std::find_if(Refused.begin(), Refused.end(),
+                               [&](const FMatchSummary::FRefusedSpawns& R)
+                               { return R.Spawner == Spawner.GetName() && R.Reason == Reason; });
+        if (It == Refused.end())
+        {
+            It = Refused.insert(Refused.end(), {Spawner.GetName(), Reason, 0});
+        }
+        ++It->Count;
     }
 
     // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser). Damage dealt and taken
@@ -433,14 +484,40 @@ private:
         (Hit.bOnPlayer ? Summary.DamageTaken : Summary.DamageDealt) += Lost;
     }
 
+    void ApplyKillHeight()
+    {
+        const APawn* Player = PlayerPawn();
+        for (AActor* Actor : World->GetActors())
+        {
+            switch (KillHeight::Apply(*Actor, Summary.KillZ))
+            {
+            case KillHeight::EFell::Character:
+                ++(Actor == Player               ? Summary.FellPlayer
+                   : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
+                                                 : Summary.FellOther);
+                break;
+            case KillHeight::EFell::Other:
+                ++Summary.FellOther;
+                break;
+            case KillHeight::EFell::No:
+                break;
+            }
+        }
+    }
+
     // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
     void Observe()
     {
         SettleHit();
         std::vector<AActor*> LiveDoctors;
         uint64 Newest = NewestSeen;
+        bSpawnersSpent = true;
         for (AActor* Actor : World->GetActors())
         {
+            if (const auto Left = GameProbes::SpawnsLeft(Actor))
+            {
+                bSpawnersSpent &= *Left == 0;
+            }
             const bool bNew = Actor->GetUniqueID() > NewestSeen;
             Newest = std::max(Newest, Actor->GetUniqueID());
             if (GameProbes::IsDoctor(Actor))
@@ -461,6 +538,7 @@ private:
             }
         }
         NewestSeen = Newest;
+        LiveDoctorCount = LiveDoctors.size();
         if (const auto Aggressive = GameProbes::AggressiveDoctors(*World, LiveDoctors))
         {
             Summary.MostAggressiveAtOnce =
@@ -632,8 +710,12 @@ FMatchSummary FMatchSession::Summary()
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
-    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty << ", player "
-        << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
+    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty;
+    if (S.NumAggressive && S.NumAttacking)
+    {
+        Out << " (" << *S.NumAggressive << " aggressive, " << *S.NumAttacking << " attacking)";
+    }
+    Out << ", player " << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
     Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time ("
         << S.Frames << " frames)\n";
     if (S.bHasPlayer)
@@ -654,8 +736,9 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
         Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
             << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
         Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
-        Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of " << S.PickupsPlaced
-            << " collected (health " << S.HealthPickupsCollected << ", energy " << S.EnergyPickupsCollected << ")\n";
+        Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of "
+            << S.PickupsPlaced << " collected (health " << S.HealthPickupsCollected << ", energy "
+            << S.EnergyPickupsCollected << ")\n";
     }
     else
     {
@@ -663,6 +746,18 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     }
     Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    int64 Refused = 0;
+    std::string RefusedBy;
+    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
+    {
+        Refused += R.Count;
+        RefusedBy += (RefusedBy.empty() ? "" : ", ") + R.Spawner + ": " + R.Reason +
+                     (R.Count > 1 ? " (" + std::to_string(R.Count) + ")" : "");
+    }
+    Out << "spawns refused: " << Refused << (RefusedBy.empty() ? "" : " (" + RefusedBy + ")") << "\n";
+    Out << "fell " << S.FellDoctors + S.FellPlayer + S.FellOther << " below the kill height at Z "
+        << Format("%g", S.KillZ) << " (doctors " << S.FellDoctors << ", player " << S.FellPlayer << ", other "
+        << S.FellOther << ")\n";
     Out << "floating texts: " << S.TextsSpawned << " spawned, " << S.TextsExpired << " expired\n";
     Out << "wall time: " << Format("%.2f", WallSeconds) << " s ("
         << (WallSeconds > 0.0 ? Format("%.1f", S.GameSeconds / WallSeconds) + "x" : std::string("n/a"))
@@ -675,6 +770,9 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     J["level"] = S.Level;
     J["seed"] = S.Seed;
     J["difficulty"] = S.Difficulty;
+    J["difficulty_limits"] = S.NumAggressive && S.NumAttacking
+                                 ? Json{{"aggressive", *S.NumAggressive}, {"attacking", *S.NumAttacking}}
+                                 : Json(nullptr);
     J["player_driver"] = S.Player;
     J["fps"] = S.Fps;
     J["end"] = S.EndReason;
@@ -714,6 +812,14 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                     {"killed", S.DoctorsKilled},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    Json Refused = Json::array();
+    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
+    {
+        Refused.push_back({{"spawner", R.Spawner}, {"reason", R.Reason}, {"count", R.Count}});
+    }
+    J["spawns_refused"] = std::move(Refused);
+    J["kill_z"] = Rounded(S.KillZ);
+    J["fell"] = {{"doctors", S.FellDoctors}, {"player", S.FellPlayer}, {"other", S.FellOther}};
     J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};
     J["wall_seconds"] = Rounded(WallSeconds);
     J["speed"] = WallSeconds > 0.0 ? Json(Rounded(S.GameSeconds / WallSeconds, 10.0)) : Json(nullptr);

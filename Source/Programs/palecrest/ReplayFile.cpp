@@ -436,7 +436,7 @@ FSnapLevel HeaderFrom(const Json& J)
     }
     FSnapLevel L;
     L.Level = JsonLines::String(J, "level");
-    L.Seed = static_cast<unsigned>(JsonLines::Integer(J, "seed"));
+    L.Seed = JsonLines::Unsigned(J, "seed");
     L.Difficulty = JsonLines::String(J, "difficulty");
     if (!JsonLines::Field(J, "numAggressive").is_null())
     {
