@@ -352,7 +352,8 @@ struct FPerspective
     }
 
     // A face turned away from the eye is hidden behind its own solid: it is not drawn at all.
-    void AddFacing(std::vector<FVector> Points, const FVector& Normal, FRgba Base, std::vector<FFace>& Faces) const
+    void AddFacing(std::vector<FVector> Points, const FVector& Normal, FRgba Base,
+                   std::vector<FFace>& Faces) const
     {
         if (FVector::Dot(Normal, Points.front() - Eye) < 0.f)
         {
@@ -427,7 +428,8 @@ std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FF
                 Gem.Center = A.Location;
                 Gem.Yaw = 45.f;
                 Gem.Extent = FVector(25.f, 25.f, 25.f);
-                View.AddSolid(Gem, Rgba(A.Pickup->bEnergy ? Palette::EnergyPickup : Palette::HealthPickup), Actors);
+                View.AddSolid(Gem, Rgba(A.Pickup->bEnergy ? Palette::EnergyPickup : Palette::HealthPickup),
+                              Actors);
             }
         }
         View.Draw(Actors);

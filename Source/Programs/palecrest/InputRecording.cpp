@@ -13,8 +13,11 @@ struct FEventName
     EInputEvent Event;
     const char* Name;
 };
-constexpr FEventName EventNames[] = {
-    {IE_Pressed, "pressed"}, {IE_Released, "released"}, {IE_Repeat, "repeat"}, {IE_DoubleClick, "double click"}, {IE_Axis, "axis"}};
+constexpr FEventName EventNames[] = {{IE_Pressed, "pressed"},
+                                     {IE_Released, "released"},
+                                     {IE_Repeat, "repeat"},
+                                     {IE_DoubleClick, "double click"},
+                                     {IE_Axis, "axis"}};
 
 const char* EventName(EInputEvent Event)
 {
@@ -37,21 +40,25 @@ EInputEvent EventFromName(const std::string& Name)
             return E.Event;
         }
     }
-    throw FLineError("unknown key event \"" + Name + "\"; expected pressed, released, repeat, double click or axis");
+    throw FLineError("unknown key event \"" + Name +
+                     "\"; expected pressed, released, repeat, double click or axis");
 }
 } // namespace
 
 void WriteInputRecordingHeader(const FInputRecording& R, std::ostream& Out)
 {
-    const Json Header = {{"inputs", InputRecordingVersion}, {"level", R.Level},   {"seed", R.Seed},
-                         {"difficulty", R.Difficulty},      {"fps", R.Fps},       {"seconds", R.Seconds}};
+    const Json Header = {{"inputs", InputRecordingVersion}, {"level", R.Level}, {"seed", R.Seed},
+                         {"difficulty", R.Difficulty},      {"fps", R.Fps},     {"seconds", R.Seconds}};
     Out << JsonLines::Dump(Header) << '\n';
 }
 
 void WriteRecordedKey(const FRecordedKey& K, std::ostream& Out)
 {
     // Amounts are written as doubles, which read back to the same float.
-    Json Line = {{"frame", K.Frame}, {"key", K.Key}, {"event", EventName(K.Event)}, {"amount", static_cast<double>(K.Amount)}};
+    Json Line = {{"frame", K.Frame},
+                 {"key", K.Key},
+                 {"event", EventName(K.Event)},
+                 {"amount", static_cast<double>(K.Amount)}};
     if (K.bGamepad)
     {
         Line["gamepad"] = true;
@@ -75,8 +82,9 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                 }
                 if (const int64_t V = JsonLines::Integer(Line, "inputs"); V != InputRecordingVersion)
                 {
-                    throw FLineError("input recording version " + std::to_string(V) + " is not supported (expected " +
-                                     std::to_string(InputRecordingVersion) + ")");
+                    throw FLineError("input recording version " + std::to_string(V) +
+                                     " is not supported (expected " + std::to_string(InputRecordingVersion) +
+                                     ")");
                 }
                 R.Level = JsonLines::String(Line, "level");
                 R.Seed = JsonLines::Unsigned(Line, "seed");
@@ -86,8 +94,8 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                 // The bounds `run` puts on its own --fps and --seconds.
                 if (R.Fps < MinFps || R.Fps > MaxFps)
                 {
-                    throw FLineError("\"fps\" must be from " + std::to_string(static_cast<int>(MinFps)) + " to " +
-                                     std::to_string(static_cast<int>(MaxFps)));
+                    throw FLineError("\"fps\" must be from " + std::to_string(static_cast<int>(MinFps)) +
+                                     " to " + std::to_string(static_cast<int>(MaxFps)));
                 }
                 if (!(R.Seconds > 0.0) || R.Seconds > 86400.0)
                 {

@@ -21,7 +21,8 @@ struct FLineError : std::runtime_error
 
 // Calls Line for each non-empty line, numbered from 1. Returns "" or the first problem as
 // "FILE:LINE: message" (a file that cannot be opened is "FILE: cannot read the file").
-std::string Read(const std::string& Path, const std::function<void(const Json& Value, size_t LineNumber)>& Line);
+std::string Read(const std::string& Path,
+                 const std::function<void(const Json& Value, size_t LineNumber)>& Line);
 
 // Checked reads of one field; a missing field or one of another type throws FLineError naming it.
 const Json& Field(const Json& Object, const char* Key);

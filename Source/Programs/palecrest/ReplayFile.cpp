@@ -11,13 +11,14 @@ using JsonLines::VectorJson;
 namespace
 {
 constexpr const char* ShapeKinds[] = {"none", "box", "sphere", "capsule"};
-constexpr const char* DoctorStates[] = {"dead",       "striking",   "winding up", "air frozen",
+constexpr const char* DoctorStates[] = {"dead",        "striking",   "winding up", "air frozen",
                                         "hit stunned", "knocked up", "aggressive", "passive"};
-constexpr EAttackKind AttackKinds[] = {EAttackKind::LightGround, EAttackKind::LightAir,
-                                       EAttackKind::HeavyGround, EAttackKind::AirSlam,
+constexpr EAttackKind AttackKinds[] = {EAttackKind::LightGround,      EAttackKind::LightAir,
+                                       EAttackKind::HeavyGround,      EAttackKind::AirSlam,
                                        EAttackKind::SpecialOffensive, EAttackKind::Other};
 
-template <class E, size_t N> E FromName(const char* const (&Names)[N], const std::string& Name, const char* What)
+template <class E, size_t N>
+E FromName(const char* const (&Names)[N], const std::string& Name, const char* What)
 {
     for (size_t I = 0; I < N; ++I)
     {
@@ -44,7 +45,8 @@ EAttackKind AttackKindFromName(const std::string& Name)
 FVector VectorFrom(const Json& Object, const char* Key)
 {
     const std::vector<double> V = JsonLines::Numbers(JsonLines::Field(Object, Key), Key, 3);
-    return FVector(JsonLines::ToFloat(V[0], Key), JsonLines::ToFloat(V[1], Key), JsonLines::ToFloat(V[2], Key));
+    return FVector(JsonLines::ToFloat(V[0], Key), JsonLines::ToFloat(V[1], Key),
+                   JsonLines::ToFloat(V[2], Key));
 }
 
 float FloatFrom(const Json& Object, const char* Key)
@@ -162,10 +164,8 @@ FSnapPlayer PlayerFrom(const Json& J)
 
 Json ActorJson(const FSnapActor& A)
 {
-    Json J = {{"class", A.Class},
-              {"name", A.Name},
-              {"location", VectorJson(A.Location)},
-              {"yaw", Rounded(A.Yaw)}};
+    Json J = {
+        {"class", A.Class}, {"name", A.Name}, {"location", VectorJson(A.Location)}, {"yaw", Rounded(A.Yaw)}};
     if (A.Health)
     {
         J["health"] = *A.Health;
@@ -231,7 +231,8 @@ FSnapActor ActorFrom(const Json& J)
     }
     if (const auto It = J.find("flags"); It != J.end())
     {
-        if (!It->is_array() || !std::all_of(It->begin(), It->end(), [](const Json& F) { return F.is_string(); }))
+        if (!It->is_array() ||
+            !std::all_of(It->begin(), It->end(), [](const Json& F) { return F.is_string(); }))
         {
             throw FLineError("\"flags\" must be an array of strings");
         }
@@ -301,7 +302,8 @@ Json SlotsJson(const FFrameSnapshot& F)
     {
         Offsets.push_back(VectorJson(F.PassiveSlots[I] - Centre));
         const int32 H = I < F.SlotHolders.size() ? F.SlotHolders[I] : -1;
-        Holders.push_back(H >= 0 && static_cast<size_t>(H) < F.Actors.size() ? Json(F.Actors[H].Name) : Json(nullptr));
+        Holders.push_back(H >= 0 && static_cast<size_t>(H) < F.Actors.size() ? Json(F.Actors[H].Name)
+                                                                             : Json(nullptr));
     }
     return {{"offsets", std::move(Offsets)}, {"holders", std::move(Holders)}};
 }
@@ -309,7 +311,8 @@ Json SlotsJson(const FFrameSnapshot& F)
 Json CameraJson(const FSnapCamera& C)
 {
     return {{"location", VectorJson(C.Location)},
-            {"rotation", Json::array({Rounded(C.Rotation.Pitch), Rounded(C.Rotation.Yaw), Rounded(C.Rotation.Roll)})},
+            {"rotation",
+             Json::array({Rounded(C.Rotation.Pitch), Rounded(C.Rotation.Yaw), Rounded(C.Rotation.Roll)})},
             {"fov", Rounded(C.FieldOfView)},
             {"level", C.bLevelCamera}};
 }
@@ -394,7 +397,9 @@ void FReplayWriter::WriteFrame(const FFrameSnapshot& F, Json Events)
     Json Effects = Json::array();
     for (const FSnapEffect& E : F.Effects)
     {
-        Json R = {{"kind", E.bSound ? "sound" : "particle"}, {"asset", E.Asset}, {"location", VectorJson(E.Location)}};
+        Json R = {{"kind", E.bSound ? "sound" : "particle"},
+                  {"asset", E.Asset},
+                  {"location", VectorJson(E.Location)}};
         if (!E.AttachedTo.empty())
         {
             R["attachedTo"] = E.AttachedTo;
@@ -425,8 +430,9 @@ FSnapLevel HeaderFrom(const Json& J)
 {
     if (!J.contains("replay"))
     {
-        throw FLineError(J.contains("frame") ? "a replay of an older format without a header line; record it again"
-                                             : "not a replay: expected a header line with \"replay\"");
+        throw FLineError(J.contains("frame")
+                             ? "a replay of an older format without a header line; record it again"
+                             : "not a replay: expected a header line with \"replay\"");
     }
     const int64_t Version = JsonLines::Integer(J, "replay");
     if (Version != ReplayFormatVersion)
@@ -453,7 +459,8 @@ FSnapLevel HeaderFrom(const Json& J)
     }
     for (const Json& P : JsonLines::Field(J, "geometry"))
     {
-        L.Geometry.push_back({JsonLines::String(P, "name"), ShapeFrom(JsonLines::Field(P, "shape"), {}, 0.f, true)});
+        L.Geometry.push_back(
+            {JsonLines::String(P, "name"), ShapeFrom(JsonLines::Field(P, "shape"), {}, 0.f, true)});
     }
     for (const Json& S : JsonLines::Field(J, "spawns"))
     {
@@ -570,7 +577,8 @@ FFrameSnapshot NextFrame(const FFrameSnapshot& Previous, const Json& J, Json& Sl
             {
                 for (size_t A = 0; A < F.Actors.size(); ++A)
                 {
-                    Holder = F.Actors[A].Name == Holders[I].get<std::string>() ? static_cast<int32>(A) : Holder;
+                    Holder =
+                        F.Actors[A].Name == Holders[I].get<std::string>() ? static_cast<int32>(A) : Holder;
                 }
             }
             F.SlotHolders.push_back(Holder);
@@ -585,19 +593,20 @@ FReplayReadResult ReadReplay(const std::string& Path)
     FReplay Replay;
     bool bHeader = false;
     Json Slots;
-    const std::string Error = JsonLines::Read(
-        Path,
-        [&](const Json& Line, size_t)
-        {
-            if (!bHeader)
-            {
-                Replay.Level = HeaderFrom(Line);
-                bHeader = true;
-                return;
-            }
-            static const FFrameSnapshot Empty;
-            Replay.Frames.push_back(NextFrame(Replay.Frames.empty() ? Empty : Replay.Frames.back(), Line, Slots));
-        });
+    const std::string Error =
+        JsonLines::Read(Path,
+                        [&](const Json& Line, size_t)
+                        {
+                            if (!bHeader)
+                            {
+                                Replay.Level = HeaderFrom(Line);
+                                bHeader = true;
+                                return;
+                            }
+                            static const FFrameSnapshot Empty;
+                            Replay.Frames.push_back(
+                                NextFrame(Replay.Frames.empty() ? Empty : Replay.Frames.back(), Line, Slots));
+                        });
     if (!Error.empty())
     {
         return {std::nullopt, Error};

@@ -136,7 +136,8 @@ TEST_F(ReplayAndInput, BadReplaysAreRefusedWithTheirFileAndLine)
              R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2],"yaw":0}],"events":[],"effects":[]})",
          "2: \"location\" must be an array of 3 numbers"},
         {"location beyond a float",
-         Header + "\n" + R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2,1e300],"yaw":0}],"events":[],"effects":[]})",
+         Header + "\n" +
+             R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2,1e300],"yaw":0}],"events":[],"effects":[]})",
          "2: \"location\" is out of range"},
         {"health of the wrong type",
          Header + "\n" + Frame0 + "\n" +
