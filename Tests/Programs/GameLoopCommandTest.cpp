@@ -208,7 +208,7 @@ TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared
     EXPECT_GT(FirstDeath, 0);
     EXPECT_GT(Frames.back()["frame"].get<int64_t>(), FirstDeath + 60);
     ASSERT_GT(Frames.size(), 2u);
-    for (const Json& Actor : Frames[2]["actors"])
+    for (const Json& Actor : Frames[1]["actors"])
     {
         EXPECT_NE(Actor["name"], "Sunk");
         EXPECT_NE(Actor["name"], "SunkToo");
