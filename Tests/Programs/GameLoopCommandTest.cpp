@@ -114,11 +114,13 @@ protected:
         return Out.empty() ? Json() : Json::parse(Out);
     }
 
+    // The frame lines, after the replay's header line.
     std::vector<Json> ReplayFrames(const fs::path& Path) const
     {
         std::vector<Json> Frames;
         std::istringstream In(ReadAll(Path));
         std::string Line;
+        std::getline(In, Line);
         while (std::getline(In, Line))
         {
             Frames.push_back(Json::parse(Line));
