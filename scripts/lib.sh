@@ -13,6 +13,8 @@ need_packages() {
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
   [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
   [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+  # GNU parallel drives batch shards in the tests, as a scheduler would.
+  command -v parallel >/dev/null || missing+=(parallel)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing missing packages: ${missing[*]}" >&2
     local sudo=""

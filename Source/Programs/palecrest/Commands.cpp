@@ -213,6 +213,10 @@ void DescribeLevel(const FLevel& Level, std::ostream& Out)
     {
         Out << "  " << Level.Description << "\n";
     }
+    if (Level.KillZ)
+    {
+        Out << "  kill height: Z " << ValueToString(*Level.KillZ) << "\n";
+    }
     Out << "  game mode: " << Level.GameMode.Class->GetName() << "\n";
     PrintObjectValues(Level.GameMode, Out);
     for (size_t I = 0; I < Level.Actors.size(); ++I)
