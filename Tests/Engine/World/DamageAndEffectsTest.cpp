@@ -156,6 +156,28 @@ TEST_F(DamageAndEffects, EffectsAreRecordedOnceAndANullAssetPlaysNothing)
     EXPECT_FLOAT_EQ(Sound.Pitch, 2.f);
 }
 
+// A world that nobody drains keeps a bounded log of the newest effects and events, in order.
+TEST_F(DamageAndEffects, TheLogsKeepTheirNewestRecordsWithinTheirBound)
+{
+    ADamageTarget* Target = Spawn<ADamageTarget>();
+    auto* Spark = FAssets::Get<UParticleSystem>("/Game/FX/P_Spark");
+    const size_t Played = 3 * UWorld::MaxLogRecords + 7;
+    for (size_t I = 0; I < Played; ++I)
+    {
+        UGameplayStatics::SpawnEmitterAtLocation(World.get(), Spark, {static_cast<float>(I), 0.f, 0.f});
+        World->NotifyEventRaised(Target, FName("Tested"));
+    }
+    for (const size_t Size : {World->EffectsLog.size(), World->EventLog.size()})
+    {
+        EXPECT_LE(Size, UWorld::MaxLogRecords);
+        EXPECT_GE(Size, UWorld::MaxLogRecords / 2);
+    }
+    ASSERT_FALSE(World->EffectsLog.empty());
+    EXPECT_FLOAT_EQ(World->EffectsLog.back().Location.X, static_cast<float>(Played - 1));
+    const size_t Kept = World->EffectsLog.size();
+    EXPECT_FLOAT_EQ(World->EffectsLog.front().Location.X, static_cast<float>(Played - Kept));
+}
+
 TEST_F(DamageAndEffects, PlayerLookUpsAreNullUntilThereIsAPlayer)
 {
     ACharacter* Somebody = Spawn<ACharacter>(nullptr, {0.f, 0.f, 88.f});
