@@ -1,5 +1,6 @@
 #include "FrontEnd/Window/FrontEndScreens.h"
 
+#include "Audio/GameSounds.h"
 #include "FrontEnd/Window/MenuPalette.h"
 #include "GameFramework/GameMode.h"
 #include "LevelLoader/LevelFile.h"
@@ -60,9 +61,10 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
     F->MenuWorld->SetGameMode(MenuGameModeClass());
     F->MenuWorld->BeginPlay();
 
-    F->ViewportClient.reset(
-        static_cast<UGameViewportClient*>(UGameViewportClient::StaticClass()->CreateObject("GameViewportClient")));
-    F->LocalPlayer.reset(static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
+    F->ViewportClient.reset(static_cast<UGameViewportClient*>(
+        UGameViewportClient::StaticClass()->CreateObject("GameViewportClient")));
+    F->LocalPlayer.reset(
+        static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
     const FWindowSize Size = App.Size();
     int WindowX = 0, WindowY = 0;
     SDL_Window* Window = App.GetSdlWindow();
@@ -81,6 +83,14 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
         Controller->Player = F->LocalPlayer.get();
     }
     F->MenuState = std::make_unique<FFrontEndMenus>(F->GetMenuController(), F->Setup.Levels);
+    // The menus' own sounds are heard from the first key; a level's come in behind its loading screen.
+    for (const FSoundInfo& Info : GameSounds())
+    {
+        if (Info.bInterface)
+        {
+            LoadSound(Info.Path);
+        }
+    }
 
     if (!F->Setup.AudioCapturePath.empty() && !F->FrameAudio.CaptureTo(F->Setup.AudioCapturePath, &Error))
     {
@@ -209,13 +219,15 @@ void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, Diffic
     S.Difficulty = DifficultyOptionName(Difficulty);
     auto Screen = std::make_unique<FPlayScreen>(std::move(S), *SummaryOut);
     const std::weak_ptr<FFrontEnd> Weak = Self;
-    Screen->OnEscape = [Weak](FPlayScreen& P, FWindowApp& A) {
+    Screen->OnEscape = [Weak](FPlayScreen& P, FWindowApp& A)
+    {
         if (auto F = Weak.lock())
         {
             F->OpenPause(P, A);
         }
     };
-    Screen->OnFrame = [Weak](const FFrameSnapshot& Frame, double Seconds) {
+    Screen->OnFrame = [Weak](const FFrameSnapshot& Frame, double Seconds)
+    {
         if (auto F = Weak.lock())
         {
             F->HearFight(Frame, Seconds);
