@@ -277,7 +277,7 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     const Json Summary = Json::parse(Run.Out);
 
-    EXPECT_EQ(Summary["end"], "player died");
+    EXPECT_EQ(Summary["end"], "defeated");
     EXPECT_EQ(Summary["frames"], 180) << "six rounds of 0.5 s at 60 fps";
     const Json& Player = Summary["player"];
     EXPECT_EQ(Player["class"], "AProbeFighter");

@@ -375,17 +375,30 @@ bool UWorld::Exec(const std::string& Command, std::string* OutError)
     return false;
 }
 
+namespace
+{
+template <class T> void AppendBounded(std::vector<T>& Log, T&& Record)
+{
+    if (Log.size() >= UWorld::MaxLogRecords)
+    {
+        Log.erase(Log.begin(), Log.begin() + static_cast<std::ptrdiff_t>(Log.size() / 2));
+    }
+    Log.push_back(std::move(Record));
+}
+} // namespace
+
 void UWorld::RecordEffect(FEffectRecord Record)
 {
     Record.Time = TimeSeconds;
-    EffectsLog.push_back(std::move(Record));
+    AppendBounded(EffectsLog, std::move(Record));
 }
 
 void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName, const FEventArgs& Args)
 {
     if (bRecordEvents)
     {
-        EventLog.push_back({TimeSeconds, Obj->GetName(), Obj->GetClass()->GetName(), EventName.ToString()});
+        AppendBounded(EventLog, FEventRecord{TimeSeconds, Obj->GetName(), Obj->GetClass()->GetName(),
+                                             EventName.ToString()});
     }
     for (const auto& Observer : EventObservers)
     {

@@ -152,6 +152,9 @@ public:
     bool Exec(const std::string& Command, std::string* OutError = nullptr);
 
     // ----- logs -----
+    // Both logs keep the newest records: once one holds MaxLogRecords, its older half is dropped,
+    // so a world played for hours holds a bounded log whether or not anyone drains it.
+    static constexpr size_t MaxLogRecords = size_t{1} << 16;
     std::vector<FEffectRecord> EffectsLog;
     void RecordEffect(FEffectRecord Record);
     std::vector<FEventRecord> EventLog;

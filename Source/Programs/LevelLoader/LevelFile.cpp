@@ -242,10 +242,14 @@ public:
                    "expected an object with \"actors\" (and optionally \"gameMode\", \"description\"), got " +
                        Describe(Root));
         }
-        ExpectKeys(Root, "", {"description", "gameMode", "actors"});
+        ExpectKeys(Root, "", {"description", "gameMode", "actors", "killZ"});
         if (Root.contains("description"))
         {
             Level.Description = String(Root["description"], "description");
+        }
+        if (Root.contains("killZ"))
+        {
+            Level.KillZ = Number(Root["killZ"], "killZ");
         }
         const Json* Actors = Root.contains("actors") ? &Root["actors"] : nullptr;
         if (!Actors)

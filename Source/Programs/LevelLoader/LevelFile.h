@@ -76,6 +76,9 @@ struct FLevel
     std::string Description;
     FLevelObject GameMode; // AGameMode unless the file names another
     std::vector<FLevelObject> Actors;
+    // The kill height: what falls below it dies or is removed. Unset, the match puts it 1000
+    // below the lowest static geometry.
+    std::optional<double> KillZ;
 };
 
 struct FLevelLoadResult

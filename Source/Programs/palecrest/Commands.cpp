@@ -2,6 +2,7 @@
 
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Match.h"
+#include "palecrest/StopSignals.h"
 
 #include "Object/Reflection.h"
 
@@ -201,6 +202,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
 
     const auto WallStart = std::chrono::steady_clock::now();
     FMatchSummary Summary;
+    FStopSignals Signals;
+    Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
         Summary = PlayMatch(*Level, Options, ReplayFile.is_open() ? &ReplayFile : nullptr,
@@ -225,7 +228,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
     {
         PrintSummary(Summary, WallSeconds, Console.Out);
     }
-    return ExitSuccess;
+    // Stopped by a signal: the shell's convention, 128 and the signal's number.
+    return FStopSignals::Received() ? 128 + FStopSignals::Received() : ExitSuccess;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -488,7 +492,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
     RunCommand->add_option("LEVEL", RunArgs.Level,
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
-    RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
+    RunCommand
+        ->add_option("--seconds", RunArgs.Seconds,
+                     "The longest game time to play, in seconds (default 60); the fight ends sooner when the "
+                     "player dies or the level is cleared")
         ->check(BoundedNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
