@@ -123,6 +123,7 @@ struct FAssetTable
     std::map<std::string, std::unique_ptr<UObject>> ByPath;
     // Assets of earlier tables: no longer found by path, kept alive for whatever still holds them.
     std::vector<std::unique_ptr<UObject>> Retired;
+    std::map<std::string, std::string> Declared;
 };
 FAssetTable& Assets()
 {
@@ -158,6 +159,15 @@ void Reset()
         Table.Retired.push_back(std::move(Asset));
     }
     Table.ByPath.clear();
+}
+
+void Declare(const std::string& Path, const std::string& ClassName) { Assets().Declared[Path] = ClassName; }
+
+const std::string* DeclaredClass(const std::string& Path)
+{
+    const auto& Declared = Assets().Declared;
+    const auto It = Declared.find(Path);
+    return It == Declared.end() ? nullptr : &It->second;
 }
 
 UObject* Find(const std::string& Path)

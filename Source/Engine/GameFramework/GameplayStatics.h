@@ -78,4 +78,10 @@ UObject* Find(const std::string& Path);
 // Starts an empty table, so that which class first asked for a path is forgotten (each test starts
 // from none). Assets made before stay alive for the objects that hold them.
 void Reset();
+
+// The catalogue of the assets a game ships, by path and class name. Declaring makes nothing:
+// tools check a path against it before anything is loaded.
+void Declare(const std::string& Path, const std::string& ClassName);
+// The declared class name of the asset at that path, or null for a path the game does not ship.
+const std::string* DeclaredClass(const std::string& Path);
 } // namespace FAssets

@@ -230,4 +230,60 @@ std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& 
     }
     return Count;
 }
+
+std::vector<std::string> MissingNames()
+{
+    enum class EKind
+    {
+        Property,
+        Function,
+        Event
+    };
+    struct FNamed
+    {
+        const char* Class;
+        EKind Kind;
+        const char* Name;
+    };
+    static const FNamed Used[] = {
+        {"ACharacterBase", EKind::Property, "HealthComponent"},
+        {"ACharacterBase", EKind::Property, "EnergyComponent"},
+        {"UHealthComponent", EKind::Function, "GetHealth"},
+        {"UHealthComponent", EKind::Function, "GetMaxHealthAllowed"},
+        {"UEnergyComponent", EKind::Property, "CurrentEnergy"},
+        {"UEnergyComponent", EKind::Property, "MaxEnergy"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsJumping"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsDoubleJumping"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsDoingSpecial"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsDoingSpecialOffensive"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsGroundAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bLightGroundAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bHeavyGroundAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsAirAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bLightAirAttacking"},
+        {"APalecrestGameMode", EKind::Function, "SetDifficultyLevel"},
+        {"AActor", EKind::Event, "ReceiveAnyDamage"},
+        {"ACharacterBase", EKind::Event, "DeathNotify"},
+        {"APickup", EKind::Event, "OnPickedUp"},
+        {"ACharacterSelvane", EKind::Event, "BeginDashNotify"},
+        {"ACharacterSelvane", EKind::Event, "SpecialHealSuccessNotify"},
+        {"ACharacterSelvane", EKind::Event, "SpecialOffensiveSuccessNotify"},
+        {"ACharacterSelvane", EKind::Event, "SpecialFailedNotify"},
+    };
+    std::vector<std::string> Missing;
+    for (const FNamed& N : Used)
+    {
+        const UClass* C = ClassNamed(N.Class);
+        const bool bFound = C && (N.Kind == EKind::Property   ? C->FindProperty(N.Name) != nullptr
+                                  : N.Kind == EKind::Function ? C->FindFunction(N.Name) != nullptr
+                                                              : C->FindEvent(N.Name) != nullptr);
+        if (!bFound)
+        {
+            static const char* Kinds[] = {"property", "function", "event"};
+            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] + ")" +
+                              (C ? "" : ": no such class"));
+        }
+    }
+    return Missing;
+}
 } // namespace GameProbes

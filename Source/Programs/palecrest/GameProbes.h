@@ -63,4 +63,8 @@ std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World);
 // How many of the given live doctors the game mode's enemy record holds aggressive now; empty
 // when the game mode keeps no such record.
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors);
+// Every name the probes and the match's counters read (properties, functions, events of the game's
+// classes) that the registered classes do not declare, as "<class>.<name> (<what>)". Empty when
+// all is well: a rename in the game fails loudly here instead of leaving a counter at 0.
+std::vector<std::string> MissingNames();
 } // namespace GameProbes

@@ -143,7 +143,7 @@ public:
         Summary.Fps = Options.Fps;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(Options.Seed);
+        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;

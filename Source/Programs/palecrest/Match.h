@@ -36,7 +36,9 @@ inline constexpr const char* Interrupted = "interrupted";
 struct FMatchOptions
 {
     double Seconds = 60.0; // the longest the match may last
-    unsigned Seed = 1;
+    // Any 64-bit value. The C runtime's stream takes 32 bits: the high half is folded into the low
+    // one, so seeds below 2^32 seed it as they are.
+    uint64 Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
@@ -49,7 +51,7 @@ struct FMatchSummary
 {
     // What was played.
     std::string Level;
-    unsigned Seed = 0;
+    uint64 Seed = 0;
     std::string Difficulty; // the level played at, "none" for a game mode without one
     // The enemy record's limits as played (after the level's calls and --difficulty).
     std::optional<int64> NumAggressive;

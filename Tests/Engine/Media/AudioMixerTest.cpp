@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -203,7 +204,7 @@ TEST(AudioMixerTest, SixteenBitOutputClipsInsteadOfWrapping)
 
 TEST(WaveFileTest, WritesAndReadsBackSixteenBitPcm)
 {
-    const std::string Path = (std::filesystem::temp_directory_path() / "palecrest_wave_test.wav").string();
+    const std::string Path = (std::filesystem::temp_directory_path() / ("palecrest_wave_test_" + std::to_string(getpid()) + ".wav")).string();
     FWaveFileData Data;
     Data.SampleRate = 22050;
     Data.NumChannels = 2;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 using namespace PalecrestContent;
 
@@ -60,7 +61,7 @@ FCapture PlayArena(float EffectsVolume, int Frames)
         return Out;
     }
     const std::string Path = (std::filesystem::temp_directory_path() /
-                              ("palecrest_fight_" + std::to_string(EffectsVolume) + ".wav"))
+                              ("palecrest_fight_" + std::to_string(getpid()) + "_" + std::to_string(EffectsVolume) + ".wav"))
                                  .string();
     {
         std::srand(1);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 TEST(FrameAudioTest, EveryFrameRateKeepsTheSoundInTimeWithTheGame)
 {
@@ -31,7 +32,7 @@ TEST(FrameAudioTest, EveryFrameRateKeepsTheSoundInTimeWithTheGame)
 
 TEST(LevelListTest, OffersTheLevelsThatLoadWithTheirDescriptionsAndTellsTheRest)
 {
-    const auto Folder = std::filesystem::temp_directory_path() / "palecrest_level_list_test";
+    const auto Folder = std::filesystem::temp_directory_path() / ("palecrest_level_list_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     std::ofstream(Folder / "B_Yard.json")
