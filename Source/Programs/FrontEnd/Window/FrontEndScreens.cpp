@@ -65,18 +65,7 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
         UGameViewportClient::StaticClass()->CreateObject("GameViewportClient")));
     F->LocalPlayer.reset(
         static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
-    const FWindowSize Size = App.Size();
-    int WindowX = 0, WindowY = 0;
-    SDL_Window* Window = App.GetSdlWindow();
-    if (Window)
-    {
-        SDL_GetWindowPosition(Window, &WindowX, &WindowY);
-    }
-    FViewport* Viewport = F->ViewportClient->CreateViewport({Size.Width, Size.Height}, {WindowX, WindowY});
-    if (Window)
-    {
-        Viewport->PlatformMoveCursor = [Window](int32 X, int32 Y) { SDL_WarpMouseInWindow(Window, X, Y); };
-    }
+    F->SyncViewport(App);
     F->LocalPlayer->ViewportClient = F->ViewportClient.get();
     if (AMenuController* Controller = F->GetMenuController())
     {
@@ -118,6 +107,27 @@ FFrontEnd::~FFrontEnd()
     Close();
 }
 
+void FFrontEnd::SyncViewport(FWindowApp& App)
+{
+    const FWindowSize Size = App.Size();
+    const FViewport* Current = ViewportClient->GetViewport();
+    if (Current && Current->GetSizeXY() == FIntPoint{Size.Width, Size.Height})
+    {
+        return;
+    }
+    int WindowX = 0, WindowY = 0;
+    SDL_Window* Window = App.GetSdlWindow();
+    if (Window)
+    {
+        SDL_GetWindowPosition(Window, &WindowX, &WindowY);
+    }
+    FViewport* Viewport = ViewportClient->CreateViewport({Size.Width, Size.Height}, {WindowX, WindowY});
+    if (Window)
+    {
+        Viewport->PlatformMoveCursor = [Window](int32 X, int32 Y) { SDL_WarpMouseInWindow(Window, X, Y); };
+    }
+}
+
 AMenuController* FFrontEnd::GetMenuController() const
 {
     return MenuWorld ? dynamic_cast<AMenuController*>(MenuWorld->GetFirstPlayerController()) : nullptr;
@@ -130,12 +140,19 @@ bool FFrontEnd::Close()
 
 void FFrontEnd::ShowTitle(FWindowApp& App)
 {
+    SyncViewport(App);
     MenuState->OpenTitle();
     App.Push(std::make_unique<FMenuView>(Self.lock(), false));
 }
 
 void FFrontEnd::OpenPause(FPlayScreen&, FWindowApp& App)
 {
+    // The fight holds the mouse for turning; the menu gives the pointer back before placing it.
+    if (App.GetSdlWindow())
+    {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+    SyncViewport(App);
     MenuState->OpenPause();
     App.Push(std::make_unique<FMenuView>(Self.lock(), true));
 }
@@ -320,8 +337,9 @@ void FMenuView::HandleEvent(const SDL_Event& E, FWindowApp& App)
     }
 }
 
-void FMenuView::Update(double RealSeconds, FWindowApp&)
+void FMenuView::Update(double RealSeconds, FWindowApp& App)
 {
+    FrontEnd->SyncViewport(App);
     FrontEnd->TickMenus(RealSeconds);
 }
 

@@ -42,6 +42,8 @@ public:
     FFrameAudio& Audio() { return FrameAudio; }
     FPlayScreen* GetFight() const { return Fight; }
 
+    // The viewport follows the window's size, so the menus lay out (and place the cursor) in it.
+    void SyncViewport(FWindowApp& App);
     // The title menu alone on the window.
     void ShowTitle(FWindowApp& App);
     // Carries out what a menu asked for.
