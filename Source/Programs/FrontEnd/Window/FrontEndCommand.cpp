@@ -112,7 +112,8 @@ void Report(FWindowApp& App, FFrontEnd& FrontEnd, std::ostream& Out)
     else if (Fight && Fight->GetSession() && App.Top() == Fight)
     {
         const FSnapLevel& L = Fight->GetSession()->Level();
-        Out << "screen: fight " << std::filesystem::path(L.Level).stem().string() << ", difficulty " << L.Difficulty << ", aggressive limit "
+        Out << "screen: fight " << std::filesystem::path(L.Level).stem().string() << ", difficulty "
+            << L.Difficulty << ", aggressive limit "
             << (L.NumAggressive ? std::to_string(*L.NumAggressive) : "-") << ", attacking "
             << (L.NumAttacking ? std::to_string(*L.NumAttacking) : "-") << ", at "
             << Fight->GetSession()->Snapshot().Time << " s\n";

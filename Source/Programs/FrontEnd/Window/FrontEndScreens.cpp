@@ -81,23 +81,10 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
         }
     }
 
-    if (!F->Setup.AudioCapturePath.empty() && !F->FrameAudio.CaptureTo(F->Setup.AudioCapturePath, &Error))
+    F->Sound = std::make_shared<FSoundOutput>();
+    if (!F->Sound->Open(F->Setup.AudioCapturePath, F->Setup.bAudioDevice, Warnings, Error))
     {
-        Error = "--audio-capture " + Error;
         return nullptr;
-    }
-    if (F->Setup.bAudioDevice)
-    {
-        std::string Problem;
-        if (F->Device.Open(F->FrameAudio.GetMixer().GetSampleRate(), Problem))
-        {
-            FSdlAudioOutput* Out = &F->Device;
-            F->FrameAudio.SetOutput([Out](const int16* S, size_t N) { Out->Queue(S, N); });
-        }
-        else
-        {
-            Warnings << "palecrest: " << Problem << "; playing silent\n";
-        }
     }
     return F;
 }
@@ -135,7 +122,7 @@ AMenuController* FFrontEnd::GetMenuController() const
 
 bool FFrontEnd::Close()
 {
-    return FrameAudio.Close();
+    return Sound ? Sound->Close() : true;
 }
 
 void FFrontEnd::ShowTitle(FWindowApp& App)
@@ -197,27 +184,8 @@ void FFrontEnd::TickMenus(double RealSeconds)
 {
     const double Dt = std::clamp(RealSeconds, 0.0, MaxMenuFrameSeconds);
     MenuWorld->Tick(static_cast<float>(Dt));
-    FrameAudio.Frame(MenuWorld->EffectsLog, {}, {}, Dt);
+    Sound->Hear(MenuWorld->EffectsLog, Dt);
     MenuWorld->EffectsLog.clear();
-}
-
-void FFrontEnd::HearFight(const FFrameSnapshot& Frame, double Seconds)
-{
-    std::vector<FEffectRecord> Sounds;
-    for (const FSnapEffect& E : Frame.Effects)
-    {
-        if (E.bSound)
-        {
-            FEffectRecord R;
-            R.Kind = FEffectRecord::EKind::Sound;
-            R.Asset = E.Asset;
-            R.Location = E.Location;
-            Sounds.push_back(std::move(R));
-        }
-    }
-    const FVector Listener = Frame.Camera ? Frame.Camera->Location : FVector();
-    const FRotator Facing = Frame.Camera ? Frame.Camera->Rotation : FRotator();
-    FrameAudio.Frame(Sounds, Listener, Facing, Seconds);
 }
 
 void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty)
@@ -243,13 +211,7 @@ void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, Diffic
             F->OpenPause(P, A);
         }
     };
-    Screen->OnFrame = [Weak](const FFrameSnapshot& Frame, double Seconds)
-    {
-        if (auto F = Weak.lock())
-        {
-            F->HearFight(Frame, Seconds);
-        }
-    };
+    FSoundOutput::Attach(*Screen, Sound);
     std::string Error;
     if (!Screen->Start(Error))
     {

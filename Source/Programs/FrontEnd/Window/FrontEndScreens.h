@@ -4,8 +4,7 @@
 // viewport are this window's; the menus; the sound output that every fight and menu is heard
 // through.
 #pragma once
-#include "FrontEnd/FrameAudio.h"
-#include "FrontEnd/Window/SdlAudio.h"
+#include "FrontEnd/Window/SoundOutput.h"
 #include "Menus/FrontEndMenus.h"
 #include "Menus/LevelLoadSequence.h"
 #include "Window/PlayScreen.h"
@@ -39,7 +38,6 @@ public:
 
     PalecrestContent::FFrontEndMenus& Menus() { return *MenuState; }
     AMenuController* GetMenuController() const;
-    FFrameAudio& Audio() { return FrameAudio; }
     FPlayScreen* GetFight() const { return Fight; }
 
     // The viewport follows the window's size, so the menus lay out (and place the cursor) in it.
@@ -50,8 +48,6 @@ public:
     void Handle(const PalecrestContent::FMenuRequest& Request, FWindowApp& App);
     // The menu world's frame: its sounds (menu clicks) are heard.
     void TickMenus(double RealSeconds);
-    // A fight's frame was played: its sounds are heard from its camera.
-    void HearFight(const FFrameSnapshot& Frame, double Seconds);
     // The loading screen is done: the fight replaces it.
     void BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty);
     // Finishes the capture; false when the file could not be completed.
@@ -68,8 +64,7 @@ private:
     std::unique_ptr<UGameViewportClient> ViewportClient;
     std::unique_ptr<ULocalPlayer> LocalPlayer;
     std::unique_ptr<PalecrestContent::FFrontEndMenus> MenuState;
-    FFrameAudio FrameAudio;
-    FSdlAudioOutput Device;
+    std::shared_ptr<FSoundOutput> Sound;
     FPlayScreen* Fight = nullptr; // on the stack while a fight is on
 };
 
