@@ -92,6 +92,18 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
 FFrontEnd::~FFrontEnd()
 {
     Close();
+    for (SDL_GameController* Pad : Pads)
+    {
+        SDL_GameControllerClose(Pad);
+    }
+}
+
+void FFrontEnd::OpenPad(int DeviceIndex)
+{
+    if (SDL_GameController* Pad = SDL_GameControllerOpen(DeviceIndex))
+    {
+        Pads.push_back(Pad);
+    }
 }
 
 void FFrontEnd::SyncViewport(FWindowApp& App)
@@ -283,6 +295,11 @@ std::optional<EMenuInput> MenuInputFor(const SDL_Event& E)
 void FMenuView::HandleEvent(const SDL_Event& E, FWindowApp& App)
 {
     FFrontEndMenus& Menus = FrontEnd->Menus();
+    if (E.type == SDL_CONTROLLERDEVICEADDED)
+    {
+        FrontEnd->OpenPad(E.cdevice.which);
+        return;
+    }
     if (E.type == SDL_MOUSEMOTION)
     {
         Menus.PointerMoved(E.motion.x, E.motion.y);

@@ -52,6 +52,8 @@ public:
     void BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty);
     // Finishes the capture; false when the file could not be completed.
     bool Close();
+    // Opens a gamepad the window was told of, so its buttons reach the menus.
+    void OpenPad(int DeviceIndex);
 
 private:
     FFrontEnd() = default;
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<PalecrestContent::FFrontEndMenus> MenuState;
     std::shared_ptr<FSoundOutput> Sound;
     FPlayScreen* Fight = nullptr; // on the stack while a fight is on
+    std::vector<SDL_GameController*> Pads;
 };
 
 // The title menu (alone) or the pause menu (over the fight).
