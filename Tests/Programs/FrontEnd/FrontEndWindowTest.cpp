@@ -184,9 +184,12 @@ TEST_F(FrontEndWindowTest, OpeningAMenuMovesTheRealCursorToItsFirstEntry)
     const FIntPoint First = EntryRect(0).Centre();
     const std::string Expected = "cursor: " + std::to_string(First.X) + " " + std::to_string(First.Y) + "\n";
     // The title at start, then the options opened from it and the pause menu over a fight.
+    // Displays are searched from a number of this process's own, so runs side by side do not race
+    // for the same one.
+    const std::string XvfbRun = "SDL_AUDIODRIVER=dummy xvfb-run -a -n " + std::to_string(1000 + getpid() % 3000);
     for (const char* Keys : {"1s", "down,down,enter,0.2s", "enter,1s,escape"})
     {
-        const FRun Run = Play({"--keys", Keys, "--player", "auto"}, "SDL_AUDIODRIVER=dummy xvfb-run -a");
+        const FRun Run = Play({"--keys", Keys, "--player", "auto"}, XvfbRun);
         ASSERT_EQ(Run.Exit, 0) << Keys << ": " << Run.Err;
         EXPECT_NE(Run.Out.find(Expected), std::string::npos) << Keys << ": " << Run.Out;
     }
