@@ -63,7 +63,11 @@ std::vector<FPawnCylinder> BlockingPawns(const UWorld& World, const ACharacter& 
     const float Travel = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y);
     const float Low = From.Z - H - FloorSnapDistance + std::min(0.f, Delta.Z);
     const float High = From.Z + H + std::max(0.f, MaxStepUp) + std::max(0.f, Delta.Z);
-    for (const AActor* Actor : World.GetActors())
+    // Only characters near this frame's move can block it; they come in the world's actor order.
+    thread_local std::vector<AActor*> Near;
+    World.QueryActors(FVector(From.X - Travel - R, From.Y - Travel - R, Low),
+                      FVector(From.X + Travel + R, From.Y + Travel + R, High), Near);
+    for (const AActor* Actor : Near)
     {
         // The reflected class is set only by the factory of the object's own native class, so it
         // tells the C++ type as surely as a dynamic cast, for a fraction of the cost (this runs for
@@ -132,7 +136,10 @@ IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
 
 UCharacterMovementComponent::UCharacterMovementComponent() = default;
 
-ACharacter* UCharacterMovementComponent::GetCharacterOwner() const { return dynamic_cast<ACharacter*>(GetOwner()); }
+ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
+{
+    return Cast<ACharacter>(GetOwner());
+}
 
 float UCharacterMovementComponent::GetGravityZ() const
 {

@@ -119,6 +119,15 @@ void FObjectSlots::Add(UObject* Obj)
     Obj->SerialNumber = T.NextSerial++;
 }
 
+void UObject::MarkPendingKill()
+{
+    if (!bPendingKill)
+    {
+        bPendingKill = true;
+        ++FObjectSlots::Deaths;
+    }
+}
+
 void FObjectSlots::Remove(UObject* Obj)
 {
     FSlotTable& T = Table();
@@ -126,6 +135,7 @@ void FObjectSlots::Remove(UObject* Obj)
     {
         return;
     }
+    ++Deaths;
     FSlot& S = T.Slots[static_cast<size_t>(Obj->SlotIndex)];
     S.Obj = nullptr;
     ++S.Generation;

@@ -513,8 +513,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
     RunCommand
         ->add_option("--seconds", RunArgs.Seconds,
-                     "The longest game time to play, in seconds (default 60); the fight ends sooner when the "
-                     "player dies or the level is cleared")
+                     "The longest game time to play, in seconds, at most 86400 (default 60); the fight ends "
+                     "sooner when the player dies or the level is cleared")
         ->check(BoundedNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
         ->check(SeedValidator());

@@ -133,10 +133,15 @@ TEST_F(StrikeReachTest, ADeadDoctorsBodyLeavesTheFight)
     EXPECT_FALSE(Overlaps(Player->SpecialOffensiveHitbox, Doctor));
     EXPECT_EQ(PlayerHealthLostToOneAttack(), 0) << "its box can no longer land";
 
+    // The player walks through where the body lies (the camera looks the way the player faces).
+    ASSERT_TRUE(Press("W"));
+    StepSeconds(1.0);
+    EXPECT_LT(Player->GetActorLocation().X, -100.f) << "the body no longer blocks";
+
     const TWeakObjectPtr<ACharacterDoctor> Body(Doctor);
-    StepSeconds(2.5);
+    StepSeconds(1.2); // 2.5 s after its death
     EXPECT_TRUE(Body.Get()) << "the body lies there a while";
-    StepSeconds(0.5);
+    StepSeconds(0.6);
     EXPECT_FALSE(Body.Get());
 }
 } // namespace
