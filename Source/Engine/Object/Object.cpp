@@ -360,6 +360,36 @@ std::vector<const FProperty*> UClass::AllProperties() const
     return Out;
 }
 
+bool UClass::Describe(const std::string& Member, const std::string& Text)
+{
+    bool bFound = false;
+    for (FProperty& P : Properties)
+    {
+        if (P.Name == Member)
+        {
+            P.Description = Text;
+            bFound = true;
+        }
+    }
+    for (FFunction& F : Functions)
+    {
+        if (F.Name == Member)
+        {
+            F.Description = Text;
+            bFound = true;
+        }
+    }
+    for (FEventInfo& E : Events)
+    {
+        if (E.Name == Member)
+        {
+            E.Description = Text;
+            bFound = true;
+        }
+    }
+    return bFound;
+}
+
 UObject* UClass::CreateObject(FName ObjectName)
 {
     UClass* Native = GetNativeClass();

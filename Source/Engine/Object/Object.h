@@ -201,6 +201,9 @@ public:
     const FEventInfo* FindEvent(const std::string& EventName) const;
     // Every property of the chain, parents first.
     std::vector<const FProperty*> AllProperties() const;
+    // Gives one of the class's own properties, functions or events its description line; false
+    // when the class declares no member of that name.
+    bool Describe(const std::string& Member, const std::string& Text);
 
     // Script-class data, applied to every new object of the class after the native constructor.
     std::map<std::string, FScriptEventHandler> EventHandlers;
