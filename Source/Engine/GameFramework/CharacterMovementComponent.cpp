@@ -63,10 +63,12 @@ std::vector<FPawnCylinder> BlockingPawns(const UWorld& World, const ACharacter& 
     const float Travel = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y);
     const float Low = From.Z - H - FloorSnapDistance + std::min(0.f, Delta.Z);
     const float High = From.Z + H + std::max(0.f, MaxStepUp) + std::max(0.f, Delta.Z);
-    // Only characters near this frame's move can block it; they come in the world's actor order.
+    // Only characters near this frame's move can block it (by their capsules); they come in the
+    // world's actor order.
     thread_local std::vector<AActor*> Near;
     World.QueryActors(FVector(From.X - Travel - R, From.Y - Travel - R, Low),
-                      FVector(From.X + Travel + R, From.Y + Travel + R, High), Near);
+                      FVector(From.X + Travel + R, From.Y + Travel + R, High), Near,
+                      FWorldShape::EKind::Capsule);
     for (const AActor* Actor : Near)
     {
         // The reflected class is set only by the factory of the object's own native class, so it
