@@ -13,6 +13,15 @@ need_packages() {
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
   [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
   [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+  # The window: SDL2, Dear ImGui with its backends' sources, stb_image_write; Xvfb and xdotool
+  # for the tests that drive a real window.
+  command -v pkg-config >/dev/null || missing+=(pkg-config)
+  [ -f /usr/include/SDL2/SDL.h ] || missing+=(libsdl2-dev)
+  [ -f /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_sdlrenderer.cpp ] || missing+=(libimgui-dev)
+  [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
+  command -v Xvfb >/dev/null || missing+=(xvfb)
+  command -v xauth >/dev/null || missing+=(xauth)
+  command -v xdotool >/dev/null || missing+=(xdotool)
   # GNU parallel drives batch shards in the tests, as a scheduler would.
   command -v parallel >/dev/null || missing+=(parallel)
   if [ ${#missing[@]} -gt 0 ]; then

@@ -38,6 +38,7 @@ FArenaRun PlayArena(unsigned Seed)
     Run.Summary = PlayMatch(*Loaded.Level, Options, &Replay);
     std::istringstream Lines(Replay.str());
     std::string Line;
+    std::getline(Lines, Line); // the header: what was played and the level's static parts
     while (std::getline(Lines, Line))
     {
         Run.Frames.push_back(Json::parse(Line));

@@ -449,7 +449,8 @@ TEST_F(DesignerCommand, LevelNamesSeedsAndTheReplayOnStandardOutput)
     const FRun Replay = Run({"run", "--seconds", "0.5", "--replay", "-", "--json"});
     ASSERT_EQ(Replay.Exit, 0) << Replay.Err;
     const std::vector<Json> Frames = JsonLines(Replay.Out);
-    EXPECT_EQ(Frames.size(), 31u); // the start and 30 frames
+    EXPECT_EQ(Frames.size(), 32u); // the header, the start and 30 frames
+    EXPECT_EQ(Frames.front()["replay"], 2);
     EXPECT_EQ(Frames.back()["frame"], 30);
     EXPECT_EQ(FightOf(Replay.Err)["frames"], 30);
 }

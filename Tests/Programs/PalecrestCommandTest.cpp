@@ -1,5 +1,7 @@
 #include "HostTestClasses.h"
+#include "Support/ProgramRun.h"
 #include "palecrest/Commands.h"
+#include "palecrest/ReplayFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,47 +18,13 @@ namespace
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct FProgramRun
-{
-    int Exit = -1;
-    std::string Out;
-    std::string Err;
-};
+using ProgramRun::FProgramRun;
+using ProgramRun::ReadFile;
+using ProgramRun::ShellQuoted;
+using ProgramRun::WithoutWallTime;
 
-std::string ReadFile(const fs::path& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
-std::string ShellQuoted(const std::string& S)
-{
-    std::string Out = "'";
-    for (char C : S)
-    {
-        Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    }
-    return Out + "'";
-}
-
-// The summary without its wall-time line, the one line that may differ between equal runs.
-std::string WithoutWallTime(const std::string& Summary)
-{
-    std::istringstream In(Summary);
-    std::string Line, Out;
-    while (std::getline(In, Line))
-    {
-        if (Line.rfind("wall time:", 0) != 0)
-        {
-            Out += Line + "\n";
-        }
-    }
-    return Out;
-}
-
-std::vector<Json> JsonLines(const std::string& Text)
+// The frame lines of a replay, after its header line.
+std::vector<Json> ReplayFrames(const std::string& Text)
 {
     std::vector<Json> Lines;
     std::istringstream In(Text);
@@ -65,50 +33,27 @@ std::vector<Json> JsonLines(const std::string& Text)
     {
         Lines.push_back(Json::parse(Line));
     }
+    EXPECT_FALSE(Lines.empty() || !Lines.front().contains("replay")) << "a replay starts with its header";
+    if (!Lines.empty())
+    {
+        Lines.erase(Lines.begin());
+    }
     return Lines;
 }
 
-class PalecrestCommand : public ::testing::Test
+class PalecrestCommand : public ProgramRun::FScratchTest
 {
 protected:
     void SetUp() override
     {
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string Name = std::string(Info->test_suite_name()) + "-" + Info->name();
-        for (char& C : Name)
-        {
-            C = std::isalnum(static_cast<unsigned char>(C)) ? C : '-';
-        }
-        Dir = fs::temp_directory_path() / ("palecrest-" + Name + "-" + std::to_string(getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        FScratchTest::SetUp();
         ProbeGameModeClass();
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    fs::path Write(const std::string& Name, const std::string& Text)
-    {
-        const fs::path Path = Dir / Name;
-        std::ofstream(Path, std::ios::binary) << Text;
-        return Path;
     }
 
     // The built program, as a person runs it.
     FProgramRun RunProgram(const std::vector<std::string>& Args)
     {
-        std::string Command = ShellQuoted(PALECREST_PROGRAM);
-        for (const std::string& A : Args)
-        {
-            Command += " " + ShellQuoted(A);
-        }
-        const fs::path Out = Dir / "stdout.txt", Err = Dir / "stderr.txt";
-        Command += " >" + ShellQuoted(Out.string()) + " 2>" + ShellQuoted(Err.string()) + " </dev/null";
-        const int Status = std::system(Command.c_str());
-        FProgramRun Run;
-        Run.Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        Run.Out = ReadFile(Out);
-        Run.Err = ReadFile(Err);
-        return Run;
+        return ProgramRun::Run(PALECREST_PROGRAM, Args, Dir);
     }
 
     // The same command line inside this process, where the test classes are registered.
@@ -128,8 +73,6 @@ protected:
         Run.Err = Err.str();
         return Run;
     }
-
-    fs::path Dir;
 };
 
 const char* const GoodLevel = R"({"actors": [
@@ -250,7 +193,7 @@ TEST_F(PalecrestCommand, SameSeedGivesTheSameSummaryAndReplay)
     const std::string ReplayText = ReadFile(ReplayA);
     EXPECT_EQ(ReplayText, ReadFile(ReplayB));
 
-    const std::vector<Json> Frames = JsonLines(ReplayText);
+    const std::vector<Json> Frames = ReplayFrames(ReplayText);
     ASSERT_EQ(Frames.size(), 601u) << "the start and one line per frame";
     for (size_t I = 0; I < Frames.size(); ++I)
     {
@@ -289,7 +232,7 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     EXPECT_EQ(Player["hits"]["other"], 12);
     EXPECT_EQ(Player["dashes"], 6);
 
-    const std::vector<Json> Frames = JsonLines(ReadFile(Replay));
+    const std::vector<Json> Frames = ReplayFrames(ReadFile(Replay));
     ASSERT_EQ(Frames.size(), 181u);
     int DamageEvents = 0;
     for (const Json& Frame : Frames)
@@ -368,19 +311,22 @@ TEST_F(PalecrestCommand, ReplayDependsOnTheSeedAlone)
     EXPECT_EQ(First, Again);
     EXPECT_NE(First.second, Other.second);
 
-    const std::vector<Json> Frames = JsonLines(First.second);
+    // Read back, the last frame holds both wanderers where they went.
+    const FReplayReadResult Read = ReadReplay((Dir / "first.jsonl").string());
+    ASSERT_TRUE(Read.Replay) << Read.Error;
+    const std::vector<FFrameSnapshot>& Frames = Read.Replay->Frames;
     ASSERT_EQ(Frames.size(), 301u);
-    const Json& Last = Frames.back();
-    ASSERT_EQ(Last["actors"].size(), 2u);
-    EXPECT_EQ(Last["actors"][0]["name"], "One");
-    EXPECT_EQ(Last["actors"][0]["class"], "AProbeWanderer");
-    EXPECT_NE(Last["actors"][0]["location"], Json::array({0.0, 0.0, 0.0}));
+    const FFrameSnapshot& Last = Frames.back();
+    ASSERT_EQ(Last.Actors.size(), 2u);
+    EXPECT_EQ(Last.Actors[0].Name, "One");
+    EXPECT_EQ(Last.Actors[0].Class, "AProbeWanderer");
+    EXPECT_NE(Last.Actors[0].Location, FVector());
     size_t Sounds = 0;
-    for (const Json& Frame : Frames)
+    for (const FFrameSnapshot& Frame : Frames)
     {
-        for (const Json& Effect : Frame["effects"])
+        for (const FSnapEffect& Effect : Frame.Effects)
         {
-            Sounds += Effect["kind"] == "sound" && Effect["asset"] == "/Game/Tests/S_Step" ? 1 : 0;
+            Sounds += Effect.bSound && Effect.Asset == "/Game/Tests/S_Step" ? 1 : 0;
         }
     }
     EXPECT_GT(Sounds, 0u);

@@ -6,6 +6,8 @@
 #include "palecrest/HostSupport.h"
 #include "palecrest/Match.h"
 #include "palecrest/StopSignals.h"
+#include "palecrest/InputRecording.h"
+#include "palecrest/WindowLauncher.h"
 
 #include "GameFramework/GameMode.h"
 #include "Object/Reflection.h"
@@ -19,10 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
-#ifndef PALECREST_CONTENT_DIR
-#define PALECREST_CONTENT_DIR "Content"
-#endif
 
 namespace PalecrestHost
 {
@@ -86,16 +84,42 @@ struct FRunArgs
     std::string Player;
     double Fps = 60.0;
     std::string ReplayPath;
+    std::string InputsPath;
     bool bJson = false;
     bool bStrict = false;
     FTuningArgs Tuning;
 };
 
-int Run(const FRunArgs& Args, const FConsole& Console)
+int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
 {
     if (!CheckProbeNames(Console))
     {
         return ExitFailure;
+    }
+    // A recording says what was played; what the command line gives explicitly still wins.
+    std::optional<FInputRecording> Recording;
+    if (!Args.InputsPath.empty())
+    {
+        FInputRecordingReadResult Read = ReadInputRecording(Args.InputsPath);
+        if (!Read.Recording)
+        {
+            Console.Err << "palecrest: --inputs " << Read.Error << "\n";
+            return ExitUsage;
+        }
+        Recording = std::move(Read.Recording);
+        const auto Given = [&Command](const char* Name) { return Command.count(Name) > 0; };
+        Args.Level = Given("LEVEL") ? Args.Level : Recording->Level;
+        Args.Seed = Given("--seed") ? Args.Seed : std::to_string(Recording->Seed);
+        Args.Difficulty = Given("--difficulty") ? Args.Difficulty : Recording->Difficulty;
+        Args.Fps = Given("--fps") ? Args.Fps : Recording->Fps;
+        Args.Seconds = Given("--seconds") ? Args.Seconds : Recording->Seconds;
+        if (!Args.Player.empty() && Args.Player != "human")
+        {
+            Console.Err << "palecrest: --inputs plays the recorded person's keys; --player " << Args.Player
+                        << " cannot be given with it\n";
+            return ExitUsage;
+        }
+        Args.Player = "human";
     }
     const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
@@ -121,7 +145,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
         Options.Difficulty = Args.Difficulty;
     }
     Options.bPlayerChosen = !Args.Player.empty();
-    Options.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
+    Options.Player = PlayerDriverNamed(Args.Player);
+    Options.Inputs = Recording ? &Recording->Keys : nullptr;
     if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())
     {
         Console.Err << "palecrest: " << Problem << "\n";
@@ -532,6 +557,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_option("--replay", RunArgs.ReplayPath,
                            "Write one JSON line per frame to this file (- for standard output; the summary "
                            "then goes to standard error)");
+    RunCommand->add_option("--inputs", RunArgs.InputsPath,
+                           "Play the key events recorded by `play --record` (the recorded level, seed, "
+                           "difficulty, fps and seconds unless given)");
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
     RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
     AddTuningOptions(RunCommand, RunArgs.Tuning);
@@ -551,11 +579,22 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         "classes", "List the registered classes, or one class's properties, functions and events.");
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
+    // The window's commands live in a program of their own, so that the headless host never
+    // loads a window system.
+    if (Argc > 1 && IsWindowCommand(Argv[1]))
+    {
+        return LaunchWindowProgram(Argc, Argv, Console.Err);
+    }
+
+    // Listed for --help; IsWindowCommand hands them to the window program before parsing.
+    App.add_subcommand("play", "Play a level in a window (palecrest play --help)");
+    App.add_subcommand("view", "Watch a replay in a window (palecrest view --help)");
+
     FSoakArgs SoakArgs;
     CLI::App* SoakCommand = AddSoakCommand(App, SoakArgs);
 
     // A mistyped command reads better as such than as a missing one.
-    std::vector<std::string> Commands = {"run", "check", "classes", "soak"};
+    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view"};
     Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
@@ -580,7 +619,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     {
         if (RunCommand->parsed())
         {
-            return CheckedOutput(Run(RunArgs, Console), Console);
+            return CheckedOutput(Run(RunArgs, Console, *RunCommand), Console);
         }
         if (CheckCommand->parsed())
         {

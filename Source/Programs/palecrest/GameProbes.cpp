@@ -1,16 +1,29 @@
 #include "palecrest/GameProbes.h"
 
+#include "Collision/PrimitiveComponent.h"
 #include "GameFramework/AnimInstance.h"
+#include "GameFramework/Camera.h"
 #include "GameFramework/Character.h"
+#include "GameFramework/CharacterMovementComponent.h"
+#include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "World/World.h"
 
 #include <cctype>
 
-// The enemy record is a plain member of the game's game mode, not reflected: read it natively.
+// What the picture needs of the game's state is asked of the game's own classes: the hitbox its
+// rule uses, its enemy record (a plain member of the game mode, not reflected), its animation flags.
+#include "Palecrest/Combat/BaseEnemyAnimInstance.h"
 #include "Palecrest/Combat/CharacterDoctor.h"
+#include "Palecrest/Combat/SelvaneAnimInstance.h"
 #include "Palecrest/Framework/PalecrestGameMode.h"
+#include "Palecrest/Player/CharacterSelvane.h"
+#include "Palecrest/World/PhysicsText.h"
+#include "Palecrest/World/Pickup.h"
+#include "Palecrest/World/SpawnLocation.h"
+
+#include <map>
 
 namespace
 {
@@ -52,7 +65,202 @@ std::optional<int32> ToInt32(const std::optional<int64>& V)
 {
     return V ? std::optional<int32>(static_cast<int32>(*V)) : std::nullopt;
 }
+
+FSnapShape ShapeOf(const FWorldShape& W)
+{
+    FSnapShape S;
+    switch (W.Kind)
+    {
+    case FWorldShape::EKind::Box:
+        S.Kind = FSnapShape::EKind::Box;
+        break;
+    case FWorldShape::EKind::Sphere:
+        S.Kind = FSnapShape::EKind::Sphere;
+        break;
+    case FWorldShape::EKind::Capsule:
+        S.Kind = FSnapShape::EKind::Capsule;
+        break;
+    default:
+        return S;
+    }
+    S.Center = W.Center;
+    S.Yaw = W.Rotation.Yaw;
+    S.Extent = W.BoxExtent;
+    S.Radius = W.Radius;
+    S.HalfHeight = W.HalfHeight;
+    return S;
+}
+
+const UPrimitiveComponent* RootPrimitive(const AActor* Actor)
+{
+    const USceneComponent* Root = Actor->GetRootComponent();
+    return Root && Root->IsA<UPrimitiveComponent>() ? static_cast<const UPrimitiveComponent*>(Root) : nullptr;
+}
+
+bool IsStaticGeometry(const AActor* Actor)
+{
+    const UPrimitiveComponent* Prim = RootPrimitive(Actor);
+    return Prim && Prim->GetCollisionObjectType() == ECC_WorldStatic;
+}
+
+FSnapShape RootShape(const AActor* Actor)
+{
+    const UPrimitiveComponent* Prim = RootPrimitive(Actor);
+    return Prim ? ShapeOf(Prim->GetWorldShape()) : FSnapShape{};
+}
+
+const APalecrestGameMode* GameModeOf(UWorld& World)
+{
+    const AGameModeBase* Mode = World.GetAuthGameMode();
+    return Mode && Mode->IsA<APalecrestGameMode>() ? static_cast<const APalecrestGameMode*>(Mode) : nullptr;
+}
+
+const ACharacterSelvane* PlayerCharacter(UWorld& World)
+{
+    const APlayerController* PC = World.GetFirstPlayerController();
+    const APawn* Pawn = PC ? PC->GetPawn() : nullptr;
+    return Pawn && Pawn->IsA<ACharacterSelvane>() ? static_cast<const ACharacterSelvane*>(Pawn) : nullptr;
+}
+
+// Why the specials cannot start now, in the order the game checks; empty when they can.
+std::string SpecialsLockedReason(const ACharacterSelvane& Player, const USelvaneAnimInstance* Anim)
+{
+    if (!Player.IsAlive())
+    {
+        return "dead";
+    }
+    if (!Anim)
+    {
+        return "no animation";
+    }
+    if (Anim->bIsDashing)
+    {
+        return "dashing";
+    }
+    if (Anim->bIsDoingSpecial)
+    {
+        return "in a special";
+    }
+    if (!Player.bCanUseSpecialAbilities)
+    {
+        return Player.GetWorld() && Player.GetWorld()->GetTimeSeconds() < 3.0 ? "starting up" : "recovering";
+    }
+    return {};
+}
+
+FSnapPlayer ProbePlayer(const ACharacterSelvane& Player)
+{
+    FSnapPlayer P;
+    const USelvaneAnimInstance* Anim = Player.GetSelvaneAnimInstance();
+    P.Energy = GameProbes::Energy(&Player).value_or(0.f);
+    P.MaxEnergy = GameProbes::MaxEnergy(&Player).value_or(0.f);
+    P.bLightForm = Anim && (Anim->bIsDashing || Anim->bHeavyAirSlamming);
+    P.LightGroundCombo = Player.GetCurrentLightGroundAttackCombo();
+    P.LightAirCombo = Player.GetCurrentLightAirAttackCombo();
+    P.HeavyGroundCombo = Player.GetCurrentHeavyGroundAttackCombo();
+    P.SpecialsLocked = SpecialsLockedReason(Player, Anim);
+    P.HealCost = Player.SpecialAbilityStats.HealEnergyCost;
+    P.OffensiveCost = Player.SpecialAbilityStats.OffensiveEnergyCost;
+    if (const AController* C = Player.GetController())
+    {
+        P.ControlYaw = FRotator::NormalizeAxis(C->GetControlRotation().Yaw);
+    }
+    if (Player.bIsHitboxScanActive)
+    {
+        if (const UBoxComponent* Box = Player.GetHitboxInUse())
+        {
+            P.Hitbox = ShapeOf(Box->GetWorldShape());
+            P.HitboxKind = GameProbes::StrikingAttack(&Player);
+        }
+    }
+    return P;
+}
+
+EDoctorState DoctorState(const ACharacterDoctor& Doctor, bool bAggressive)
+{
+    const UBaseEnemyAnimInstance* Anim = Doctor.GetEnemyAnimInstance();
+    const UCharacterMovementComponent* Move = Doctor.GetCharacterMovement();
+    if (!Doctor.IsAlive())
+    {
+        return EDoctorState::Dead;
+    }
+    if (Doctor.bIsHitboxScanActive)
+    {
+        return EDoctorState::Striking;
+    }
+    if (Anim && Anim->bIsWindingUpAttack)
+    {
+        return EDoctorState::WindingUp;
+    }
+    if (Anim && Anim->bIsAirStunned)
+    {
+        return EDoctorState::AirFrozen;
+    }
+    if (Anim && Anim->bIsHitStunned)
+    {
+        return EDoctorState::HitStunned;
+    }
+    if (Move && Move->IsFalling())
+    {
+        return EDoctorState::KnockedUp;
+    }
+    return bAggressive ? EDoctorState::Aggressive : EDoctorState::Passive;
+}
+
+FSnapCamera ProbeCamera(const ACharacterSelvane& Player)
+{
+    FSnapCamera Camera;
+    if (const ACameraActor* Level = Player.CurrentActiveCamera.Get())
+    {
+        Camera.bLevelCamera = true;
+        Camera.Location = Level->GetActorLocation();
+        Camera.Rotation = Level->GetActorRotation();
+        if (const UCameraComponent* C = Level->GetCameraComponent())
+        {
+            Camera.FieldOfView = C->FieldOfView;
+        }
+    }
+    else if (const UCameraComponent* Follow = Player.AttachedCamera)
+    {
+        const FTransform T = Follow->GetComponentTransform();
+        Camera.Location = T.GetLocation();
+        Camera.Rotation = T.GetRotation();
+        Camera.FieldOfView = Follow->FieldOfView;
+    }
+    return Camera;
+}
 } // namespace
+
+const char* AttackKindName(EAttackKind Kind)
+{
+    switch (Kind)
+    {
+    case EAttackKind::LightGround:
+        return "light ground";
+    case EAttackKind::LightAir:
+        return "light air";
+    case EAttackKind::HeavyGround:
+        return "heavy ground";
+    case EAttackKind::AirSlam:
+        return "air slam";
+    case EAttackKind::SpecialOffensive:
+        return "special offensive";
+    default:
+        return "other";
+    }
+}
+
+const FSnapActor* FFrameSnapshot::PlayerActor() const
+{
+    for (const FSnapActor& A : Actors)
+    {
+        if (A.Player)
+        {
+            return &A;
+        }
+    }
+    return nullptr;
+}
 
 namespace GameProbes
 {
@@ -117,29 +325,38 @@ std::vector<std::string> RaisedAnimFlags(const AActor* Actor)
     return Out;
 }
 
+EAttackKind StrikingAttack(const AActor* Player)
+{
+    if (!Player || !Player->IsA<ACharacterSelvane>())
+    {
+        return EAttackKind::Other;
+    }
+    const auto* Selvane = static_cast<const ACharacterSelvane*>(Player);
+    const UBoxComponent* Box = Selvane->GetHitboxInUse();
+    if (!Box)
+    {
+        return EAttackKind::Other;
+    }
+    // The hitboxes in their creation order: three steps of each combo, the slam, the offensive.
+    static constexpr EAttackKind KindOfBox[ACharacterSelvane::NumHitboxes] = {
+        EAttackKind::LightGround, EAttackKind::LightGround, EAttackKind::LightGround,
+        EAttackKind::LightAir,    EAttackKind::LightAir,    EAttackKind::LightAir,
+        EAttackKind::HeavyGround, EAttackKind::HeavyGround, EAttackKind::HeavyGround,
+        EAttackKind::AirSlam,     EAttackKind::SpecialOffensive};
+    const std::vector<UBoxComponent*> All = Selvane->GetAllHitboxes();
+    for (size_t I = 0; I < All.size() && I < std::size(KindOfBox); ++I)
+    {
+        if (All[I] == Box)
+        {
+            return KindOfBox[I];
+        }
+    }
+    return EAttackKind::Other;
+}
+
 std::string StrikingAttackKind(const AActor* Player)
 {
-    // The same precedence the player's hit scan uses to choose its values.
-    if (AnimFlag(Player, "bIsDoingSpecial") && AnimFlag(Player, "bIsDoingSpecialOffensive"))
-    {
-        return "special offensive";
-    }
-    if (AnimFlag(Player, "bIsGroundAttacking"))
-    {
-        if (AnimFlag(Player, "bLightGroundAttacking"))
-        {
-            return "light ground";
-        }
-        if (AnimFlag(Player, "bHeavyGroundAttacking"))
-        {
-            return "heavy ground";
-        }
-    }
-    if (AnimFlag(Player, "bIsAirAttacking"))
-    {
-        return AnimFlag(Player, "bLightAirAttacking") ? "light air" : "air slam";
-    }
-    return "other";
+    return AttackKindName(StrikingAttack(Player));
 }
 
 UClass* ClassNamed(const char* Name)
@@ -229,6 +446,124 @@ std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& 
         Count += Pawn && GameMode->CommonKnowledge.IsAggressive(Pawn) ? 1 : 0;
     }
     return Count;
+}
+
+FSnapLevel Level(UWorld& World)
+{
+    FSnapLevel L;
+    if (const APalecrestGameMode* Mode = GameModeOf(World))
+    {
+        static const char* const Names[] = {"easy", "normal", "hard"};
+        const auto Index = static_cast<size_t>(Mode->GetDifficultyLevel());
+        L.Difficulty = Index < std::size(Names) ? Names[Index] : "default";
+        L.NumAggressive = static_cast<int32>(Mode->CommonKnowledge.GetNumAggressive());
+        L.NumAttacking = Mode->CommonKnowledge.GetNumAttacking();
+    }
+    for (const AActor* Actor : World.GetActors())
+    {
+        if (IsStaticGeometry(Actor))
+        {
+            L.Geometry.push_back({Actor->GetName(), RootShape(Actor)});
+        }
+        else if (Actor->IsA<ASpawnLocation>())
+        {
+            L.Spawns.push_back({Actor->GetName(), Actor->GetActorLocation(), RootShape(Actor)});
+        }
+    }
+    return L;
+}
+
+FFrameSnapshot Frame(UWorld& World)
+{
+    FFrameSnapshot F;
+    F.Frame = World.GetFrameNumber();
+    F.Time = World.GetTimeSeconds();
+    const APalecrestGameMode* Mode = GameModeOf(World);
+    const ACharacterSelvane* Player = PlayerCharacter(World);
+    std::map<const AActor*, int32> IndexOf;
+    for (const AActor* Actor : World.GetActors())
+    {
+        if (!Actor->GetRootComponent() || IsStaticGeometry(Actor))
+        {
+            continue;
+        }
+        FSnapActor A;
+        A.Class = Actor->GetClass()->GetName();
+        A.Name = Actor->GetName();
+        A.Location = Actor->GetActorLocation();
+        A.Yaw = FRotator::NormalizeAxis(Actor->GetActorRotation().Yaw);
+        A.Health = Health(Actor);
+        if (A.Health)
+        {
+            A.MaxHealth = MaxHealth(Actor);
+        }
+        if (AnimInstance(Actor))
+        {
+            A.Flags = RaisedAnimFlags(Actor);
+        }
+        A.Shape = RootShape(Actor);
+        if (Actor == Player)
+        {
+            A.Player = ProbePlayer(*Player);
+        }
+        else if (Actor->IsA<ACharacterDoctor>())
+        {
+            const auto& Doctor = static_cast<const ACharacterDoctor&>(*Actor);
+            FSnapDoctor D;
+            D.bAggressive = Mode && Mode->CommonKnowledge.IsAggressive(&Doctor);
+            D.State = DoctorState(Doctor, D.bAggressive);
+            if (D.State == EDoctorState::Dead)
+            {
+                D.RemovedIn = Doctor.GetLifeSpan();
+            }
+            else
+            {
+                ++F.Counts.DoctorsAlive;
+                ++(D.bAggressive ? F.Counts.DoctorsAggressive : F.Counts.DoctorsWaiting);
+            }
+            A.Doctor = D;
+        }
+        else if (Actor->IsA<APhysicsText>())
+        {
+            const auto& Text = static_cast<const APhysicsText&>(*Actor);
+            FSnapText T;
+            T.Value = Text.Text ? Text.Text->GetText() : std::string();
+            T.Colour = Text.GetTextInfo().TextColor;
+            T.Life = Text.GetTextInfo().LifeSpan;
+            T.Age = std::max(0.f, T.Life - Text.GetLifeSpan());
+            A.Text = T;
+        }
+        else if (IsPickup(Actor))
+        {
+            A.Pickup = FSnapPickup{IsLightPickup(Actor), static_cast<const APickup*>(Actor)->bIsActive};
+        }
+        IndexOf[Actor] = static_cast<int32>(F.Actors.size());
+        F.Actors.push_back(std::move(A));
+    }
+    if (Mode && Player)
+    {
+        const FVector Centre = Player->GetActorLocation();
+        for (const FCommonKnowledge::FPassiveSlot& Slot : Mode->CommonKnowledge.GetPassiveLocations())
+        {
+            const auto It = IndexOf.find(Slot.Holder.Get());
+            const int32 Holder = It == IndexOf.end() ? -1 : It->second;
+            if (Holder >= 0 && F.Actors[Holder].Doctor)
+            {
+                F.Actors[Holder].Doctor->PassiveSlot = static_cast<int32>(F.PassiveSlots.size());
+            }
+            F.PassiveSlots.push_back(Centre + Slot.Offset);
+            F.SlotHolders.push_back(Holder);
+        }
+    }
+    if (Player)
+    {
+        F.Camera = ProbeCamera(*Player);
+    }
+    for (const FEffectRecord& E : World.EffectsLog)
+    {
+        F.Effects.push_back({E.Kind == FEffectRecord::EKind::Sound, E.Asset, E.Location, E.AttachedTo});
+    }
+    return F;
 }
 
 std::vector<std::string> MissingNames()

@@ -4,6 +4,7 @@
 // comes back empty.
 #pragma once
 #include "Core/CoreTypes.h"
+#include "palecrest/FrameSnapshot.h"
 
 #include <optional>
 #include <string>
@@ -30,9 +31,10 @@ bool AnimFlag(const AActor* Actor, const char* Flag);
 // The names of the animation instance's bool flags that are set, in declaration order.
 std::vector<std::string> RaisedAnimFlags(const AActor* Actor);
 
-// The kind of attack the player's animation state says is striking now, as the summary names it:
+// The kind of attack whose hitbox the player's own rule uses now, as the summary names it:
 // "light ground", "light air", "heavy ground", "air slam", "special offensive", or "other".
 std::string StrikingAttackKind(const AActor* Player);
+EAttackKind StrikingAttack(const AActor* Player);
 
 // A registered class by its exact name, or null in a build without it.
 UClass* ClassNamed(const char* Name);
@@ -63,6 +65,10 @@ std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World);
 // How many of the given live doctors the game mode's enemy record holds aggressive now; empty
 // when the game mode keeps no such record.
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors);
+// The level's static geometry, its spawn locations and what the match is, once after the start.
+FSnapLevel Level(UWorld& World);
+// The picture of the frame that has just run. The counts are the match's to fill.
+FFrameSnapshot Frame(UWorld& World);
 // Every name the probes and the match's counters read (properties, functions, events of the game's
 // classes) that the registered classes do not declare, as "<class>.<name> (<what>)". Empty when
 // all is well: a rename in the game fails loudly here instead of leaving a counter at 0.

@@ -2,6 +2,7 @@
 
 #include "palecrest/GameProbes.h"
 #include "palecrest/KillHeight.h"
+#include "palecrest/ReplayFile.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
@@ -52,6 +53,7 @@ UClass* DriverClass(EPlayerDriver Driver)
     case EPlayerDriver::Auto:
         return GameProbes::ClassNamed(AutoDriverClass);
     case EPlayerDriver::Idle:
+    case EPlayerDriver::Human:
         return GameProbes::ClassNamed(IdleDriverClass);
     default:
         return nullptr;
@@ -66,27 +68,16 @@ const char* DriverName(EPlayerDriver Driver)
         return "auto";
     case EPlayerDriver::Idle:
         return "idle";
+    case EPlayerDriver::Human:
+        return "human";
     default:
         return "level";
     }
 }
 
-// Names come from level files and content; a stray byte is shown replaced rather than refused.
-std::string Dump(const Json& J)
-{
-    return J.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Replays and summaries show world units to the hundredth; -0 reads as 0.
-double Rounded(double V, double Scale = 100.0)
-{
-    return std::round(V * Scale) / Scale + 0.0;
-}
-
-Json VectorJson(const FVector& V)
-{
-    return Json::array({Rounded(V.X), Rounded(V.Y), Rounded(V.Z)});
-}
+using JsonLines::Dump;
+using JsonLines::Rounded;
+using JsonLines::VectorJson;
 
 Json ValueJson(const FValue& V)
 {
@@ -109,17 +100,7 @@ Json ValueJson(const FValue& V)
     return std::visit(FVisitor{}, V);
 }
 
-// Level geometry never moves; the replay leaves it out, with actors that have no place.
-bool IsReplayed(const AActor* Actor)
-{
-    const USceneComponent* Root = Actor->GetRootComponent();
-    if (!Root)
-    {
-        return false;
-    }
-    const auto* Prim = dynamic_cast<const UPrimitiveComponent*>(Root);
-    return !(Prim && Prim->GetCollisionObjectType() == ECC_WorldStatic);
-}
+} // namespace
 
 class FMatch
 {
@@ -136,7 +117,8 @@ public:
         World.reset();
     }
 
-    FMatchSummary Play(const std::function<void(double, double)>& Progress)
+    // Builds the world, plays the level's start and takes frame 0.
+    void Start()
     {
         Summary.Level = Level.File;
         Summary.Seed = Options.Seed;
@@ -158,35 +140,115 @@ public:
         ReadDifficulty();
         Summary.KillZ = KillHeight::For(Level, *World);
 
-        const float Frame = static_cast<float>(1.0 / Options.Fps);
-        const uint64 Frames =
-            std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
-        Observe();
-        WriteReplayFrame();
+        FrameTime = static_cast<float>(1.0 / Options.Fps);
+        FrameLimit = std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
         Summary.EndReason = MatchEnd::TimeLimit;
-        for (uint64 I = 0; I < Frames; ++I)
+        LevelInfo = GameProbes::Level(*World);
+        LevelInfo.Level = Level.File;
+        LevelInfo.Seed = Options.Seed;
+        LevelInfo.Fps = Options.Fps;
+        if (Replay)
         {
+            ReplayWriter.emplace(*Replay);
+            ReplayWriter->WriteHeader(LevelInfo);
+        }
+        Observe();
+        TakeFrame();
+    }
+
+    // One frame: the keys received for it reach the player controller, then the world runs.
+    void Step(const std::vector<FRecordedKey>& Keys)
+    {
+        if (bEnded)
+        {
+            return;
+        }
+        DeliverKeys(Keys);
+        World->Tick(FrameTime);
+        ApplyKillHeight();
+        Observe();
+        TakeFrame();
+        ++FramesRun;
+        if (const char* Ending = EndingNow())
+        {
+            Summary.EndReason = Ending;
+            bEnded = true;
+        }
+        else if (FramesRun >= FrameLimit)
+        {
+            bEnded = true;
+        }
+    }
+
+    // A stop asked for from outside ends the match before the next frame.
+    void Interrupt()
+    {
+        if (!bEnded)
+        {
+            Summary.EndReason = MatchEnd::Interrupted;
+            bEnded = true;
+        }
+    }
+
+    FMatchSummary Play(const std::function<void(double, double)>& Progress)
+    {
+        Start();
+        size_t NextKey = 0;
+        std::vector<FRecordedKey> Keys;
+        while (!bEnded)
+        {
+            Keys.clear();
+            const uint64 Frame = World->GetFrameNumber() + 1;
+            while (Options.Inputs && NextKey < Options.Inputs->size() && (*Options.Inputs)[NextKey].Frame <= Frame)
+            {
+                Keys.push_back((*Options.Inputs)[NextKey++]);
+            }
             if (Options.ShouldStop && Options.ShouldStop())
             {
-                Summary.EndReason = MatchEnd::Interrupted;
+                Interrupt();
                 break;
             }
-            World->Tick(Frame);
-            ApplyKillHeight();
-            Observe();
-            WriteReplayFrame();
+            Step(Keys);
             if (Progress)
             {
                 Progress(World->GetTimeSeconds(), Options.Seconds);
             }
-            if (const char* Ending = EndingNow())
-            {
-                Summary.EndReason = Ending;
-                break;
-            }
         }
-        Finish();
-        return Summary;
+        return Finish();
+    }
+
+    bool Ended() const { return bEnded; }
+    uint64 NextFrameNumber() const { return World->GetFrameNumber() + 1; }
+    const FSnapLevel& GetLevelInfo() const { return LevelInfo; }
+    const FFrameSnapshot& GetSnapshot() const { return Snapshot; }
+    UWorld& GetWorld() { return *World; }
+
+    FMatchSummary Finish()
+    {
+        SettleHit();
+        FMatchSummary Out = Summary;
+        Out.GameSeconds = World->GetTimeSeconds();
+        Out.Frames = World->GetFrameNumber();
+        if (const APawn* Player = PlayerPawn())
+        {
+            Out.bHasPlayer = true;
+            Out.PlayerClass = Player->GetClass()->GetName();
+            Out.Health = GameProbes::Health(Player);
+            Out.MaxHealth = GameProbes::MaxHealth(Player);
+            Out.Energy = GameProbes::Energy(Player);
+            Out.MaxEnergy = GameProbes::MaxEnergy(Player);
+        }
+        int64 TextsAlive = 0;
+        for (const AActor* Actor : World->GetActors())
+        {
+            if (GameProbes::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()))
+            {
+                ++Out.DoctorsAlive;
+            }
+            TextsAlive += GameProbes::IsFloatingText(Actor) ? 1 : 0;
+        }
+        Out.TextsExpired = Out.TextsSpawned - TextsAlive;
+        return Out;
     }
 
 private:
@@ -195,6 +257,13 @@ private:
     std::ostream* Replay;
     std::unique_ptr<UWorld> World;
     FMatchSummary Summary;
+    std::optional<FReplayWriter> ReplayWriter;
+    FSnapLevel LevelInfo;
+    FFrameSnapshot Snapshot;
+    float FrameTime = 1.f / 60.f;
+    uint64 FrameLimit = 1;
+    uint64 FramesRun = 0;
+    bool bEnded = false;
 
     // Gathered while the frame runs, written with it.
     Json FrameEvents = Json::array();
@@ -418,8 +487,14 @@ private:
     void ApplyKillHeight()
     {
         const APawn* Player = PlayerPawn();
-        for (AActor* Actor : World->GetActors())
+        // A copy: what fell is destroyed, which takes it out of the world's own list.
+        const std::vector<AActor*> Actors = World->GetActors();
+        for (AActor* Actor : Actors)
         {
+            if (Actor->IsPendingKill())
+            {
+                continue;
+            }
             switch (KillHeight::Apply(*Actor, Summary.KillZ))
             {
             case KillHeight::EFell::Character:
@@ -497,84 +572,38 @@ private:
         bWasAirJumping = bAirJumping;
     }
 
-    void WriteReplayFrame()
+    void DeliverKeys(const std::vector<FRecordedKey>& Keys)
     {
-        if (!Replay)
+        APlayerController* PC = Keys.empty() ? nullptr : World->GetFirstPlayerController();
+        for (const FRecordedKey& K : Keys)
         {
-            World->EffectsLog.clear();
-            return;
+            if (PC)
+            {
+                PC->InputKey(FKey(K.Key.c_str()), K.Event, K.Amount, K.bGamepad);
+            }
         }
-        Json Line;
-        Line["frame"] = World->GetFrameNumber();
-        Line["time"] = Rounded(World->GetTimeSeconds(), 1e6);
-        Json Actors = Json::array();
-        for (const AActor* Actor : World->GetActors())
-        {
-            if (!IsReplayed(Actor))
-            {
-                continue;
-            }
-            Json A = {{"class", Actor->GetClass()->GetName()},
-                      {"name", Actor->GetName()},
-                      {"location", VectorJson(Actor->GetActorLocation())},
-                      {"yaw", Rounded(FRotator::NormalizeAxis(Actor->GetActorRotation().Yaw))}};
-            if (const auto Health = GameProbes::Health(Actor))
-            {
-                A["health"] = *Health;
-            }
-            if (GameProbes::AnimInstance(Actor))
-            {
-                A["flags"] = GameProbes::RaisedAnimFlags(Actor);
-            }
-            Actors.push_back(std::move(A));
-        }
-        Line["actors"] = std::move(Actors);
-        Line["events"] = std::move(FrameEvents);
-        FrameEvents = Json::array();
-        Json Effects = Json::array();
-        for (const FEffectRecord& E : World->EffectsLog)
-        {
-            Json R = {{"kind", E.Kind == FEffectRecord::EKind::Particle ? "particle" : "sound"},
-                      {"asset", E.Asset},
-                      {"location", VectorJson(E.Location)}};
-            if (!E.AttachedTo.empty())
-            {
-                R["attachedTo"] = E.AttachedTo;
-            }
-            Effects.push_back(std::move(R));
-        }
-        World->EffectsLog.clear();
-        Line["effects"] = std::move(Effects);
-        *Replay << Dump(Line) << '\n';
     }
 
-    void Finish()
+    // The picture of the frame, for the replay and whoever watches; skipped when nobody does.
+    void TakeFrame()
     {
-        SettleHit();
-        Summary.GameSeconds = World->GetTimeSeconds();
-        Summary.Frames = World->GetFrameNumber();
-        if (const APawn* Player = PlayerPawn())
+        if (Replay || Options.bSnapshots)
         {
-            Summary.bHasPlayer = true;
-            Summary.PlayerClass = Player->GetClass()->GetName();
-            Summary.Health = GameProbes::Health(Player);
-            Summary.MaxHealth = GameProbes::MaxHealth(Player);
-            Summary.Energy = GameProbes::Energy(Player);
-            Summary.MaxEnergy = GameProbes::MaxEnergy(Player);
+            Snapshot = GameProbes::Frame(*World);
+            Snapshot.Counts.DamageDealt = Summary.DamageDealt;
+            Snapshot.Counts.DamageTaken = Summary.DamageTaken;
         }
-        int64 TextsAlive = 0;
-        for (const AActor* Actor : World->GetActors())
+        World->EffectsLog.clear();
+        if (ReplayWriter)
         {
-            if (GameProbes::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()))
-            {
-                ++Summary.DoctorsAlive;
-            }
-            TextsAlive += GameProbes::IsFloatingText(Actor) ? 1 : 0;
+            ReplayWriter->WriteFrame(Snapshot, std::move(FrameEvents));
         }
-        Summary.TextsExpired = Summary.TextsSpawned - TextsAlive;
+        FrameEvents = Json::array();
     }
 };
 
+namespace
+{
 std::string Format(const char* Pattern, double Value)
 {
     char Buffer[64];
@@ -598,6 +627,11 @@ const std::vector<std::string>& AttackKinds()
     static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
                                                    "air slam",     "special offensive", "other"};
     return Kinds;
+}
+
+EPlayerDriver PlayerDriverNamed(const std::string& Name)
+{
+    return Name == "idle" ? EPlayerDriver::Idle : Name == "human" ? EPlayerDriver::Human : EPlayerDriver::Auto;
 }
 
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
@@ -636,6 +670,48 @@ FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::
 {
     FMatch Match(Level, Options, Replay);
     return Match.Play(Progress);
+}
+
+FMatchSession::FMatchSession(const FLevel& Level, const FMatchOptions& Options, std::ostream* Replay)
+    : Match(std::make_unique<FMatch>(Level, Options, Replay))
+{
+}
+
+FMatchSession::~FMatchSession() = default;
+
+void FMatchSession::Start()
+{
+    Match->Start();
+}
+
+void FMatchSession::Step(const std::vector<FRecordedKey>& Keys)
+{
+    Match->Step(Keys);
+}
+
+bool FMatchSession::Ended() const
+{
+    return Match->Ended();
+}
+
+uint64 FMatchSession::NextFrameNumber() const
+{
+    return Match->NextFrameNumber();
+}
+
+const FSnapLevel& FMatchSession::Level() const
+{
+    return Match->GetLevelInfo();
+}
+
+const FFrameSnapshot& FMatchSession::Snapshot() const
+{
+    return Match->GetSnapshot();
+}
+
+FMatchSummary FMatchSession::Summary()
+{
+    return Match->Finish();
 }
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)

@@ -3,9 +3,12 @@
 // replay of one JSON line per frame.
 #pragma once
 #include "LevelLoader/LevelFile.h"
+#include "palecrest/FrameSnapshot.h"
+#include "palecrest/InputRecording.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +19,7 @@ enum class EPlayerDriver : uint8
     Level, // the level's game mode chooses the player controller
     Auto,  // the random input driver plays
     Idle,  // a player controller that nobody drives
+    Human, // the same controller, driven by recorded or live key events
 };
 
 // The frame rates a match plays at: below one frame a second a frame outlasts what was asked for,
@@ -43,6 +47,10 @@ struct FMatchOptions
     EPlayerDriver Player = EPlayerDriver::Auto;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
     double Fps = 60.0;
+    // Key events delivered to the player controller before the frames they name (run --inputs).
+    const std::vector<FRecordedKey>* Inputs = nullptr;
+    // Take the picture of every frame even without a replay (a window watches).
+    bool bSnapshots = false;
     // Asked before every frame; true stops the match there ("interrupted").
     std::function<bool()> ShouldStop;
 };
@@ -116,6 +124,9 @@ struct FMatchSummary
 // The attack kinds in the order the summary lists them.
 const std::vector<std::string>& AttackKinds();
 
+// "auto", "idle" or "human"; anything else (also "") is the random driver.
+EPlayerDriver PlayerDriverNamed(const std::string& Name);
+
 // Refuses options that the level cannot honour (a difficulty for a game mode without one, a
 // player driver class this build lacks) before anything runs; empty when all is well.
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options);
@@ -125,6 +136,33 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
 // level cannot start.
 FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::ostream* Replay = nullptr,
                         const std::function<void(double GameSeconds, double TotalSeconds)>& Progress = {});
+
+class FMatch;
+class UWorld;
+
+// A match played one frame at a time by its caller (a window): Start, then Step until Ended.
+class FMatchSession
+{
+public:
+    FMatchSession(const FLevel& Level, const FMatchOptions& Options, std::ostream* Replay = nullptr);
+    ~FMatchSession();
+    FMatchSession(const FMatchSession&) = delete;
+    FMatchSession& operator=(const FMatchSession&) = delete;
+
+    // Throws FLevelStartError when the level cannot start.
+    void Start();
+    void Step(const std::vector<FRecordedKey>& Keys);
+    bool Ended() const;
+    // The frame the next Step runs (key events are recorded under it).
+    uint64 NextFrameNumber() const;
+    const FSnapLevel& Level() const;
+    const FFrameSnapshot& Snapshot() const;
+    // The summary as far as the match has gone.
+    FMatchSummary Summary();
+
+private:
+    std::unique_ptr<FMatch> Match;
+};
 
 // The summary as text lines (the wall-time line last) or as one JSON object.
 void PrintSummary(const FMatchSummary& Summary, double WallSeconds, std::ostream& Out);

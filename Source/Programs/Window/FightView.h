@@ -1,0 +1,35 @@
+// What watching a fight and playing one share: the scene in either camera mode, the heads-up
+// display, the inspector, the recent effects, and the keys and mouse that change the view.
+#pragma once
+#include "Window/Scene.h"
+
+#include <SDL.h>
+
+#include <string>
+
+class FWindowApp;
+
+class FFightView
+{
+public:
+    FSceneOptions Options;
+
+    // C: camera mode, N: north-up, wheel: zoom, a click: inspect the actor under it. True when the
+    // event was the view's.
+    bool HandleEvent(const SDL_Event& Event, const FSnapLevel& Level, const FFrameSnapshot& Frame, int Width,
+                     int Height, bool bClickSelects);
+    // A frame was shown: its effects start their markers.
+    void AddEffects(const FFrameSnapshot& Frame);
+    // Markers age in real time (scaled by the playing speed).
+    void AgeEffects(double Seconds);
+    void ClearEffects() { Effects.clear(); }
+
+    void Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame, FWindowApp& App);
+
+private:
+    std::vector<FRecentEffect> Effects;
+    std::string Selected; // the inspected actor's name
+};
+
+// A panel at the middle of the window: the summary at the end of a fight, or a pause.
+void DrawCentrePanel(const char* Title, const std::string& Text);

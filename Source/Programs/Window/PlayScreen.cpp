@@ -1,0 +1,230 @@
+#include "Window/PlayScreen.h"
+
+#include "Window/WindowApp.h"
+
+#include <chrono>
+#include <sstream>
+
+namespace
+{
+// A slow machine drops real time rather than falling ever further behind.
+constexpr int MaxStepsPerUpdate = 8;
+
+double NowSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+FPlayScreen::FPlayScreen(FPlaySetup InSetup, std::ostream& Summary)
+    : Setup(std::move(InSetup)), SummaryOut(Summary)
+{
+    Setup.Options.bSnapshots = true;
+}
+
+FPlayScreen::~FPlayScreen()
+{
+    for (SDL_GameController* Pad : Pads)
+    {
+        SDL_GameControllerClose(Pad);
+    }
+}
+
+bool FPlayScreen::Start(std::string& Error)
+{
+    Session.reset();
+    ReplayFile.close();
+    RecordFile.close();
+    if (!Setup.ReplayPath.empty())
+    {
+        ReplayFile.open(Setup.ReplayPath, std::ios::binary | std::ios::trunc);
+        if (!ReplayFile)
+        {
+            Error = "--replay " + Setup.ReplayPath + ": cannot write the file";
+            return false;
+        }
+    }
+    if (!Setup.RecordPath.empty())
+    {
+        RecordFile.open(Setup.RecordPath, std::ios::binary | std::ios::trunc);
+        if (!RecordFile)
+        {
+            Error = "--record " + Setup.RecordPath + ": cannot write the file";
+            return false;
+        }
+        FInputRecording Header;
+        Header.Level = Setup.Level.File;
+        Header.Seed = Setup.Options.Seed;
+        Header.Difficulty = Setup.Difficulty;
+        Header.Fps = Setup.Options.Fps;
+        Header.Seconds = Setup.Options.Seconds;
+        WriteInputRecordingHeader(Header, RecordFile);
+    }
+    Session = std::make_unique<FMatchSession>(Setup.Level, Setup.Options,
+                                              ReplayFile.is_open() ? &ReplayFile : nullptr);
+    Session->Start();
+    FightView.ClearEffects();
+    FightView.AddEffects(Session->Snapshot());
+    Pending.clear();
+    Accumulator = 0.0;
+    bOver = false;
+    SummaryText.clear();
+    StartedAt = NowSeconds();
+    return true;
+}
+
+void FPlayScreen::StepOnce()
+{
+    const auto Start = std::chrono::steady_clock::now();
+    const uint64 Frame = Session->NextFrameNumber();
+    for (FRecordedKey& K : Pending)
+    {
+        K.Frame = Frame;
+        if (RecordFile.is_open())
+        {
+            WriteRecordedKey(K, RecordFile);
+        }
+    }
+    Session->Step(Pending);
+    Pending.clear();
+    FightView.AddEffects(Session->Snapshot());
+    if (OnFrame)
+    {
+        OnFrame(Session->Snapshot(), 1.0 / Setup.Options.Fps);
+    }
+    LastStepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    if (Session->Ended())
+    {
+        EndFight(nullptr);
+    }
+}
+
+void FPlayScreen::EndFight(const char* Reason)
+{
+    if (bOver)
+    {
+        return;
+    }
+    bOver = true;
+    FMatchSummary Summary = Session->Summary();
+    if (Reason)
+    {
+        Summary.EndReason = Reason;
+    }
+    ReplayFile.flush();
+    RecordFile.flush();
+    std::ostringstream Text;
+    PrintSummary(Summary, NowSeconds() - StartedAt, Text);
+    SummaryText = Text.str();
+    SummaryOut << SummaryText << std::flush;
+}
+
+void FPlayScreen::AdvanceTo(double Seconds)
+{
+    while (!bOver && Session->Snapshot().Time + 1e-9 < Seconds)
+    {
+        FightView.AgeEffects(1.0 / Setup.Options.Fps);
+        StepOnce();
+    }
+}
+
+void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
+{
+    if (E.type == SDL_CONTROLLERDEVICEADDED)
+    {
+        if (SDL_GameController* Pad = SDL_GameControllerOpen(E.cdevice.which))
+        {
+            Pads.push_back(Pad);
+        }
+        return;
+    }
+    if (E.type == SDL_KEYDOWN && !E.key.repeat)
+    {
+        switch (E.key.keysym.sym)
+        {
+        case SDLK_ESCAPE:
+            if (OnEscape && !bOver)
+            {
+                OnEscape(*this, App);
+                return;
+            }
+            EndFight("quit");
+            App.Quit();
+            return;
+        case SDLK_p:
+            bPaused = !bPaused;
+            return;
+        case SDLK_BACKSPACE:
+        {
+            std::string Error;
+            if (!Start(Error))
+            {
+                SummaryOut << "palecrest: " << Error << "\n";
+                App.Quit();
+            }
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    const FWindowSize S = App.Size();
+    // While the fight runs the mouse belongs to the game; paused or over, a click inspects.
+    const bool bInspecting = bPaused || bOver;
+    if (FightView.HandleEvent(E, Session->Level(), Session->Snapshot(), S.Width, S.Height, bInspecting))
+    {
+        return;
+    }
+    if (Setup.Options.Player == EPlayerDriver::Human && !bInspecting)
+    {
+        for (FRecordedKey& K : GameKeys.For(E))
+        {
+            Pending.push_back(std::move(K));
+        }
+    }
+}
+
+void FPlayScreen::Update(double RealSeconds, FWindowApp& App)
+{
+    // A person playing turns the camera with the mouse; paused or over, the pointer comes back.
+    if (!App.IsOffscreen())
+    {
+        const bool bCaptured = Setup.Options.Player == EPlayerDriver::Human && !bPaused && !bOver;
+        if (static_cast<bool>(SDL_GetRelativeMouseMode()) != bCaptured)
+        {
+            SDL_SetRelativeMouseMode(bCaptured ? SDL_TRUE : SDL_FALSE);
+        }
+    }
+    if (bPaused || bOver)
+    {
+        Accumulator = 0.0;
+        return;
+    }
+    FightView.AgeEffects(RealSeconds);
+    const double Step = 1.0 / Setup.Options.Fps;
+    Accumulator += RealSeconds;
+    int Steps = 0;
+    while (Accumulator >= Step && !bOver && Steps < MaxStepsPerUpdate)
+    {
+        StepOnce();
+        Accumulator -= Step;
+        ++Steps;
+    }
+    if (Steps == MaxStepsPerUpdate)
+    {
+        Accumulator = 0.0;
+    }
+}
+
+void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
+{
+    FightView.Draw(Canvas, Session->Level(), Session->Snapshot(), App);
+    if (bOver && !App.IsOffscreen())
+    {
+        DrawCentrePanel("The fight is over", SummaryText + "\nBackspace: play again   Escape: quit");
+    }
+    else if (bPaused)
+    {
+        DrawCentrePanel("Paused", "P: play on   a click: inspect   Backspace: restart   Escape: quit");
+    }
+}

@@ -1,0 +1,70 @@
+// Playing a level in the window: the match runs at its fixed frame (1/fps, the frames `run`
+// plays) from an accumulator of real time, whatever the drawing rate. The person's keys reach the
+// player controller before the next frame, and can be recorded for `run --inputs`.
+#pragma once
+#include "Window/FightView.h"
+#include "Window/KeyNames.h"
+#include "Window/Screen.h"
+#include "palecrest/Match.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+struct FPlaySetup
+{
+    FLevel Level;
+    FMatchOptions Options;
+    std::string RecordPath; // empty: nothing recorded
+    std::string ReplayPath; // empty: no replay written
+    std::string Difficulty; // as given on the command line, for the recording
+};
+
+class FPlayScreen : public FScreen
+{
+public:
+    // Summary receives the summary when the fight ends (or the person quits).
+    FPlayScreen(FPlaySetup Setup, std::ostream& Summary);
+    ~FPlayScreen() override;
+
+    // Starts (or starts again) the match; false with Error when a file cannot be written.
+    bool Start(std::string& Error);
+    // Plays on without real time until the game time reaches Seconds or the match ends.
+    void AdvanceTo(double Seconds);
+    bool IsOver() const { return bOver; }
+    double StepSeconds() const { return LastStepSeconds; }
+    FFightView& View() { return FightView; }
+    void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // The match being played; null before Start.
+    const FMatchSession* GetSession() const { return Session.get(); }
+
+    // Screens stacked on top hook in here: Escape asks OnEscape (a pause menu) instead of quitting,
+    // and every frame the match runs is passed to OnFrame with its length in game seconds.
+    std::function<void(FPlayScreen&, FWindowApp&)> OnEscape;
+    std::function<void(const FFrameSnapshot&, double)> OnFrame;
+
+    void HandleEvent(const SDL_Event& Event, FWindowApp& App) override;
+    void Update(double RealSeconds, FWindowApp& App) override;
+    void Draw(FCanvas& Canvas, FWindowApp& App) override;
+
+private:
+    void StepOnce();
+    void EndFight(const char* Reason);
+
+    FPlaySetup Setup;
+    std::ostream& SummaryOut;
+    std::unique_ptr<FMatchSession> Session;
+    std::ofstream ReplayFile;
+    std::ofstream RecordFile;
+    FFightView FightView;
+    FGameKeys GameKeys;
+    std::vector<FRecordedKey> Pending;
+    std::vector<SDL_GameController*> Pads;
+    double Accumulator = 0.0;
+    double StartedAt = 0.0;
+    double LastStepSeconds = 0.0;
+    bool bPaused = false;
+    bool bOver = false;
+    std::string SummaryText;
+};

@@ -1,0 +1,128 @@
+#include "Window/ViewScreen.h"
+
+#include "Window/WindowApp.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+FViewScreen::FViewScreen(FReplay InReplay) : Replay(std::move(InReplay))
+{
+    Clock = Replay.Frames.front().Time;
+    FightView.AddEffects(Replay.Frames.front());
+}
+
+double FViewScreen::Duration() const
+{
+    return Replay.Frames.back().Time;
+}
+
+void FViewScreen::ShowFrame(size_t NewIndex)
+{
+    NewIndex = std::min(NewIndex, Replay.Frames.size() - 1);
+    // Playing forward shows the effects of every frame passed; a jump starts them afresh.
+    if (NewIndex > Index && NewIndex - Index <= 8)
+    {
+        for (size_t I = Index + 1; I <= NewIndex; ++I)
+        {
+            FightView.AddEffects(Replay.Frames[I]);
+        }
+    }
+    else if (NewIndex != Index)
+    {
+        FightView.ClearEffects();
+    }
+    Index = NewIndex;
+}
+
+void FViewScreen::SeekTo(double Seconds)
+{
+    Clock = std::clamp(Seconds, Replay.Frames.front().Time, Duration());
+    const auto It = std::upper_bound(Replay.Frames.begin(), Replay.Frames.end(), Clock + 1e-9,
+                                     [](double T, const FFrameSnapshot& F) { return T < F.Time; });
+    ShowFrame(It == Replay.Frames.begin() ? 0 : static_cast<size_t>(It - Replay.Frames.begin()) - 1);
+}
+
+void FViewScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
+{
+    if (E.type == SDL_KEYDOWN)
+    {
+        const SDL_Keycode Key = E.key.keysym.sym;
+        const auto StepTo = [this](size_t I)
+        {
+            bPlaying = false;
+            ShowFrame(I);
+            Clock = Replay.Frames[Index].Time;
+        };
+        switch (Key)
+        {
+        case SDLK_ESCAPE:
+            App.Quit();
+            return;
+        case SDLK_SPACE:
+            bPlaying = !bPlaying;
+            return;
+        case SDLK_PERIOD:
+            StepTo(Index + 1);
+            return;
+        case SDLK_COMMA:
+            StepTo(Index > 0 ? Index - 1 : 0);
+            return;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            Speed = std::min(MaxSpeed, Speed * 2.0);
+            return;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            Speed = std::max(MinSpeed, Speed / 2.0);
+            return;
+        case SDLK_HOME:
+            SeekTo(0.0);
+            return;
+        case SDLK_END:
+            SeekTo(Duration());
+            return;
+        default:
+            break;
+        }
+    }
+    const FWindowSize S = App.Size();
+    FightView.HandleEvent(E, Replay.Level, Replay.Frames[Index], S.Width, S.Height, true);
+}
+
+void FViewScreen::Update(double RealSeconds, FWindowApp&)
+{
+    if (!bPlaying)
+    {
+        return;
+    }
+    FightView.AgeEffects(RealSeconds * Speed);
+    SeekTo(Clock + RealSeconds * Speed);
+    if (Clock >= Duration())
+    {
+        bPlaying = false;
+    }
+}
+
+void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
+{
+    FightView.Draw(Canvas, Replay.Level, Replay.Frames[Index], App);
+    const FWindowSize S = App.Size();
+    ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
+                            ImVec2(0.f, 1.f));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(S.Width) - 16.f, 0.f), ImGuiCond_Always);
+    ImGui::Begin("Timeline", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+    ImGui::Text("%s  %gx   Space play/pause  . , step  + - speed  Home End  C camera  N north-up",
+                bPlaying ? "playing" : "paused", Speed);
+    ImGui::SetNextItemWidth(-1.f);
+    float Time = static_cast<float>(Clock);
+    if (ImGui::SliderFloat("##time", &Time, static_cast<float>(Replay.Frames.front().Time),
+                           static_cast<float>(Duration()), "%.2f s"))
+    {
+        SeekTo(Time);
+    }
+    ImGui::End();
+}

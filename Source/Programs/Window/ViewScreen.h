@@ -1,0 +1,35 @@
+// Watching a replay: play and pause (Space), one frame on or back (. and ,), faster or slower
+// (+ and -, from 1/8x to 16x), Home and End, and a timeline to click or drag to any time.
+#pragma once
+#include "Window/FightView.h"
+#include "Window/Screen.h"
+#include "palecrest/ReplayFile.h"
+
+class FViewScreen : public FScreen
+{
+public:
+    explicit FViewScreen(FReplay InReplay);
+
+    // Shows the frame at (or just before) a game time.
+    void SeekTo(double Seconds);
+    double Duration() const;
+    FFightView& View() { return FightView; }
+    void SetPlaying(bool bInPlaying) { bPlaying = bInPlaying; }
+
+    void HandleEvent(const SDL_Event& Event, FWindowApp& App) override;
+    void Update(double RealSeconds, FWindowApp& App) override;
+    void Draw(FCanvas& Canvas, FWindowApp& App) override;
+
+    static constexpr double MinSpeed = 1.0 / 8.0;
+    static constexpr double MaxSpeed = 16.0;
+
+private:
+    void ShowFrame(size_t Index);
+
+    FReplay Replay;
+    FFightView FightView;
+    size_t Index = 0;
+    double Clock = 0.0; // game time shown
+    double Speed = 1.0;
+    bool bPlaying = true;
+};

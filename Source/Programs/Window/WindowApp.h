@@ -1,0 +1,61 @@
+// The window: SDL's window and renderer (or an off-screen surface for screenshots), Dear ImGui on
+// top, and a stack of screens driven by one loop. Drawing is decoupled from the game's frames:
+// the top screen is told how much real time passed and steps its own clock.
+#pragma once
+#include "Window/Screen.h"
+
+#include <string>
+#include <vector>
+
+struct FWindowSize
+{
+    int Width = 1280;
+    int Height = 720;
+};
+
+class FWindowApp
+{
+public:
+    // Off-screen: draws into a surface of the given size, no display needed.
+    static std::unique_ptr<FWindowApp> CreateOffscreen(FWindowSize Size, std::string& Error);
+    // On screen: a resizable window. Fails with "no display: ..." when there is none.
+    static std::unique_ptr<FWindowApp> CreateWindow(const std::string& Title, FWindowSize Size,
+                                                    std::string& Error);
+    ~FWindowApp();
+
+    void Push(std::unique_ptr<FScreen> Screen);
+    void Pop();
+    FScreen* Top() const { return Screens.empty() ? nullptr : Screens.back().get(); }
+    void Quit() { bQuit = true; }
+    bool IsQuitting() const { return bQuit; }
+
+    // Runs until Quit or the window is closed.
+    void Run();
+    // Draws one picture of the stack (no events) and keeps it for SavePng.
+    void DrawOnce();
+    // The last drawn picture as a PNG; false with Error set when it cannot be written.
+    bool SavePng(const std::string& Path, std::string& Error) const;
+
+    FWindowSize Size() const;
+    bool IsOffscreen() const { return Window == nullptr; }
+    // The window itself (null off screen), for screens that move the cursor or place things.
+    SDL_Window* GetSdlWindow() const { return Window; }
+    // Seconds the last drawing took (scene and panels, before presenting).
+    double LastDrawSeconds() const { return DrawSeconds; }
+    double FramesPerSecond() const { return MeasuredFps; }
+
+private:
+    FWindowApp() = default;
+    bool InitImGui(std::string& Error);
+    void DrawStack();
+
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Surface* Surface = nullptr; // off-screen target
+    std::vector<std::unique_ptr<FScreen>> Screens;
+    std::vector<std::unique_ptr<FScreen>> Popped; // freed after the frame that popped them
+    bool bQuit = false;
+    bool bImGui = false;
+    double DrawSeconds = 0.0;
+    double MeasuredFps = 0.0;
+};

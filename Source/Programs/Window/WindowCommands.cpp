@@ -1,0 +1,341 @@
+#include "Window/WindowCommands.h"
+
+#include "Window/PlayScreen.h"
+#include "Window/ViewScreen.h"
+#include "Window/WindowApp.h"
+#include "palecrest/CommandHelpers.h"
+#include "palecrest/Designer.h"
+#include "palecrest/HostSupport.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+
+namespace PalecrestWindow
+{
+namespace
+{
+using PalecrestHost::ExitFailure;
+using PalecrestHost::ExitSuccess;
+using PalecrestHost::ExitUsage;
+using PalecrestHost::FConsole;
+
+struct FPictureArgs
+{
+    std::string Screenshot;
+    double At = 0.0;
+    std::string Size = "1280x720";
+    std::string Camera = "top-down";
+    bool bNorthUp = false;
+    float Zoom = 1.f;
+    double Measure = 0.0;
+};
+
+void AddPictureOptions(CLI::App& Command, FPictureArgs& Args)
+{
+    Command.add_option("--screenshot", Args.Screenshot, "Render the frame at --at to this PNG file and exit");
+    Command.add_option("--at", Args.At, "Game time of the screenshot, in seconds (default 0)")
+        ->check(CLI::Range(0.0, 86400.0));
+    Command.add_option("--size", Args.Size, "Size of the window or the screenshot, WxH (default 1280x720)");
+    Command.add_option("--camera", Args.Camera, "top-down (the default) or game: the game's active camera")
+        ->check(CLI::IsMember({"top-down", "game"}));
+    Command.add_flag("--north-up", Args.bNorthUp,
+                     "Top-down view with north up instead of the control's forward");
+    Command.add_option("--zoom", Args.Zoom, "Zoom of the top-down view (default 1: 24 m across)")
+        ->check(CLI::Range(0.1, 10.0));
+    Command
+        .add_option("--measure", Args.Measure,
+                    "Draw every frame of this much game time off screen and print the drawing rate")
+        ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
+}
+
+bool ParseSize(const std::string& Text, FWindowSize& Out)
+{
+    int W = 0, H = 0;
+    char X = 0, Extra = 0;
+    if (std::sscanf(Text.c_str(), "%d%c%d%c", &W, &X, &H, &Extra) != 3 || X != 'x' || W < 16 || H < 16 ||
+        W > 8192 || H > 8192)
+    {
+        return false;
+    }
+    Out = {W, H};
+    return true;
+}
+
+FSceneOptions SceneOptions(const FPictureArgs& Args)
+{
+    FSceneOptions O;
+    O.bPerspective = Args.Camera == "game";
+    O.bNorthUp = Args.bNorthUp;
+    O.Zoom = Args.Zoom;
+    return O;
+}
+
+// Off-screen work: a screenshot, or a measurement of drawing every frame.
+std::unique_ptr<FWindowApp> OffscreenApp(FWindowSize Size, const FConsole& Console)
+{
+    std::string Error;
+    std::unique_ptr<FWindowApp> App = FWindowApp::CreateOffscreen(Size, Error);
+    if (!App)
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+    }
+    return App;
+}
+
+int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Console)
+{
+    // Panels that size themselves are measured in their first frame and shown from the second.
+    App.DrawOnce();
+    App.DrawOnce();
+    std::string Error;
+    if (!App.SavePng(Path, Error))
+    {
+        Console.Err << "palecrest: --screenshot " << Error << "\n";
+        return ExitUsage;
+    }
+    return ExitSuccess;
+}
+
+void PrintMeasure(const char* What, int Frames, double DrawSeconds, double StepSeconds, FWindowSize Size,
+                  const FConsole& Console)
+{
+    const double Total = DrawSeconds + StepSeconds;
+    char Line[256];
+    std::snprintf(Line, sizeof(Line),
+                  "%s: %d frames drawn at %dx%d in %.2f s: %.1f frames/s drawn; drawing %.0f%% of a frame "
+                  "(%.2f ms drawing, %.2f ms game)\n",
+                  What, Frames, Size.Width, Size.Height, Total,
+                  Frames / (DrawSeconds > 0 ? DrawSeconds : 1e-9),
+                  Total > 0 ? 100.0 * DrawSeconds / Total : 0.0, 1000.0 * DrawSeconds / Frames,
+                  1000.0 * StepSeconds / Frames);
+    Console.Out << Line;
+}
+
+// ---------------------------------------------------------------------------------------------
+// view
+
+int View(const std::string& Path, const FPictureArgs& Args, FWindowSize Size, const FConsole& Console)
+{
+    FReplayReadResult Read = ReadReplay(Path);
+    if (!Read.Replay)
+    {
+        Console.Err << "palecrest: " << Read.Error << "\n";
+        return ExitUsage;
+    }
+    auto Screen = std::make_unique<FViewScreen>(std::move(*Read.Replay));
+    Screen->View().Options = SceneOptions(Args);
+    if (!Args.Screenshot.empty() || Args.Measure > 0.0)
+    {
+        if (Args.At > Screen->Duration() + 1e-6)
+        {
+            char Text[128];
+            std::snprintf(Text, sizeof(Text), "--at %g is after the replay's end at %.2f s", Args.At,
+                          Screen->Duration());
+            Console.Err << "palecrest: " << Text << "\n";
+            return ExitUsage;
+        }
+        std::unique_ptr<FWindowApp> App = OffscreenApp(Size, Console);
+        if (!App)
+        {
+            return ExitFailure;
+        }
+        FViewScreen* View = Screen.get();
+        View->SetPlaying(false);
+        View->SeekTo(Args.At);
+        App->Push(std::move(Screen));
+        if (!Args.Screenshot.empty())
+        {
+            return SaveScreenshot(*App, Args.Screenshot, Console);
+        }
+        const double Fps = 60.0;
+        int Frames = 0;
+        double Drawing = 0.0;
+        for (double T = Args.At; T <= std::min(View->Duration(), Args.At + Args.Measure); T += 1.0 / Fps)
+        {
+            View->SeekTo(T);
+            App->DrawOnce();
+            Drawing += App->LastDrawSeconds();
+            ++Frames;
+        }
+        PrintMeasure(Path.c_str(), Frames, Drawing, 0.0, Size, Console);
+        return ExitSuccess;
+    }
+    std::string Error;
+    std::unique_ptr<FWindowApp> App = FWindowApp::CreateWindow("Palecrest: " + Path, Size, Error);
+    if (!App)
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    App->Push(std::move(Screen));
+    App->Run();
+    return ExitSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------
+// play
+
+struct FPlayArgs
+{
+    std::string Level = "Arena";
+    double Seconds = 60.0;
+    std::string Seed = "1";
+    std::string Difficulty;
+    std::string Player = "human";
+    double Fps = 60.0;
+    std::string ReplayPath;
+    std::string RecordPath;
+};
+
+int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
+{
+    std::optional<FLevel> Level = PalecrestHost::LoadOrReport(Args.Level, Console);
+    if (!Level)
+    {
+        return ExitUsage;
+    }
+    FPlaySetup Setup;
+    Setup.Options.Seconds = Args.Seconds;
+    Setup.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
+    Setup.Options.Fps = Args.Fps;
+    if (!Args.Difficulty.empty())
+    {
+        Setup.Options.Difficulty = Args.Difficulty;
+    }
+    Setup.Options.Player = PlayerDriverNamed(Args.Player);
+    Setup.Options.bPlayerChosen = true;
+    if (const std::string Problem = CheckMatchOptions(*Level, Setup.Options); !Problem.empty())
+    {
+        Console.Err << "palecrest: " << Problem << "\n";
+        return ExitUsage;
+    }
+    if (Picture.At > Args.Seconds + 1e-9)
+    {
+        Console.Err << "palecrest: --at " << Picture.At << " is after the fight's end (--seconds "
+                    << Args.Seconds << ")\n";
+        return ExitUsage;
+    }
+    Setup.Level = std::move(*Level);
+    Setup.ReplayPath = Args.ReplayPath;
+    Setup.RecordPath = Args.RecordPath;
+    Setup.Difficulty = Args.Difficulty;
+
+    const bool bOffscreen = !Picture.Screenshot.empty() || Picture.Measure > 0.0;
+    std::string Error;
+    std::unique_ptr<FWindowApp> App = bOffscreen
+                                          ? OffscreenApp(Size, Console)
+                                          : FWindowApp::CreateWindow("Palecrest: " + Args.Level, Size, Error);
+    if (!App)
+    {
+        if (!bOffscreen)
+        {
+            Console.Err << "palecrest: " << Error << "\n";
+        }
+        return bOffscreen ? ExitFailure : ExitUsage;
+    }
+    // The summary goes to stdout when the fight ends, as `run` prints it; a screenshot or a
+    // measurement prints none.
+    std::ostringstream Discarded;
+    auto Screen = std::make_unique<FPlayScreen>(
+        std::move(Setup), bOffscreen ? static_cast<std::ostream&>(Discarded) : Console.Out);
+    FPlayScreen* PlayScreen = Screen.get();
+    Screen->View().Options = SceneOptions(Picture);
+    if (!Screen->Start(Error))
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    App->Push(std::move(Screen));
+    if (!Picture.Screenshot.empty())
+    {
+        PlayScreen->AdvanceTo(Picture.At);
+        return SaveScreenshot(*App, Picture.Screenshot, Console);
+    }
+    if (Picture.Measure > 0.0)
+    {
+        PlayScreen->AdvanceTo(Picture.At);
+        const int Frames = static_cast<int>(Picture.Measure * Args.Fps);
+        double Drawing = 0.0, Stepping = 0.0;
+        int Drawn = 0;
+        for (; Drawn < Frames && !PlayScreen->IsOver(); ++Drawn)
+        {
+            PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Fps);
+            Stepping += PlayScreen->StepSeconds();
+            App->DrawOnce();
+            Drawing += App->LastDrawSeconds();
+        }
+        PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
+        return ExitSuccess;
+    }
+    App->Run();
+    return ExitSuccess;
+}
+} // namespace
+
+int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
+{
+    CLI::App App{"Watches and plays Palecrest in a window.", "palecrest"};
+    App.require_subcommand(1);
+
+    FPlayArgs PlayArgs;
+    FPictureArgs PlayPicture;
+    CLI::App* PlayCommand =
+        App.add_subcommand("play", "Play a level in a window with keyboard, mouse or gamepad.");
+    PlayCommand->add_option("LEVEL", PlayArgs.Level,
+                            "Level file to play, or the name of one of the game's levels (default: Arena)");
+    PlayCommand
+        ->add_option("--seconds", PlayArgs.Seconds,
+                     "Game time before the fight ends, in seconds (default 60)")
+        ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
+    PlayCommand->add_option("--seed", PlayArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
+        ->check(PalecrestHost::SeedValidator());
+    PlayCommand
+        ->add_option("--difficulty", PlayArgs.Difficulty, "easy, normal or hard (default: the level's)")
+        ->check(CLI::IsMember({"easy", "normal", "hard"}));
+    PlayCommand
+        ->add_option("--player", PlayArgs.Player, "human (the default), auto (plays by itself) or idle")
+        ->check(CLI::IsMember({"human", "auto", "idle"}));
+    PlayCommand->add_option("--fps", PlayArgs.Fps, "Frames per second of game time (default 60)")
+        ->check(PalecrestHost::BoundedNumber("a frame rate", MaxFps, MinFps));
+    PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");
+    PlayCommand->add_option("--record", PlayArgs.RecordPath,
+                            "Write the key events with their frames to this file, for `run --inputs`");
+    AddPictureOptions(*PlayCommand, PlayPicture);
+
+    std::string ReplayPath;
+    FPictureArgs ViewPicture;
+    CLI::App* ViewCommand =
+        App.add_subcommand("view", "Watch a replay written by `run --replay` or `play --replay`.");
+    ViewCommand->add_option("REPLAY", ReplayPath, "Replay file")->required();
+    AddPictureOptions(*ViewCommand, ViewPicture);
+
+    try
+    {
+        App.parse(Argc, Argv);
+    }
+    catch (const CLI::ParseError& E)
+    {
+        return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
+    }
+    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : ViewPicture;
+    FWindowSize Size;
+    if (!ParseSize(Picture.Size, Size))
+    {
+        Console.Err << "palecrest: --size " << Picture.Size
+                    << ": expected WIDTHxHEIGHT, each 16 to 8192, like 1280x720\n";
+        return ExitUsage;
+    }
+    try
+    {
+        return PlayCommand->parsed() ? Play(PlayArgs, Picture, Size, Console)
+                                     : View(ReplayPath, Picture, Size, Console);
+    }
+    catch (const std::exception& E)
+    {
+        Console.Err << "palecrest: " << E.what() << "\n";
+        return ExitFailure;
+    }
+}
+} // namespace PalecrestWindow
