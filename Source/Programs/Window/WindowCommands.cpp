@@ -1,5 +1,7 @@
 #include "Window/WindowCommands.h"
 
+#include "FrontEnd/Window/FrontEndCommand.h"
+#include "FrontEnd/Window/SoundOutput.h"
 #include "Window/PlayScreen.h"
 #include "Window/ViewScreen.h"
 #include "Window/WindowApp.h"
@@ -179,7 +181,7 @@ int View(const std::string& Path, const FPictureArgs& Args, FWindowSize Size, co
 
 struct FPlayArgs
 {
-    std::string Level = "Arena";
+    std::string Level; // none: the title menu
     double Seconds = 60.0;
     std::string Seed = "1";
     std::string Difficulty;
@@ -187,10 +189,32 @@ struct FPlayArgs
     double Fps = 60.0;
     std::string ReplayPath;
     std::string RecordPath;
+    std::string Keys;
+    std::string AudioCapture;
 };
 
 int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
 {
+    if (Args.Level.empty())
+    {
+        FFrontEndRun Run;
+        Run.Fight.Options.Seconds = Args.Seconds;
+        Run.Fight.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
+        Run.Fight.Options.Fps = Args.Fps;
+        Run.Fight.Options.Player = PlayerDriverNamed(Args.Player);
+        Run.Fight.Options.bPlayerChosen = true;
+        Run.Size = Size;
+        Run.Screenshot = Picture.Screenshot;
+        Run.At = Picture.At;
+        Run.AudioCapture = Args.AudioCapture;
+        std::string Error;
+        if (!ParseMenuScript(Args.Keys, Run.Script, Error))
+        {
+            Console.Err << "palecrest: " << Error << "\n";
+            return ExitUsage;
+        }
+        return RunFrontEnd(Run, Console);
+    }
     std::optional<FLevel> Level = PalecrestHost::LoadOrReport(Args.Level, Console);
     if (!Level)
     {
@@ -241,6 +265,15 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
     auto Screen = std::make_unique<FPlayScreen>(
         std::move(Setup), bOffscreen ? static_cast<std::ostream&>(Discarded) : Console.Out);
     FPlayScreen* PlayScreen = Screen.get();
+    // The fight is heard (off screen only through a driver asked for, as SDL's disk driver).
+    auto Sound = std::make_shared<FSoundOutput>();
+    const char* AudioDriver = std::getenv("SDL_AUDIODRIVER");
+    if (!Sound->Open(Args.AudioCapture, !bOffscreen || (AudioDriver && *AudioDriver), Console.Err, Error))
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    FSoundOutput::Attach(*Screen, Sound);
     Screen->View().Options = SceneOptions(Picture);
     if (!Screen->Start(Error))
     {
@@ -283,8 +316,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     FPictureArgs PlayPicture;
     CLI::App* PlayCommand =
         App.add_subcommand("play", "Play a level in a window with keyboard, mouse or gamepad.");
-    PlayCommand->add_option("LEVEL", PlayArgs.Level,
-                            "Level file to play, or the name of one of the game's levels (default: Arena)");
+    PlayCommand->add_option(
+        "LEVEL", PlayArgs.Level,
+        "Level file to play, or the name of one of the game's levels (default: the title menu)");
     PlayCommand
         ->add_option("--seconds", PlayArgs.Seconds,
                      "Game time before the fight ends, in seconds (default 60)")
@@ -302,6 +336,12 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");
     PlayCommand->add_option("--record", PlayArgs.RecordPath,
                             "Write the key events with their frames to this file, for `run --inputs`");
+    PlayCommand->add_option(
+        "--keys", PlayArgs.Keys,
+        "Without LEVEL: menu keys to press first and pauses, like down,right,enter,2s,escape; in "
+        "a window the run then reports what is on screen and ends");
+    PlayCommand->add_option("--audio-capture", PlayArgs.AudioCapture,
+                            "Write everything heard to this WAV file");
     AddPictureOptions(*PlayCommand, PlayPicture);
 
     std::string ReplayPath;

@@ -233,8 +233,8 @@ TEST_F(Window, PlayScreenshotsFollowTheWorld)
     {
         SCOPED_TRACE(At);
         const fs::path Png = Dir / (std::string("play-") + At + ".png");
-        const FProgramRun Run = Palecrest({"play", "--player", "auto", "--seconds", "10", "--screenshot",
-                                           Png.string(), "--at", At, "--north-up"});
+        const FProgramRun Run = Palecrest({"play", "Arena", "--player", "auto", "--seconds", "10",
+                                           "--screenshot", Png.string(), "--at", At, "--north-up"});
         ASSERT_EQ(Run.Exit, 0) << Run.Err;
         const FImage Image = LoadPng(Png);
         ASSERT_EQ(Image.Width, 1280);
@@ -259,14 +259,16 @@ TEST_F(Window, ArgumentsAndDisplayErrors)
         {{"view", Replay},
          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
          "no display: set DISPLAY or use --screenshot"},
-        {{"play", "--seconds", "1"},
+        {{"play", "Arena", "--seconds", "1"},
          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
          "no display: set DISPLAY or use --screenshot"},
         {{"view", Replay, "--screenshot", Png, "--size", "big"}, "", "--size big: expected WIDTHxHEIGHT"},
         {{"view", Replay, "--screenshot", Png, "--at", "30"},
          "",
          "--at 30 is after the replay's end at 1.00 s"},
-        {{"play", "--seconds", "2", "--screenshot", Png, "--at", "5"}, "", "--at 5 is after the fight's end"},
+        {{"play", "Arena", "--seconds", "2", "--screenshot", Png, "--at", "5"},
+         "",
+         "--at 5 is after the fight's end"},
         {{"view", (Dir / "none.jsonl").string()}, "", "none.jsonl: cannot read the file"},
         {{"view", Replay, "--screenshot", "/nonexistent-dir/x.png"}, "", "cannot write the PNG file"},
     };
@@ -385,7 +387,7 @@ TEST_F(LiveWindow, PlayedKeysRecordedAndReplayedHeadless)
     const std::string Out = ProgramRun::ShellQuoted((Dir / "play.txt").string());
     const std::string Err = ProgramRun::ShellQuoted((Dir / "play-err.txt").string());
     // The window takes the pointer's keyboard focus (no window manager): the pointer goes into it.
-    const int Status = OnDisplay(Program + " play --seconds 6 --size 400x300 --record " + Record +
+    const int Status = OnDisplay(Program + " play Arena --seconds 6 --size 400x300 --record " + Record +
                                  " --replay " + LiveReplay + " >" + Out + " 2>" + Err +
                                  " & P=$!\n"
                                  "W=$(timeout 60 xdotool search --sync --name Palecrest | head -1)\n"

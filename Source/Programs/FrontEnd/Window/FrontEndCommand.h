@@ -10,18 +10,27 @@
 #include <string>
 #include <vector>
 
+// A scripted menu key, or a pause of some seconds of frames.
+struct FMenuScriptStep
+{
+    SDL_Keycode Key = SDLK_UNKNOWN;
+    double Seconds = 0.0;
+};
+
 struct FFrontEndRun
 {
     FPlaySetup Fight; // the options of the fights the menus start
     FWindowSize Size;
-    std::string Screenshot;        // off screen: the picture after the keys and At seconds
-    double At = 0.0;               // seconds of frames (at 60 a second) between the keys and the picture
-    std::vector<SDL_Keycode> Keys; // sent to the menus first, one a frame
-    std::string AudioCapture;      // a WAV file of everything heard
+    std::string Screenshot; // off screen: the picture after the script and At seconds
+    double At = 0.0;        // seconds of frames (at 60 a second) after the script
+    // Played first, one key a frame. In a window, a script is a test run: it plays, tells what is
+    // on screen and where the cursor is, and ends.
+    std::vector<FMenuScriptStep> Script;
+    std::string AudioCapture; // a WAV file of everything heard
 };
 
 int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console);
 
-// "down,down,right,enter": up, down, left, right, enter, escape, space, w, a, s, d. False with the
-// bad name in Error.
-bool ParseMenuKeys(const std::string& List, std::vector<SDL_Keycode>& Out, std::string& Error);
+// "down,right,right,enter,2s,escape": up, down, left, right, enter, escape, space, w, a, s, d, or a
+// number of seconds to play on. False with the bad step in Error.
+bool ParseMenuScript(const std::string& List, std::vector<FMenuScriptStep>& Out, std::string& Error);

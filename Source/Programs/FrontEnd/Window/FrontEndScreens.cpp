@@ -1,5 +1,6 @@
 #include "FrontEnd/Window/FrontEndScreens.h"
 
+#include "Audio/GameSounds.h"
 #include "FrontEnd/Window/MenuPalette.h"
 #include "GameFramework/GameMode.h"
 #include "LevelLoader/LevelFile.h"
@@ -60,45 +61,30 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
     F->MenuWorld->SetGameMode(MenuGameModeClass());
     F->MenuWorld->BeginPlay();
 
-    F->ViewportClient.reset(
-        static_cast<UGameViewportClient*>(UGameViewportClient::StaticClass()->CreateObject("GameViewportClient")));
-    F->LocalPlayer.reset(static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
-    const FWindowSize Size = App.Size();
-    int WindowX = 0, WindowY = 0;
-    SDL_Window* Window = App.GetSdlWindow();
-    if (Window)
-    {
-        SDL_GetWindowPosition(Window, &WindowX, &WindowY);
-    }
-    FViewport* Viewport = F->ViewportClient->CreateViewport({Size.Width, Size.Height}, {WindowX, WindowY});
-    if (Window)
-    {
-        Viewport->PlatformMoveCursor = [Window](int32 X, int32 Y) { SDL_WarpMouseInWindow(Window, X, Y); };
-    }
+    F->ViewportClient.reset(static_cast<UGameViewportClient*>(
+        UGameViewportClient::StaticClass()->CreateObject("GameViewportClient")));
+    F->LocalPlayer.reset(
+        static_cast<ULocalPlayer*>(ULocalPlayer::StaticClass()->CreateObject("LocalPlayer")));
+    F->SyncViewport(App);
     F->LocalPlayer->ViewportClient = F->ViewportClient.get();
     if (AMenuController* Controller = F->GetMenuController())
     {
         Controller->Player = F->LocalPlayer.get();
     }
     F->MenuState = std::make_unique<FFrontEndMenus>(F->GetMenuController(), F->Setup.Levels);
-
-    if (!F->Setup.AudioCapturePath.empty() && !F->FrameAudio.CaptureTo(F->Setup.AudioCapturePath, &Error))
+    // The menus' own sounds are heard from the first key; a level's come in behind its loading screen.
+    for (const FSoundInfo& Info : GameSounds())
     {
-        Error = "--audio-capture " + Error;
-        return nullptr;
+        if (Info.bInterface)
+        {
+            LoadSound(Info.Path);
+        }
     }
-    if (F->Setup.bAudioDevice)
+
+    F->Sound = std::make_shared<FSoundOutput>();
+    if (!F->Sound->Open(F->Setup.AudioCapturePath, F->Setup.bAudioDevice, Warnings, Error))
     {
-        std::string Problem;
-        if (F->Device.Open(F->FrameAudio.GetMixer().GetSampleRate(), Problem))
-        {
-            FSdlAudioOutput* Out = &F->Device;
-            F->FrameAudio.SetOutput([Out](const int16* S, size_t N) { Out->Queue(S, N); });
-        }
-        else
-        {
-            Warnings << "palecrest: " << Problem << "; playing silent\n";
-        }
+        return nullptr;
     }
     return F;
 }
@@ -106,6 +92,39 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
 FFrontEnd::~FFrontEnd()
 {
     Close();
+    for (SDL_GameController* Pad : Pads)
+    {
+        SDL_GameControllerClose(Pad);
+    }
+}
+
+void FFrontEnd::OpenPad(int DeviceIndex)
+{
+    if (SDL_GameController* Pad = SDL_GameControllerOpen(DeviceIndex))
+    {
+        Pads.push_back(Pad);
+    }
+}
+
+void FFrontEnd::SyncViewport(FWindowApp& App)
+{
+    const FWindowSize Size = App.Size();
+    const FViewport* Current = ViewportClient->GetViewport();
+    if (Current && Current->GetSizeXY() == FIntPoint{Size.Width, Size.Height})
+    {
+        return;
+    }
+    int WindowX = 0, WindowY = 0;
+    SDL_Window* Window = App.GetSdlWindow();
+    if (Window)
+    {
+        SDL_GetWindowPosition(Window, &WindowX, &WindowY);
+    }
+    FViewport* Viewport = ViewportClient->CreateViewport({Size.Width, Size.Height}, {WindowX, WindowY});
+    if (Window)
+    {
+        Viewport->PlatformMoveCursor = [Window](int32 X, int32 Y) { SDL_WarpMouseInWindow(Window, X, Y); };
+    }
 }
 
 AMenuController* FFrontEnd::GetMenuController() const
@@ -115,17 +134,24 @@ AMenuController* FFrontEnd::GetMenuController() const
 
 bool FFrontEnd::Close()
 {
-    return FrameAudio.Close();
+    return Sound ? Sound->Close() : true;
 }
 
 void FFrontEnd::ShowTitle(FWindowApp& App)
 {
+    SyncViewport(App);
     MenuState->OpenTitle();
     App.Push(std::make_unique<FMenuView>(Self.lock(), false));
 }
 
 void FFrontEnd::OpenPause(FPlayScreen&, FWindowApp& App)
 {
+    // The fight holds the mouse for turning; the menu gives the pointer back before placing it.
+    if (App.GetSdlWindow())
+    {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+    SyncViewport(App);
     MenuState->OpenPause();
     App.Push(std::make_unique<FMenuView>(Self.lock(), true));
 }
@@ -170,27 +196,8 @@ void FFrontEnd::TickMenus(double RealSeconds)
 {
     const double Dt = std::clamp(RealSeconds, 0.0, MaxMenuFrameSeconds);
     MenuWorld->Tick(static_cast<float>(Dt));
-    FrameAudio.Frame(MenuWorld->EffectsLog, {}, {}, Dt);
+    Sound->Hear(MenuWorld->EffectsLog, Dt);
     MenuWorld->EffectsLog.clear();
-}
-
-void FFrontEnd::HearFight(const FFrameSnapshot& Frame, double Seconds)
-{
-    std::vector<FEffectRecord> Sounds;
-    for (const FSnapEffect& E : Frame.Effects)
-    {
-        if (E.bSound)
-        {
-            FEffectRecord R;
-            R.Kind = FEffectRecord::EKind::Sound;
-            R.Asset = E.Asset;
-            R.Location = E.Location;
-            Sounds.push_back(std::move(R));
-        }
-    }
-    const FVector Listener = Frame.Camera ? Frame.Camera->Location : FVector();
-    const FRotator Facing = Frame.Camera ? Frame.Camera->Rotation : FRotator();
-    FrameAudio.Frame(Sounds, Listener, Facing, Seconds);
 }
 
 void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty)
@@ -209,18 +216,14 @@ void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, Diffic
     S.Difficulty = DifficultyOptionName(Difficulty);
     auto Screen = std::make_unique<FPlayScreen>(std::move(S), *SummaryOut);
     const std::weak_ptr<FFrontEnd> Weak = Self;
-    Screen->OnEscape = [Weak](FPlayScreen& P, FWindowApp& A) {
+    Screen->OnEscape = [Weak](FPlayScreen& P, FWindowApp& A)
+    {
         if (auto F = Weak.lock())
         {
             F->OpenPause(P, A);
         }
     };
-    Screen->OnFrame = [Weak](const FFrameSnapshot& Frame, double Seconds) {
-        if (auto F = Weak.lock())
-        {
-            F->HearFight(Frame, Seconds);
-        }
-    };
+    FSoundOutput::Attach(*Screen, Sound);
     std::string Error;
     if (!Screen->Start(Error))
     {
@@ -292,6 +295,11 @@ std::optional<EMenuInput> MenuInputFor(const SDL_Event& E)
 void FMenuView::HandleEvent(const SDL_Event& E, FWindowApp& App)
 {
     FFrontEndMenus& Menus = FrontEnd->Menus();
+    if (E.type == SDL_CONTROLLERDEVICEADDED)
+    {
+        FrontEnd->OpenPad(E.cdevice.which);
+        return;
+    }
     if (E.type == SDL_MOUSEMOTION)
     {
         Menus.PointerMoved(E.motion.x, E.motion.y);
@@ -308,8 +316,9 @@ void FMenuView::HandleEvent(const SDL_Event& E, FWindowApp& App)
     }
 }
 
-void FMenuView::Update(double RealSeconds, FWindowApp&)
+void FMenuView::Update(double RealSeconds, FWindowApp& App)
 {
+    FrontEnd->SyncViewport(App);
     FrontEnd->TickMenus(RealSeconds);
 }
 

@@ -4,8 +4,7 @@
 // viewport are this window's; the menus; the sound output that every fight and menu is heard
 // through.
 #pragma once
-#include "FrontEnd/FrameAudio.h"
-#include "FrontEnd/Window/SdlAudio.h"
+#include "FrontEnd/Window/SoundOutput.h"
 #include "Menus/FrontEndMenus.h"
 #include "Menus/LevelLoadSequence.h"
 #include "Window/PlayScreen.h"
@@ -39,21 +38,22 @@ public:
 
     PalecrestContent::FFrontEndMenus& Menus() { return *MenuState; }
     AMenuController* GetMenuController() const;
-    FFrameAudio& Audio() { return FrameAudio; }
     FPlayScreen* GetFight() const { return Fight; }
 
+    // The viewport follows the window's size, so the menus lay out (and place the cursor) in it.
+    void SyncViewport(FWindowApp& App);
     // The title menu alone on the window.
     void ShowTitle(FWindowApp& App);
     // Carries out what a menu asked for.
     void Handle(const PalecrestContent::FMenuRequest& Request, FWindowApp& App);
     // The menu world's frame: its sounds (menu clicks) are heard.
     void TickMenus(double RealSeconds);
-    // A fight's frame was played: its sounds are heard from its camera.
-    void HearFight(const FFrameSnapshot& Frame, double Seconds);
     // The loading screen is done: the fight replaces it.
     void BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty);
     // Finishes the capture; false when the file could not be completed.
     bool Close();
+    // Opens a gamepad the window was told of, so its buttons reach the menus.
+    void OpenPad(int DeviceIndex);
 
 private:
     FFrontEnd() = default;
@@ -66,9 +66,9 @@ private:
     std::unique_ptr<UGameViewportClient> ViewportClient;
     std::unique_ptr<ULocalPlayer> LocalPlayer;
     std::unique_ptr<PalecrestContent::FFrontEndMenus> MenuState;
-    FFrameAudio FrameAudio;
-    FSdlAudioOutput Device;
+    std::shared_ptr<FSoundOutput> Sound;
     FPlayScreen* Fight = nullptr; // on the stack while a fight is on
+    std::vector<SDL_GameController*> Pads;
 };
 
 // The title menu (alone) or the pause menu (over the fight).

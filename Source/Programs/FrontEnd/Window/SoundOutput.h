@@ -1,0 +1,36 @@
+// Everything the window makes heard: one frame-locked mixer feeding SDL's audio output and, when
+// asked, a WAV capture. Fights are heard from their snapshots' sounds and camera; the menus
+// through their own world's effects.
+#pragma once
+#include "FrontEnd/FrameAudio.h"
+#include "FrontEnd/Window/SdlAudio.h"
+#include "palecrest/FrameSnapshot.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+class FPlayScreen;
+
+class FSoundOutput
+{
+public:
+    // CapturePath empty: no capture; false with Error when it cannot be written. Without a sound
+    // device the game plays silent and says so on Warnings.
+    bool Open(const std::string& CapturePath, bool bDevice, std::ostream& Warnings, std::string& Error);
+    // A fight's frame of Seconds was played.
+    void HearFight(const FFrameSnapshot& Frame, double Seconds);
+    void Hear(const std::vector<FEffectRecord>& Effects, double Seconds)
+    {
+        Audio.Frame(Effects, {}, {}, Seconds);
+    }
+    // Finishes the capture; false when the file could not be completed.
+    bool Close() { return Audio.Close(); }
+
+    // Makes the fight heard through this output for as long as both exist.
+    static void Attach(FPlayScreen& Fight, const std::shared_ptr<FSoundOutput>& Output);
+
+private:
+    FFrameAudio Audio;
+    FSdlAudioOutput Device;
+};
