@@ -1,9 +1,11 @@
 #include "World/World.h"
 
 #include "Collision/PrimitiveComponent.h"
+#include "Collision/StaticBox.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
 #include "GameFramework/Pawn.h"
+#include "Navigation/NavigationSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -124,6 +126,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     Actor->PostInitializeComponents();
     if (bBegunPlay && !Actor->IsPendingKill())
     {
+        NotifyStaticGeometryChanged(*Actor);
         BeginPlayFor(Actor);
     }
     return Actor->IsPendingKill() ? nullptr : Actor;
@@ -149,6 +152,7 @@ void UWorld::DestroyActor(AActor* Actor)
     {
         Comp->MarkPendingKill();
     }
+    NotifyStaticGeometryChanged(*Actor);
     Timers.ClearAllTimersForObject(Actor);
     PendingDestroy.push_back(Actor);
     PlayerControllers.erase(std::remove(PlayerControllers.begin(), PlayerControllers.end(), Actor),
@@ -227,6 +231,23 @@ std::vector<const UPrimitiveComponent*> UWorld::GetStaticGeometry() const
     return Out;
 }
 
+void UWorld::NotifyStaticGeometryChanged(const AActor& Actor)
+{
+    if (!NavigationSystem || bTearingDown)
+    {
+        return;
+    }
+    for (UActorComponent* C : Actor.GetComponents())
+    {
+        const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
+        if (P && P->GetCollisionObjectType() == ECC_WorldStatic && P->GetWorldShape().Kind == FWorldShape::EKind::Box)
+        {
+            const FStaticBox Bounds = MakeStaticBox(P->GetWorldShape(), nullptr);
+            NavigationSystem->OnStaticGeometryChanged(Bounds.BoundsMin, Bounds.BoundsMax);
+        }
+    }
+}
+
 bool UWorld::IsBlocked(const UPrimitiveComponent& Root) const
 {
     const AActor* Self = Root.GetOwner();
@@ -265,6 +286,8 @@ void UWorld::BeginPlay()
     {
         return;
     }
+    NavigationSystem = std::make_unique<FNavigationSystem>(*this);
+    NavigationSystem->Build();
     if (AGameModeBase* GM = GameMode.Get())
     {
         GM->Login();

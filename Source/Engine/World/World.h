@@ -27,6 +27,7 @@
 
 class AGameModeBase;
 class APlayerController;
+class FNavigationSystem;
 class APawn;
 class UPrimitiveComponent;
 
@@ -125,6 +126,9 @@ public:
     std::vector<const UPrimitiveComponent*> GetStaticGeometry() const;
     // Would a root component standing here be blocked by something it blocks?
     bool IsBlocked(const UPrimitiveComponent& Root) const;
+    // The navigation of the level: built from the static geometry when play starts, and again
+    // where static geometry is spawned or destroyed during play. Null before play.
+    FNavigationSystem* GetNavigationSystem() const { return NavigationSystem.get(); }
 
     // ----- play -----
     // Spawns the game mode of this class (the authority game mode).
@@ -163,6 +167,11 @@ private:
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);
 
+    // Static geometry spawned or destroyed after play started.
+    void NotifyStaticGeometryChanged(const AActor& Actor);
+
+    // Declared before the actors, so that it outlives them.
+    std::unique_ptr<FNavigationSystem> NavigationSystem;
     std::vector<std::unique_ptr<AActor>> Actors;
     std::vector<AActor*> PendingDestroy;
     std::vector<APlayerController*> PlayerControllers;

@@ -1,0 +1,317 @@
+#include "Navigation/NavigationSystem.h"
+
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/Character.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float BucketSize = 250.f;
+// A flow field nobody asked for during this many frames is let go.
+constexpr uint64 FlowFieldKeepFrames = 120;
+// How far ahead avoidance looks, and the room it keeps between two agents.
+constexpr float AvoidLookAhead = 220.f;
+constexpr float PersonalSpace = 30.f;
+} // namespace
+
+void FNavigationSystem::GatherBoxes()
+{
+    Boxes.clear();
+    for (const UPrimitiveComponent* P : World.GetStaticGeometry())
+    {
+        const FWorldShape S = P->GetWorldShape();
+        // What characters collide with: boxes that block the pawn channel.
+        if (S.Kind == FWorldShape::EKind::Box && P->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
+        {
+            Boxes.push_back(MakeStaticBox(S, P->GetOwner()));
+        }
+    }
+}
+
+void FNavigationSystem::Build()
+{
+    GatherBoxes();
+    Grid.Build(Boxes, FNavGridConfig{});
+    ++GridVersion;
+    FlowFields.clear();
+    // Buckets over the grid's floor plan (one bucket when there is no grid).
+    if (Grid.IsBuilt())
+    {
+        const FVector Corner = Grid.CellPoint(0);
+        const float Cs = Grid.GetConfig().CellSize;
+        BucketOriginX = Corner.X - 0.5f * Cs;
+        BucketOriginY = Corner.Y - 0.5f * Cs;
+        BucketsX = std::max(1, static_cast<int>(std::ceil(static_cast<float>(Grid.GetWidth()) * Cs / BucketSize)));
+        BucketsY = std::max(1, static_cast<int>(std::ceil(static_cast<float>(Grid.GetHeight()) * Cs / BucketSize)));
+    }
+    Buckets.assign(static_cast<size_t>(BucketsX) * static_cast<size_t>(BucketsY), {});
+    for (size_t I = 0; I < Agents.size(); ++I)
+    {
+        if (Agents[I].bActive)
+        {
+            Agents[I].Bucket = -1;
+            PlaceInBucket(static_cast<int>(I), BucketAt(Agents[I].Location));
+        }
+    }
+}
+
+void FNavigationSystem::OnStaticGeometryChanged(const FVector& Min, const FVector& Max)
+{
+    GatherBoxes();
+    if (!Grid.IsBuilt())
+    {
+        Build();
+        return;
+    }
+    Grid.RebuildArea(Boxes, Min, Max);
+    ++GridVersion;
+}
+
+FVector FNavigationSystem::FootLocation(const AActor& Actor)
+{
+    FVector At = Actor.GetActorLocation();
+    if (Actor.IsA<ACharacter>())
+    {
+        if (const UCapsuleComponent* Capsule = static_cast<const ACharacter&>(Actor).GetCapsuleComponent())
+        {
+            At.Z -= Capsule->GetScaledCapsuleHalfHeight();
+        }
+    }
+    return At;
+}
+
+int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance) const
+{
+    const int Cell = Grid.CellAt(Foot.X, Foot.Y);
+    if (Grid.IsWalkable(Cell) && std::fabs(Grid.CellPoint(Cell).Z - Foot.Z) <= Grid.GetConfig().MaxStepHeight)
+    {
+        return Cell;
+    }
+    return Grid.NearestWalkableCell(Foot, MaxDistance);
+}
+
+const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal)
+{
+    if (!Grid.IsBuilt())
+    {
+        return nullptr;
+    }
+    const uint64 Frame = World.GetFrameNumber();
+    const TWeakObjectPtr<AActor> Key(&Goal);
+    FFlowField* Field = nullptr;
+    for (FFlowField& F : FlowFields)
+    {
+        if (F.Goal == Key)
+        {
+            Field = &F;
+        }
+    }
+    // Let go of fields whose goal is gone or that nobody uses any more.
+    std::erase_if(FlowFields, [&](const FFlowField& F) {
+        return &F != Field && (!F.Goal.Get() || F.LastUsedFrame + FlowFieldKeepFrames < Frame);
+    });
+    for (FFlowField& F : FlowFields)
+    {
+        if (F.Goal == Key)
+        {
+            Field = &F;
+        }
+    }
+    if (!Field)
+    {
+        FlowFields.push_back({});
+        Field = &FlowFields.back();
+        Field->Goal = Key;
+    }
+    Field->LastUsedFrame = Frame;
+    const int GoalCell = CellNear(FootLocation(Goal), 300.f);
+    if (GoalCell == FNavGrid::NoCell)
+    {
+        return nullptr;
+    }
+    if (GoalCell != Field->GoalCell || Field->Version != GridVersion || Field->Cost.empty())
+    {
+        Grid.BuildFlowField(GoalCell, Field->Cost);
+        Field->GoalCell = GoalCell;
+        Field->Version = GridVersion;
+        ++FlowFieldBuilds;
+    }
+    return &Field->Cost;
+}
+
+bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints, bool& bPartial)
+{
+    OutPoints.clear();
+    bPartial = false;
+    const int Start = CellNear(From);
+    if (Start == FNavGrid::NoCell)
+    {
+        return false;
+    }
+    ++PathQueries;
+    int Goal = Grid.CellAt(To.X, To.Y);
+    if (Goal == FNavGrid::NoCell)
+    {
+        // Off the grid altogether: toward the nearest cell the grid has.
+        Goal = Grid.NearestWalkableCell(To, 1e9f);
+        bPartial = true;
+        if (Goal == FNavGrid::NoCell)
+        {
+            return false;
+        }
+    }
+    bool bCut = false;
+    if (!Grid.FindPath(Start, Goal, PathCells, bCut))
+    {
+        return false;
+    }
+    bPartial = bPartial || bCut;
+    Grid.SmoothPath(From, PathCells, OutPoints);
+    if (!bPartial && !OutPoints.empty())
+    {
+        // The goal itself, not its cell's centre, ends a full path.
+        OutPoints.back() = FVector(To.X, To.Y, OutPoints.back().Z);
+    }
+    return true;
+}
+
+// ----- the crowd -----
+
+int FNavigationSystem::BucketAt(const FVector& Location) const
+{
+    const float FX = std::floor((Location.X - BucketOriginX) / BucketSize);
+    const float FY = std::floor((Location.Y - BucketOriginY) / BucketSize);
+    // Outside the floor plan (or not a number): the nearest edge bucket.
+    const int X = FX >= 0.f ? (FX < static_cast<float>(BucketsX) ? static_cast<int>(FX) : BucketsX - 1) : 0;
+    const int Y = FY >= 0.f ? (FY < static_cast<float>(BucketsY) ? static_cast<int>(FY) : BucketsY - 1) : 0;
+    return Y * BucketsX + X;
+}
+
+void FNavigationSystem::PlaceInBucket(int Agent, int Bucket)
+{
+    FAgent& A = Agents[static_cast<size_t>(Agent)];
+    if (A.Bucket == Bucket)
+    {
+        return;
+    }
+    if (A.Bucket >= 0)
+    {
+        std::vector<int>& Old = Buckets[static_cast<size_t>(A.Bucket)];
+        Old.erase(std::find(Old.begin(), Old.end(), Agent));
+    }
+    A.Bucket = Bucket;
+    if (Bucket >= 0)
+    {
+        Buckets[static_cast<size_t>(Bucket)].push_back(Agent);
+    }
+}
+
+int FNavigationSystem::AddAgent(float Radius)
+{
+    if (Buckets.empty())
+    {
+        Buckets.assign(1, {});
+    }
+    int Agent;
+    if (!FreeAgents.empty())
+    {
+        Agent = FreeAgents.back();
+        FreeAgents.pop_back();
+    }
+    else
+    {
+        Agent = static_cast<int>(Agents.size());
+        Agents.push_back({});
+    }
+    Agents[static_cast<size_t>(Agent)] = FAgent{};
+    Agents[static_cast<size_t>(Agent)].Radius = Radius;
+    Agents[static_cast<size_t>(Agent)].bActive = true;
+    return Agent;
+}
+
+void FNavigationSystem::RemoveAgent(int Agent)
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return;
+    }
+    PlaceInBucket(Agent, -1);
+    Agents[static_cast<size_t>(Agent)].bActive = false;
+    FreeAgents.push_back(Agent);
+}
+
+void FNavigationSystem::UpdateAgent(int Agent, const FVector& Location, const FVector& Velocity, bool bMoving)
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return;
+    }
+    FAgent& A = Agents[static_cast<size_t>(Agent)];
+    A.Location = Location;
+    A.Velocity = Velocity;
+    A.bMoving = bMoving;
+    PlaceInBucket(Agent, BucketAt(Location));
+}
+
+FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return Desired;
+    }
+    const FAgent& Me = Agents[static_cast<size_t>(Agent)];
+    const FVector Left(-Desired.Y, Desired.X, 0.f);
+    float Turn = 0.f;
+    FVector Push;
+    const int Home = Me.Bucket >= 0 ? Me.Bucket : BucketAt(Me.Location);
+    const int HX = Home % BucketsX, HY = Home / BucketsX;
+    for (int BY = std::max(0, HY - 1); BY <= std::min(BucketsY - 1, HY + 1); ++BY)
+    {
+        for (int BX = std::max(0, HX - 1); BX <= std::min(BucketsX - 1, HX + 1); ++BX)
+        {
+            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsX + BX)])
+            {
+                if (Other == Agent)
+                {
+                    continue;
+                }
+                const FAgent& O = Agents[static_cast<size_t>(Other)];
+                const FVector Rel(O.Location.X - Me.Location.X, O.Location.Y - Me.Location.Y, 0.f);
+                // Only those whose heights overlap: one on a platform does not bar one below.
+                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f)
+                {
+                    continue;
+                }
+                const float Dist = Rel.Size2D();
+                const float Room = Me.Radius + O.Radius + PersonalSpace;
+                if (Dist < Room)
+                {
+                    // Too close: apart, the lower-numbered one to the left when they coincide.
+                    const FVector Away = Dist > 1e-3f ? Rel * (-1.f / Dist) : (Other < Agent ? Left * -1.f : Left);
+                    Push += Away * ((Room - Dist) / Room);
+                }
+                const float Ahead = FVector::Dot(Rel, Desired);
+                const float Side = Desired.X * Rel.Y - Desired.Y * Rel.X; // > 0: on the left
+                if (Ahead > 0.f && Ahead < AvoidLookAhead && std::fabs(Side) < Room)
+                {
+                    // Round it on the side it leaves free; one dead ahead is passed on the right.
+                    const float Weight = (1.f - Ahead / AvoidLookAhead) * (O.bMoving ? 0.6f : 1.2f) *
+                                         (1.f - 0.5f * std::fabs(Side) / Room);
+                    Turn += Side > 0.f ? -Weight : (Side < 0.f ? Weight : -Weight);
+                }
+            }
+        }
+    }
+    FVector Out = Desired + Left * Turn + Push;
+    Out.Z = 0.f;
+    // Never straight back: an agent boxed in edges sideways rather than retreating.
+    if (FVector::Dot(Out, Desired) < 0.f)
+    {
+        Out -= Desired * FVector::Dot(Out, Desired);
+    }
+    const FVector Dir = Out.GetSafeNormal();
+    return Dir.IsNearlyZero() ? Desired : Dir;
+}
