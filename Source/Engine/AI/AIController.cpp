@@ -307,8 +307,8 @@ bool AAIController::ChooseDirection(const FVector& Goal, FVector& OutDir)
     }
     if (GoalActor)
     {
-        const std::vector<uint32>* Field = Nav->FlowFieldToward(*GoalActor);
         const int Start = Nav->CellNear(Foot);
+        const std::vector<uint32>* Field = Nav->FlowFieldToward(*GoalActor, Start);
         if (Field && Start != FNavGrid::NoCell && (*Field)[static_cast<size_t>(Start)] != FNavGrid::Unreached)
         {
             Route = ERoute::Flow;
@@ -392,14 +392,19 @@ void AAIController::GetPathPoints(std::vector<FVector>& Out) const
     }
     FNavigationSystem* Nav = GetWorld() ? GetWorld()->GetNavigationSystem() : nullptr;
     const AActor* GoalActor = MoveGoalActor.Get();
-    const std::vector<uint32>* Field = Nav && GoalActor ? Nav->FlowFieldToward(*GoalActor) : nullptr;
-    if (!Field)
+    if (!Nav || !GoalActor)
     {
         return;
     }
     const FVector Foot = FNavigationSystem::FootLocation(*P);
+    const int Start = Nav->CellNear(Foot);
+    const std::vector<uint32>* Field = Nav->FlowFieldToward(*GoalActor, Start);
+    if (!Field)
+    {
+        return;
+    }
     std::vector<int> Cells;
-    for (int Cell = Nav->CellNear(Foot); Cell != FNavGrid::NoCell && Cells.size() < 4096;
+    for (int Cell = Start; Cell != FNavGrid::NoCell && Cells.size() < 4096;
          Cell = Nav->GetGrid().NextFlowCell(Cell, *Field))
     {
         Cells.push_back(Cell);

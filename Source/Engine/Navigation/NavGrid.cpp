@@ -7,6 +7,8 @@
 namespace
 {
 constexpr float NoSurface = -std::numeric_limits<float>::infinity();
+// How many cells ahead a path's smoothing looks.
+constexpr size_t SmoothLookAhead = 24;
 // The largest grid side: a level bigger than this many cells a side is covered at a coarser size.
 constexpr int MaxSide = 4096;
 
@@ -53,17 +55,28 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     Height = static_cast<int>(std::ceil((Max.Y - Min.Y + 2.f * Config.Margin) / Config.CellSize));
     RadiusCells = static_cast<int>(std::ceil(Config.AgentRadius / Config.CellSize));
     DropReach = RadiusCells + 1;
+    // The cells whose centres lie within the radius (and half a cell) of a cell's centre.
+    RadiusRowWidth.assign(static_cast<size_t>(RadiusCells) + 1, 0);
+    const float Reach2 = FMath::Square(Config.AgentRadius + 0.5f * Config.CellSize);
+    for (int DY = 0; DY <= RadiusCells; ++DY)
+    {
+        const float Left = Reach2 - FMath::Square(static_cast<float>(DY) * Config.CellSize);
+        RadiusRowWidth[static_cast<size_t>(DY)] =
+            Left < 0.f ? -1 : static_cast<int>(std::floor(std::sqrt(Left) / Config.CellSize));
+    }
     const size_t N = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     Top.assign(N, NoSurface);
     Standable.assign(N, 0);
     Walkable.assign(N, 0);
     Region.assign(N, 0);
+    Steps.assign(N * static_cast<size_t>(DropReach), 0);
     SearchCost.assign(N, 0);
     SearchParent.assign(N, NoCell);
     SearchStamp.assign(N, 0);
     Stamp = 0;
     BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
     MarkWalkable(0, 0, Width - 1, Height - 1);
+    MarkSteps(0, 0, Width - 1, Height - 1);
     LabelRegions();
 }
 
@@ -90,9 +103,13 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
         }
     }
     BuildCells(Boxes, X0, Y0, X1, Y1);
-    // Room for the radius changes as far as the radius around the changed cells.
-    MarkWalkable(std::max(0, X0 - RadiusCells), std::max(0, Y0 - RadiusCells), std::min(Width - 1, X1 + RadiusCells),
-                 std::min(Height - 1, Y1 + RadiusCells));
+    // Room for the radius changes as far as the radius around the changed cells, and the steps
+    // as far as a drop reaches beyond that.
+    const int Room = RadiusCells, Reach = RadiusCells + DropReach + 1;
+    MarkWalkable(std::max(0, X0 - Room), std::max(0, Y0 - Room), std::min(Width - 1, X1 + Room),
+                 std::min(Height - 1, Y1 + Room));
+    MarkSteps(std::max(0, X0 - Reach), std::max(0, Y0 - Reach), std::min(Width - 1, X1 + Reach),
+              std::min(Height - 1, Y1 + Reach));
     LabelRegions();
 }
 
@@ -106,10 +123,24 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
         const int BX1 = std::min(X1, static_cast<int>(std::floor((B.BoundsMax.X - OriginX) / Cs)));
         const int BY1 = std::min(Y1, static_cast<int>(std::floor((B.BoundsMax.Y - OriginY) / Cs)));
         const bool bWalkableTop = B.IsTopWalkable(WalkableFloorZ);
+        // A box standing level: its top covers its bounds at one height.
+        const bool bLevel = B.TopNormal.Z > 0.99999f;
         for (int Y = BY0; Y <= BY1; ++Y)
         {
             for (int X = BX0; X <= BX1; ++X)
             {
+                if (bLevel)
+                {
+                    const float CX = OriginX + (static_cast<float>(X) + 0.5f) * Cs;
+                    const float CY = OriginY + (static_cast<float>(Y) + 0.5f) * Cs;
+                    if (CX >= B.BoundsMin.X && CX <= B.BoundsMax.X && CY >= B.BoundsMin.Y && CY <= B.BoundsMax.Y &&
+                        B.BoundsMax.Z > Top[CellIndex(X, Y)])
+                    {
+                        Top[CellIndex(X, Y)] = B.BoundsMax.Z;
+                        Standable[CellIndex(X, Y)] = bWalkableTop ? 1 : 0;
+                    }
+                    continue;
+                }
                 const float CX = OriginX + (static_cast<float>(X) + 0.5f) * Cs;
                 const float CY = OriginY + (static_cast<float>(Y) + 0.5f) * Cs;
                 float Z = 0.f;
@@ -127,8 +158,6 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
 
 void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
 {
-    const float Cs = Config.CellSize;
-    const float R2 = FMath::Square(Config.AgentRadius + 0.5f * Cs);
     for (int Y = Y0; Y <= Y1; ++Y)
     {
         for (int X = X0; X <= X1; ++X)
@@ -136,20 +165,82 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
             const int C = CellIndex(X, Y);
             bool bRoom = Standable[C] != 0;
             // Nothing within the radius may rise more than a step above the surface.
+            const float Limit = Top[C] + Config.MaxStepHeight;
             for (int DY = -RadiusCells; DY <= RadiusCells && bRoom; ++DY)
             {
-                for (int DX = -RadiusCells; DX <= RadiusCells && bRoom; ++DX)
+                const int NY = Y + DY;
+                const int W = RadiusRowWidth[static_cast<size_t>(std::abs(DY))];
+                if (NY < 0 || NY >= Height || W < 0)
                 {
-                    const int NX = X + DX, NY = Y + DY;
-                    if (FMath::Square(static_cast<float>(DX) * Cs) + FMath::Square(static_cast<float>(DY) * Cs) > R2 ||
-                        NX < 0 || NY < 0 || NX >= Width || NY >= Height)
-                    {
-                        continue;
-                    }
-                    bRoom = Top[CellIndex(NX, NY)] <= Top[C] + Config.MaxStepHeight;
+                    continue;
+                }
+                const float* Row = &Top[static_cast<size_t>(CellIndex(0, NY))];
+                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W); ++NX)
+                {
+                    bRoom = bRoom && Row[NX] <= Limit;
                 }
             }
             Walkable[C] = bRoom ? 1 : 0;
+        }
+    }
+}
+
+void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
+{
+    const size_t Reaches = static_cast<size_t>(DropReach);
+    for (int Y = Y0; Y <= Y1; ++Y)
+    {
+        for (int X = X0; X <= X1; ++X)
+        {
+            const int C = CellIndex(X, Y);
+            uint8* Masks = &Steps[static_cast<size_t>(C) * Reaches];
+            std::fill(Masks, Masks + Reaches, uint8{0});
+            if (!Walkable[C])
+            {
+                continue;
+            }
+            const bool bInside = X > 0 && Y > 0 && X + 1 < Width && Y + 1 < Height;
+            if (bInside)
+            {
+                // The common case first: level ground all round.
+                bool bLevel = true;
+                for (int Dir = 0; Dir < 8 && bLevel; ++Dir)
+                {
+                    const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
+                    bLevel = Walkable[N] && Top[N] == Top[C];
+                }
+                if (bLevel)
+                {
+                    Masks[0] = 0xFF;
+                    continue;
+                }
+            }
+            for (int Dir = 0; Dir < 8; ++Dir)
+            {
+                const int NX = X + NavGridDetail::DX[Dir], NY = Y + NavGridDetail::DY[Dir];
+                if (NX < 0 || NY < 0 || NX >= Width || NY >= Height)
+                {
+                    continue;
+                }
+                if (IsStep(C, CellIndex(NX, NY), Dir, 1))
+                {
+                    Masks[0] = static_cast<uint8>(Masks[0] | (1u << Dir));
+                    continue;
+                }
+                // Longer steps only go down ledges, over cells one cannot stand on.
+                if (Walkable[CellIndex(NX, NY)])
+                {
+                    continue;
+                }
+                for (int Reach = 2; Reach <= DropReach; ++Reach)
+                {
+                    const int FX = X + NavGridDetail::DX[Dir] * Reach, FY = Y + NavGridDetail::DY[Dir] * Reach;
+                    if (FX >= 0 && FY >= 0 && FX < Width && FY < Height && IsStep(C, CellIndex(FX, FY), Dir, Reach))
+                    {
+                        Masks[Reach - 1] = static_cast<uint8>(Masks[Reach - 1] | (1u << Dir));
+                    }
+                }
+            }
         }
     }
 }
@@ -182,7 +273,7 @@ void FNavGrid::LabelRegions()
                 }
                 const int N = CellIndex(NX, NY);
                 // Joined both ways: a walk or a step, not a drop.
-                if (Region[N] == 0 && StepCost(Cur, N, Dir, 1) != 0 && StepCost(N, Cur, Opposite[Dir], 1) != 0)
+                if (Region[N] == 0 && StepCost(Cur, Dir, 1) != 0 && StepCost(N, Opposite[Dir], 1) != 0)
                 {
                     Region[N] = Next;
                     Stack.push_back(N);
@@ -192,20 +283,19 @@ void FNavGrid::LabelRegions()
     }
 }
 
-uint32 FNavGrid::StepCost(int From, int To, int Dir, int Reach) const
+bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
 {
     if (!Walkable[From] || !Walkable[To])
     {
-        return 0;
+        return false;
     }
     const float Rise = Top[To] - Top[From];
-    const uint32 Base = Dir < 4 ? StraightCost : DiagonalCost;
     const bool bDrop = Rise < -Config.MaxStepHeight && Rise >= -Config.MaxDropHeight;
     if (Reach == 1)
     {
         if (Rise > Config.MaxStepHeight || (Rise < -Config.MaxStepHeight && !bDrop))
         {
-            return 0;
+            return false;
         }
         if (Dir >= 4)
         {
@@ -213,15 +303,15 @@ uint32 FNavGrid::StepCost(int From, int To, int Dir, int Reach) const
             const int X = From % Width, Y = From / Width;
             if (!Walkable[CellIndex(X + NavGridDetail::DX[Dir], Y)] || !Walkable[CellIndex(X, Y + NavGridDetail::DY[Dir])])
             {
-                return 0;
+                return false;
             }
         }
-        return Base;
+        return true;
     }
     // Further than a neighbour only down a ledge, over cells too near its foot to stand on.
     if (!bDrop)
     {
-        return 0;
+        return false;
     }
     const int X = From % Width, Y = From / Width;
     for (int K = 1; K < Reach; ++K)
@@ -229,10 +319,10 @@ uint32 FNavGrid::StepCost(int From, int To, int Dir, int Reach) const
         const int M = CellIndex(X + NavGridDetail::DX[Dir] * K, Y + NavGridDetail::DY[Dir] * K);
         if (Walkable[M] || Top[M] > Top[From] + Config.MaxStepHeight)
         {
-            return 0;
+            return false;
         }
     }
-    return Base * static_cast<uint32>(Reach);
+    return true;
 }
 
 int FNavGrid::CellAt(float X, float Y) const
@@ -318,21 +408,40 @@ int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint3
 bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
 {
     int Prev = CellAt(A.X, A.Y);
-    if (!IsWalkable(Prev))
+    const int Last = CellAt(B.X, B.Y);
+    if (!IsWalkable(Prev) || Last == NoCell)
     {
         return false;
     }
-    const float Length = std::hypot(B.X - A.X, B.Y - A.Y);
-    const int Samples = static_cast<int>(std::min(1.f + Length / (0.5f * Config.CellSize), 65536.f));
-    for (int I = 1; I <= Samples; ++I)
+    // Every cell the segment crosses, in order (a grid walk: one cell per step, no division).
+    const float Cs = Config.CellSize;
+    int X = Prev % Width, Y = Prev / Width;
+    const int LX = Last % Width, LY = Last / Width;
+    const float DXW = B.X - A.X, DYW = B.Y - A.Y;
+    const int SX = DXW > 0.f ? 1 : -1, SY = DYW > 0.f ? 1 : -1;
+    const float InvX = DXW != 0.f ? std::fabs(Cs / DXW) : std::numeric_limits<float>::infinity();
+    const float InvY = DYW != 0.f ? std::fabs(Cs / DYW) : std::numeric_limits<float>::infinity();
+    const float FracX = (A.X - OriginX) / Cs - static_cast<float>(X), FracY = (A.Y - OriginY) / Cs - static_cast<float>(Y);
+    float NextX = (SX > 0 ? 1.f - FracX : FracX) * InvX;
+    float NextY = (SY > 0 ? 1.f - FracY : FracY) * InvY;
+    for (int Guard = std::abs(LX - X) + std::abs(LY - Y); Guard > 0; --Guard)
     {
-        const float T = static_cast<float>(I) / static_cast<float>(Samples);
-        const int C = CellAt(A.X + (B.X - A.X) * T, A.Y + (B.Y - A.Y) * T);
-        if (C == Prev)
+        if (NextX < NextY)
         {
-            continue;
+            X += SX;
+            NextX += InvX;
         }
-        if (!IsWalkable(C) || std::fabs(Top[C] - Top[Prev]) > Config.MaxStepHeight)
+        else
+        {
+            Y += SY;
+            NextY += InvY;
+        }
+        if (X < 0 || Y < 0 || X >= Width || Y >= Height)
+        {
+            return false;
+        }
+        const int C = CellIndex(X, Y);
+        if (!Walkable[C] || std::fabs(Top[C] - Top[Prev]) > Config.MaxStepHeight)
         {
             return false;
         }
@@ -425,9 +534,11 @@ void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells, std::
     size_t I = 0;
     while (I + 1 < Cells.size())
     {
-        // The furthest cell ahead that a straight walk reaches; at least the next one.
+        // The furthest cell ahead that a straight walk reaches, at least the next one, looking no
+        // further than a few metres (a longer straight run just gets a point in its middle).
         size_t Reach = I + 1;
-        while (Reach + 1 < Cells.size() && IsStraightWalkable(At, CellPoint(static_cast<int>(Cells[Reach + 1]))))
+        while (Reach + 1 < Cells.size() && Reach < I + SmoothLookAhead &&
+               IsStraightWalkable(At, CellPoint(static_cast<int>(Cells[Reach + 1]))))
         {
             ++Reach;
         }
@@ -437,47 +548,65 @@ void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells, std::
     }
 }
 
-void FNavGrid::BuildFlowField(int Goal, std::vector<uint32>& OutCost) const
+void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
 {
-    OutCost.assign(static_cast<size_t>(NumCells()), Unreached);
+    Search.Cost.assign(static_cast<size_t>(NumCells()), Unreached);
+    // Dijkstra with a ring of buckets, one per cost: every step costs at most the longest drop.
+    Search.Buckets.resize(static_cast<size_t>(DiagonalCost) * static_cast<size_t>(DropReach) + 1);
+    for (std::vector<int>& B : Search.Buckets)
+    {
+        B.clear();
+    }
+    Search.Current = 0;
+    Search.Pending = 0;
     if (!IsWalkable(Goal))
     {
         return;
     }
-    // Dijkstra with a ring of buckets, one per cost: every step costs at most the longest drop.
-    const size_t Ring = static_cast<size_t>(DiagonalCost) * static_cast<size_t>(DropReach) + 1;
-    Buckets.resize(Ring);
-    for (std::vector<int>& B : Buckets)
+    Search.Cost[static_cast<size_t>(Goal)] = 0;
+    Search.Buckets[0].push_back(Goal);
+    Search.Pending = 1;
+}
+
+void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
+{
+    const size_t Ring = Search.Buckets.size();
+    std::vector<uint32>& Cost = Search.Cost;
+    auto Settled = [&] {
+        const uint32 C = Cell >= 0 && Cell < NumCells() ? Cost[static_cast<size_t>(Cell)] : Unreached;
+        return C != Unreached && C < Search.Current;
+    };
+    while (Search.Pending > 0 && !Settled())
     {
-        B.clear();
-    }
-    OutCost[Goal] = 0;
-    Buckets[0].push_back(Goal);
-    size_t Pending = 1;
-    for (uint32 Cost = 0; Pending > 0; ++Cost)
-    {
-        std::vector<int>& Bucket = Buckets[Cost % Ring];
-        // Entries added at this cost while it is drained land in this same bucket.
-        for (size_t K = 0; K < Bucket.size(); ++K)
+        const uint32 Now = Search.Current;
+        std::vector<int>& Bucket = Search.Buckets[Now % Ring];
+        // Every step costs something, so nothing lands in this bucket while it is drained.
+        for (const int Cur : Bucket)
         {
-            const int Cur = Bucket[K];
-            --Pending;
-            if (OutCost[Cur] != Cost)
+            --Search.Pending;
+            if (Cost[static_cast<size_t>(Cur)] != Now)
             {
-                continue;
+                continue; // reached more cheaply since
             }
             ForEachStepInto(Cur, [&](int Prev, uint32 Step) {
-                const uint32 C = Cost + Step;
-                if (C < OutCost[Prev])
+                const uint32 C = Now + Step;
+                if (C < Cost[static_cast<size_t>(Prev)])
                 {
-                    OutCost[Prev] = C;
-                    Buckets[C % Ring].push_back(Prev);
-                    ++Pending;
+                    Cost[static_cast<size_t>(Prev)] = C;
+                    Search.Buckets[C % Ring].push_back(Prev);
+                    ++Search.Pending;
                 }
             });
         }
         Bucket.clear();
+        ++Search.Current;
     }
+}
+
+void FNavGrid::BuildFlowField(int Goal, FFlowSearch& Search) const
+{
+    StartFlowField(Goal, Search);
+    SettleFlowField(NoCell, Search);
 }
 
 int FNavGrid::NextFlowCell(int Cell, std::span<const uint32> Cost) const

@@ -69,9 +69,22 @@ public:
     // The cells of a path made into points, skipping every cell that a straight walk passes.
     void SmoothPath(const FVector& From, std::span<const int> Cells, std::vector<FVector>& OutPoints) const;
 
-    // Every cell's cost to walk to Goal (Unreached where it cannot), for many walkers sharing one
-    // goal. Out is resized to the grid once.
-    void BuildFlowField(int Goal, std::vector<uint32>& OutCost) const;
+    // A search of every cell's cost to walk to one goal, for many walkers sharing it. It runs
+    // outward from the goal in order of cost only as far as asked, and goes on from there when
+    // asked for more.
+    struct FFlowSearch
+    {
+        std::vector<uint32> Cost; // Unreached where the search has not (yet) been
+        std::vector<std::vector<int>> Buckets;
+        uint32 Current = 0; // every cell cheaper than this is settled
+        size_t Pending = 0;
+        bool IsDone() const { return Pending == 0; }
+    };
+    void StartFlowField(int Goal, FFlowSearch& Search) const;
+    // Runs the search until Cell and every step out of it are settled, or nothing is left.
+    void SettleFlowField(int Cell, FFlowSearch& Search) const;
+    // The whole field at once.
+    void BuildFlowField(int Goal, FFlowSearch& Search) const;
     // The next cell from Cell toward the flow field's goal; NoCell at the goal or where it is not
     // reached.
     int NextFlowCell(int Cell, std::span<const uint32> Cost) const;
@@ -84,9 +97,17 @@ public:
 private:
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
+    void MarkSteps(int X0, int Y0, int X1, int Y1);
     void LabelRegions();
-    // The cost of the step From -> To along direction Dir, Reach cells long; 0 when there is none.
-    uint32 StepCost(int From, int To, int Dir, int Reach) const;
+    // Whether there is a step From -> To along direction Dir, Reach cells long (worked out once,
+    // when the cells are built, into Steps).
+    bool IsStep(int From, int To, int Dir, int Reach) const;
+    uint32 StepCost(int From, int Dir, int Reach) const
+    {
+        return (Steps[static_cast<size_t>(From) * static_cast<size_t>(DropReach) + static_cast<size_t>(Reach - 1)] >> Dir & 1u)
+                   ? (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach)
+                   : 0u;
+    }
     int CellIndex(int X, int Y) const { return Y * Width + X; }
 
     FNavGridConfig Config;
@@ -98,6 +119,10 @@ private:
     std::vector<float> Top;       // uppermost surface, -inf where there is none
     std::vector<uint8> Standable; // the uppermost surface can be stood on
     std::vector<uint8> Walkable;  // standable with room for the radius
+    // One bit per direction for each reach 1..DropReach: is there a step that way, that long.
+    std::vector<uint8> Steps;
+    // How far to each side of a cell the radius reaches, for each row above or below it.
+    std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
 
     // Working memory of the queries.
@@ -113,7 +138,6 @@ private:
     mutable std::vector<uint32> SearchStamp;
     mutable uint32 Stamp = 0;
     mutable std::vector<FSearchNode> Open;
-    mutable std::vector<std::vector<int>> Buckets;
 };
 
 namespace NavGridDetail
@@ -134,7 +158,7 @@ template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
             {
                 break;
             }
-            if (const uint32 Cost = StepCost(Cell, CellIndex(NX, NY), Dir, Reach))
+            if (const uint32 Cost = StepCost(Cell, Dir, Reach))
             {
                 Visit(CellIndex(NX, NY), Cost);
             }
@@ -154,7 +178,7 @@ template <class F> void FNavGrid::ForEachStepInto(int Cell, F&& Visit) const
             {
                 break;
             }
-            if (const uint32 Cost = StepCost(CellIndex(PX, PY), Cell, Dir, Reach))
+            if (const uint32 Cost = StepCost(CellIndex(PX, PY), Dir, Reach))
             {
                 Visit(CellIndex(PX, PY), Cost);
             }

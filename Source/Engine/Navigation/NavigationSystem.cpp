@@ -15,6 +15,9 @@ constexpr uint64 FlowFieldKeepFrames = 120;
 // How far ahead avoidance looks, and the room it keeps between two agents.
 constexpr float AvoidLookAhead = 220.f;
 constexpr float PersonalSpace = 30.f;
+// In a dense crowd only this many neighbours are weighed (the nearest buckets first): the
+// collision of the capsules keeps the rest apart.
+constexpr int MaxNeighbours = 16;
 } // namespace
 
 void FNavigationSystem::GatherBoxes()
@@ -35,31 +38,31 @@ void FNavigationSystem::Build()
 {
     GatherBoxes();
     Grid.Build(Boxes, FNavGridConfig{});
+    bBuilt = true;
     ++GridVersion;
     FlowFields.clear();
-    // Buckets over the grid's floor plan (one bucket when there is no grid).
-    if (Grid.IsBuilt())
+}
+
+void FNavigationSystem::EnsureBuilt()
+{
+    if (!bBuilt)
     {
-        const FVector Corner = Grid.CellPoint(0);
-        const float Cs = Grid.GetConfig().CellSize;
-        BucketOriginX = Corner.X - 0.5f * Cs;
-        BucketOriginY = Corner.Y - 0.5f * Cs;
-        BucketsX = std::max(1, static_cast<int>(std::ceil(static_cast<float>(Grid.GetWidth()) * Cs / BucketSize)));
-        BucketsY = std::max(1, static_cast<int>(std::ceil(static_cast<float>(Grid.GetHeight()) * Cs / BucketSize)));
+        Build();
     }
-    Buckets.assign(static_cast<size_t>(BucketsX) * static_cast<size_t>(BucketsY), {});
-    for (size_t I = 0; I < Agents.size(); ++I)
-    {
-        if (Agents[I].bActive)
-        {
-            Agents[I].Bucket = -1;
-            PlaceInBucket(static_cast<int>(I), BucketAt(Agents[I].Location));
-        }
-    }
+}
+
+const FNavGrid& FNavigationSystem::GetGrid()
+{
+    EnsureBuilt();
+    return Grid;
 }
 
 void FNavigationSystem::OnStaticGeometryChanged(const FVector& Min, const FVector& Max)
 {
+    if (!bBuilt)
+    {
+        return; // built from what there is when first asked
+    }
     GatherBoxes();
     if (!Grid.IsBuilt())
     {
@@ -83,8 +86,9 @@ FVector FNavigationSystem::FootLocation(const AActor& Actor)
     return At;
 }
 
-int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance) const
+int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance)
 {
+    EnsureBuilt();
     const int Cell = Grid.CellAt(Foot.X, Foot.Y);
     if (Grid.IsWalkable(Cell) && std::fabs(Grid.CellPoint(Cell).Z - Foot.Z) <= Grid.GetConfig().MaxStepHeight)
     {
@@ -93,8 +97,9 @@ int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance) const
     return Grid.NearestWalkableCell(Foot, MaxDistance);
 }
 
-const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal)
+const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal, int From)
 {
+    EnsureBuilt();
     if (!Grid.IsBuilt())
     {
         return nullptr;
@@ -126,24 +131,30 @@ const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal
         Field = &FlowFields.back();
         Field->Goal = Key;
     }
-    Field->LastUsedFrame = Frame;
-    const int GoalCell = CellNear(FootLocation(Goal), 300.f);
-    if (GoalCell == FNavGrid::NoCell)
+    // The goal's cell is looked up once a frame; the search starts again when it changes.
+    if (Field->LastUsedFrame != Frame || Field->Version != GridVersion || Field->Search.Cost.empty())
+    {
+        Field->LastUsedFrame = Frame;
+        const int GoalCell = CellNear(FootLocation(Goal), 300.f);
+        if (GoalCell != Field->GoalCell || Field->Version != GridVersion || Field->Search.Cost.empty())
+        {
+            Grid.StartFlowField(GoalCell, Field->Search);
+            Field->GoalCell = GoalCell;
+            Field->Version = GridVersion;
+            ++FlowFieldBuilds;
+        }
+    }
+    if (Field->GoalCell == FNavGrid::NoCell)
     {
         return nullptr;
     }
-    if (GoalCell != Field->GoalCell || Field->Version != GridVersion || Field->Cost.empty())
-    {
-        Grid.BuildFlowField(GoalCell, Field->Cost);
-        Field->GoalCell = GoalCell;
-        Field->Version = GridVersion;
-        ++FlowFieldBuilds;
-    }
-    return &Field->Cost;
+    Grid.SettleFlowField(From, Field->Search);
+    return &Field->Search.Cost;
 }
 
 bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints, bool& bPartial)
 {
+    EnsureBuilt();
     OutPoints.clear();
     bPartial = false;
     const int Start = CellNear(From);
@@ -182,12 +193,12 @@ bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::ve
 
 int FNavigationSystem::BucketAt(const FVector& Location) const
 {
-    const float FX = std::floor((Location.X - BucketOriginX) / BucketSize);
-    const float FY = std::floor((Location.Y - BucketOriginY) / BucketSize);
-    // Outside the floor plan (or not a number): the nearest edge bucket.
-    const int X = FX >= 0.f ? (FX < static_cast<float>(BucketsX) ? static_cast<int>(FX) : BucketsX - 1) : 0;
-    const int Y = FY >= 0.f ? (FY < static_cast<float>(BucketsY) ? static_cast<int>(FY) : BucketsY - 1) : 0;
-    return Y * BucketsX + X;
+    // Bounded before it becomes an int; a place that is not a number goes to bucket 0.
+    const float FX = std::floor(FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f));
+    const float FY = std::floor(FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f));
+    const int X = FX == FX ? static_cast<int>(FX) : 0, Y = FY == FY ? static_cast<int>(FY) : 0;
+    const int WX = ((X % BucketsSide) + BucketsSide) % BucketsSide, WY = ((Y % BucketsSide) + BucketsSide) % BucketsSide;
+    return WY * BucketsSide + WX;
 }
 
 void FNavigationSystem::PlaceInBucket(int Agent, int Bucket)
@@ -213,7 +224,7 @@ int FNavigationSystem::AddAgent(float Radius)
 {
     if (Buckets.empty())
     {
-        Buckets.assign(1, {});
+        Buckets.assign(static_cast<size_t>(BucketsSide) * BucketsSide, {});
     }
     int Agent;
     if (!FreeAgents.empty())
@@ -267,12 +278,16 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
     float Turn = 0.f;
     FVector Push;
     const int Home = Me.Bucket >= 0 ? Me.Bucket : BucketAt(Me.Location);
-    const int HX = Home % BucketsX, HY = Home / BucketsX;
-    for (int BY = std::max(0, HY - 1); BY <= std::min(BucketsY - 1, HY + 1); ++BY)
+    const int HX = Home % BucketsSide, HY = Home / BucketsSide;
+    int Weighed = 0;
+    // The agent's own bucket first, then the eight round it.
+    static constexpr int Order[9][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& Offset : Order)
     {
-        for (int BX = std::max(0, HX - 1); BX <= std::min(BucketsX - 1, HX + 1); ++BX)
         {
-            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsX + BX)])
+            const int BX = (HX + Offset[0] + BucketsSide) % BucketsSide;
+            const int BY = (HY + Offset[1] + BucketsSide) % BucketsSide;
+            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
             {
                 if (Other == Agent)
                 {
@@ -280,12 +295,17 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
                 }
                 const FAgent& O = Agents[static_cast<size_t>(Other)];
                 const FVector Rel(O.Location.X - Me.Location.X, O.Location.Y - Me.Location.Y, 0.f);
-                // Only those whose heights overlap: one on a platform does not bar one below.
-                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f)
+                // Only those whose heights overlap (one on a platform does not bar one below), and
+                // near: a bucket also holds agents a whole lay of buckets away.
+                const float Dist = Rel.Size2D();
+                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f || !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
                 {
                     continue;
                 }
-                const float Dist = Rel.Size2D();
+                if (++Weighed > MaxNeighbours)
+                {
+                    break;
+                }
                 const float Room = Me.Radius + O.Radius + PersonalSpace;
                 if (Dist < Room)
                 {

@@ -1,10 +1,12 @@
-// A world's navigation: the walkable grid built from its static geometry when play starts (and
-// built again where that geometry changes), flow fields toward goal actors shared by everyone who
-// chases the same goal, and the crowd of moving agents that steer around each other.
+// A world's navigation: the walkable grid built from its static geometry once play has started
+// (on the first query, so a world where nothing navigates never pays for it), built again where
+// that geometry changes; flow fields toward goal actors shared by everyone who chases the same
+// goal; and the crowd of moving agents that steer around each other.
 //
-// A flow field is built again only when its goal enters another cell or the grid changes, so a
-// hundred agents chasing the player cost one search per player move, not one each. Agents are
-// kept in buckets over the floor plan, so avoidance looks only at the agents near one.
+// A flow field is searched again only when its goal enters another cell or the grid changes, and
+// only as far out as the agents asking for it stand, so a hundred agents chasing the player cost
+// one short search per player move, not one each. Agents are kept in buckets over the floor plan,
+// so avoidance looks only at the agents near one.
 #pragma once
 #include "Navigation/NavGrid.h"
 #include "Object/Object.h"
@@ -23,18 +25,20 @@ public:
     void Build();
     // Static geometry changed within these bounds: the cells there are built again.
     void OnStaticGeometryChanged(const FVector& Min, const FVector& Max);
-    const FNavGrid& GetGrid() const { return Grid; }
+    // The grid, built first if it has not been.
+    const FNavGrid& GetGrid();
     // Changes whenever the grid does, so that paths made on an older grid are made again.
     uint32 GetGridVersion() const { return GridVersion; }
 
     // Where the navigation takes an actor to stand: a character's feet, any other actor's place.
     static FVector FootLocation(const AActor& Actor);
     // The walkable cell an agent or goal standing at Foot uses: its own, or the nearest one close by.
-    int CellNear(const FVector& Foot, float MaxDistance = 150.f) const;
+    int CellNear(const FVector& Foot, float MaxDistance = 150.f);
 
-    // Each cell's cost to the goal actor, kept up to date for this frame; null when the goal
-    // stands nowhere near the walkable surface.
-    const std::vector<uint32>* FlowFieldToward(const AActor& Goal);
+    // Each cell's cost to the goal actor, searched as far as the cell From and the steps out of
+    // it; null when the goal stands nowhere near the walkable surface. Cells the search has not
+    // reached read FNavGrid::Unreached, which after a search that reached From means no way.
+    const std::vector<uint32>* FlowFieldToward(const AActor& Goal, int From);
 
     // A path from From toward To as points to walk through (the first after From, To's cell last),
     // with bPartial when To cannot be reached and the points end at the nearest reachable place.
@@ -56,11 +60,10 @@ private:
     struct FFlowField
     {
         TWeakObjectPtr<AActor> Goal;
-        const AActor* GoalKey = nullptr;
         int GoalCell = FNavGrid::NoCell;
         uint32 Version = 0;
         uint64 LastUsedFrame = 0;
-        std::vector<uint32> Cost;
+        FNavGrid::FFlowSearch Search;
     };
     struct FAgent
     {
@@ -73,19 +76,22 @@ private:
     };
 
     void GatherBoxes();
+    void EnsureBuilt();
     int BucketAt(const FVector& Location) const;
     void PlaceInBucket(int Agent, int Bucket);
 
     UWorld& World;
     FNavGrid Grid;
     uint32 GridVersion = 0;
+    bool bBuilt = false;
     std::vector<FStaticBox> Boxes;
     std::vector<FFlowField> FlowFields;
     std::vector<int> PathCells;
 
     std::vector<FAgent> Agents;
     std::vector<int> FreeAgents;
+    // Buckets of the floor plan, laid over it again every BucketsSide buckets (the agents of a
+    // bucket are told apart by their distance).
+    static constexpr int BucketsSide = 64;
     std::vector<std::vector<int>> Buckets;
-    int BucketsX = 1, BucketsY = 1;
-    float BucketOriginX = 0.f, BucketOriginY = 0.f;
 };
