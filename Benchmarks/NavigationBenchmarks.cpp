@@ -112,7 +112,7 @@ void BM_NavPathQuery(benchmark::State& State)
         Seed = Seed * 1664525u + 1013904223u;
         return static_cast<float>(Seed >> 8) / static_cast<float>(1u << 24) * 9000.f - 4500.f;
     };
-    size_t Length = 0;
+    size_t Length = 0, Expanded = 0;
     for (auto _ : State)
     {
         const FVector From(Next(), Next(), 0.f), To(Next(), Next(), 0.f);
@@ -122,10 +122,12 @@ void BM_NavPathQuery(benchmark::State& State)
         {
             Grid.SmoothPath(From, Cells, Points);
             Length += Cells.size();
+            Expanded += Grid.LastPathExpanded;
         }
     }
     State.SetItemsProcessed(State.iterations());
     State.counters["cells_per_path"] = static_cast<double>(Length) / static_cast<double>(State.iterations());
+    State.counters["cells_searched"] = static_cast<double>(Expanded) / static_cast<double>(State.iterations());
 }
 BENCHMARK(BM_NavPathQuery)->Unit(benchmark::kMicrosecond);
 

@@ -477,11 +477,12 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
     const int GX = Goal % Width, GY = Goal / Width;
     auto H = [&](int C) { return Octile(C % Width - GX, C / Width - GY); };
     Open.clear();
+    LastPathExpanded = 0;
     uint32 Order = 0;
     SearchStamp[Start] = Stamp;
     SearchCost[Start] = 0;
     SearchParent[Start] = NoCell;
-    Open.push_back({H(Start), Order++, Start});
+    Open.push_back({H(Start), H(Start), Order++, Start});
     int Best = Start;
     uint32 BestH = H(Start);
     while (!Open.empty())
@@ -499,6 +500,7 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             Best = Goal;
             break;
         }
+        ++LastPathExpanded;
         const uint32 CurH = H(Cur);
         if (CurH < BestH)
         {
@@ -514,7 +516,8 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             SearchStamp[Next] = Stamp;
             SearchCost[Next] = G;
             SearchParent[Next] = Cur;
-            Open.push_back({G + H(Next), Order++, Next});
+            const uint32 NextH = H(Next);
+            Open.push_back({G + NextH, NextH, Order++, Next});
             std::push_heap(Open.begin(), Open.end(), std::greater<>());
         });
     }

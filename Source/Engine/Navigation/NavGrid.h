@@ -10,6 +10,7 @@
 #pragma once
 #include "Collision/StaticBox.h"
 
+#include <bit>
 #include <limits>
 #include <span>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     bool FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& bPartial) const;
     // The cells of a path made into points, skipping every cell that a straight walk passes.
     void SmoothPath(const FVector& From, std::span<const int> Cells, std::vector<FVector>& OutPoints) const;
+
+    // How many cells the last FindPath expanded, for benchmarks.
+    mutable uint32 LastPathExpanded = 0;
 
     // A search of every cell's cost to walk to one goal, for many walkers sharing it. It runs
     // outward from the goal in order of cost only as far as asked, and goes on from there when
@@ -129,9 +133,15 @@ private:
     struct FSearchNode
     {
         uint32 F;
+        uint32 H;
         uint32 Order;
         int Cell;
-        bool operator>(const FSearchNode& O) const { return F != O.F ? F > O.F : Order > O.Order; }
+        // Among equal estimates the one nearer the goal first, which keeps A* from widening
+        // over open ground; then the order of finding, so that results never depend on the heap.
+        bool operator>(const FSearchNode& O) const
+        {
+            return F != O.F ? F > O.F : (H != O.H ? H > O.H : Order > O.Order);
+        }
     };
     mutable std::vector<uint32> SearchCost;
     mutable std::vector<int> SearchParent;
@@ -148,20 +158,15 @@ inline constexpr int DY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 
 template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 {
-    const int X = Cell % Width, Y = Cell / Width;
-    for (int Dir = 0; Dir < 8; ++Dir)
+    const uint8* Masks = &Steps[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
+    for (int Reach = 1; Reach <= DropReach; ++Reach)
     {
-        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        // Masks hold only steps that stay on the grid.
+        for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int NX = X + NavGridDetail::DX[Dir] * Reach, NY = Y + NavGridDetail::DY[Dir] * Reach;
-            if (NX < 0 || NY < 0 || NX >= Width || NY >= Height)
-            {
-                break;
-            }
-            if (const uint32 Cost = StepCost(Cell, Dir, Reach))
-            {
-                Visit(CellIndex(NX, NY), Cost);
-            }
+            const int Dir = std::countr_zero(Mask);
+            const int To = Cell + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+            Visit(To, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
         }
     }
 }
