@@ -1,9 +1,11 @@
 // BP_Doctor: the enemy as placed and spawned in levels. It carries the enemy tag component, a
 // melee hitbox in front of its capsule, the enemy animation instance and an AI controller that
-// runs the doctor's behaviour tree; it takes damage through the shared damage step and its body
-// is removed a few seconds after death.
+// runs the doctor's behaviour tree; it takes damage through the shared damage step. On death its
+// body leaves the fight at once (nothing strikes it, it blocks no one, it strikes no one) and is
+// removed a few seconds later.
 #include "AI/DoctorBehaviorTree.h"
 #include "Characters/CombatText.h"
+#include "Characters/Hitboxes.h"
 #include "Characters/ScriptClasses.h"
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/SkeletalMeshComponent.h"
@@ -13,6 +15,8 @@
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Combat/EnemyTypeComponent.h"
 #include "Palecrest/Combat/HealthComponent.h"
+
+#include <algorithm>
 
 namespace PalecrestContent
 {
@@ -36,6 +40,22 @@ UClass* MakeDoctorController()
         .Register();
 }
 
+// The corpse only lies on the level: no "Enemy" tag for strikes to look for, a capsule that
+// neither blocks pawns nor meets attack boxes, and an attack box that can no longer land.
+void TakeBodyOutOfFight(ACharacterDoctor& D)
+{
+    D.Tags.erase(std::remove(D.Tags.begin(), D.Tags.end(), FName("Enemy")), D.Tags.end());
+    if (UCapsuleComponent* Body = D.GetCapsuleComponent())
+    {
+        Body->SetCollisionResponseToAllChannels(ECR_Ignore);
+        Body->SetCollisionResponseToChannel(ECC_WorldStatic, ECR_Block);
+    }
+    if (D.AttackHitbox)
+    {
+        D.AttackHitbox->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    }
+}
+
 UClass* MakeDoctor()
 {
     return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
@@ -44,6 +64,7 @@ UClass* MakeDoctor()
             // A box in front of the capsule, reaching a little past arm's length.
             D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
             D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
+            StrikeBodiesOnly(*D.AttackHitbox);
             D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
             D.AIControllerClass = DoctorControllerClass();
             // Doctors come in numbers: each one falls to a short combo.
@@ -66,6 +87,7 @@ UClass* MakeDoctor()
                 Parent();
                 if (auto* D = Cast<ACharacterDoctor>(Self))
                 {
+                    TakeBodyOutOfFight(*D);
                     D->SetLifeSpan(CorpseLifeSpan);
                 }
             })

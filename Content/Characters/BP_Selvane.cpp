@@ -1,9 +1,10 @@
 // BP_Selvane: the player as the game spawns it. It carries the "Player" tag the enemies strike,
 // both collision forms (the human form blocks the level and pawns and is touched by the enemies'
 // hitboxes; the light form only stands on the level, so a dash passes through enemies and their
-// strikes), melee-sized hitboxes, the player animation instance, its effect assets, the damage
-// step and heal text.
+// strikes), melee-sized hitboxes that strike bodies only, the player animation instance, its
+// effect assets, the damage step and heal text.
 #include "Characters/CombatText.h"
+#include "Characters/Hitboxes.h"
 #include "Characters/ScriptClasses.h"
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/GameplayStatics.h"
@@ -38,13 +39,11 @@ FCollisionResponseContainer LightForm()
 
 void SizeHitboxes(ACharacterSelvane& S)
 {
-    const FVector Melee(60.f, 55.f, 70.f);
-    for (UBoxComponent* Box : {S.LightGroundAttackOneHitbox, S.LightGroundAttackTwoHitbox, S.LightGroundAttackThreeHitbox,
-                               S.LightAirAttackOneHitbox, S.LightAirAttackTwoHitbox, S.LightAirAttackThreeHitbox,
-                               S.HeavyGroundAttackOneHitbox, S.HeavyGroundAttackTwoHitbox,
-                               S.HeavyGroundAttackThreeHitbox})
+    // Melee size for all; the longer reaches below.
+    for (UBoxComponent* Box : S.GetAllHitboxes())
     {
-        Box->SetBoxExtent(Melee);
+        StrikeBodiesOnly(*Box);
+        Box->SetBoxExtent(FVector(60.f, 55.f, 70.f));
     }
     // The third step of each chain reaches a little further.
     S.LightGroundAttackThreeHitbox->SetBoxExtent(FVector(80.f, 70.f, 70.f));
@@ -67,14 +66,15 @@ void TuneAttacks(ACharacterSelvane& S)
     }
 }
 
+// Every sound is a cue, as the engine's asset table holds one class per path.
 void AssignAssets(ACharacterSelvane& S)
 {
     S.DashParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_LightDash");
-    S.DashSFX = FAssets::Get<USoundBase>("/Game/Audio/S_Dash");
+    S.DashSFX = FAssets::Get<USoundCue>("/Game/Audio/S_Dash");
     S.DoubleJumpParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_DoubleJump");
-    S.DoubleJumpSFX = FAssets::Get<USoundBase>("/Game/Audio/S_DoubleJump");
+    S.DoubleJumpSFX = FAssets::Get<USoundCue>("/Game/Audio/S_DoubleJump");
     S.AirSlamParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_AirSlam");
-    S.AirSlamSFX = FAssets::Get<USoundBase>("/Game/Audio/S_AirSlam");
+    S.AirSlamSFX = FAssets::Get<USoundCue>("/Game/Audio/S_AirSlam");
     const char* Light[3] = {"/Game/Audio/S_LightImpact1", "/Game/Audio/S_LightImpact2", "/Game/Audio/S_LightImpact3"};
     const char* Heavy[3] = {"/Game/Audio/S_HeavyImpact1", "/Game/Audio/S_HeavyImpact2", "/Game/Audio/S_HeavyImpact3"};
     for (int I = 0; I < 3; ++I)

@@ -11,4 +11,6 @@ UClass* DoctorClass();            // BP_Doctor
 UClass* DoctorControllerClass();  // BP_DoctorController
 UClass* GameModeClass();          // BP_PalecrestGameMode: a person plays
 UClass* AutoGameModeClass();      // BP_PalecrestGameMode_Auto: the random driver plays
+UClass* HealthPickupClass();      // BP_Pickup: restores health
+UClass* EnergyPickupClass();      // BP_LightPickup: restores energy
 } // namespace PalecrestContent

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace
@@ -106,6 +107,28 @@ TEST_P(ArenaFight, TheRulesMeet)
     EXPECT_EQ(Lost, S.DamageDealt);
     EXPECT_EQ(Dead, S.DoctorsKilled);
     EXPECT_EQ(S.DoctorsAlive, S.DoctorsSpawned - S.DoctorsKilled);
+
+    // A body leaves the fight: no blow lands on a doctor after its death (the special
+    // offensive's later pulses used to strike the corpses).
+    std::set<std::string> DeadDoctors;
+    int64 BlowsOnTheDead = 0;
+    for (const Json& Frame : Run.Frames)
+    {
+        for (const Json& E : Frame["events"])
+        {
+            if (E["class"] != "BP_Doctor")
+            {
+                continue;
+            }
+            if (E["event"] == "DeathNotify")
+            {
+                DeadDoctors.insert(E["object"].get<std::string>());
+            }
+            BlowsOnTheDead += E["event"] == "ReceiveAnyDamage" && DeadDoctors.count(E["object"]) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(static_cast<int64>(DeadDoctors.size()), S.DoctorsKilled);
+    EXPECT_EQ(BlowsOnTheDead, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaFight, ::testing::Values(1u, 7u));

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -185,9 +188,122 @@ TEST(LevelFile, MissingFileIsRefusedWithItsPath)
 {
     const FLevelLoadResult Result = LoadLevelFile("/nonexistent/Levels/Nowhere.json");
     ASSERT_FALSE(Result.Level.has_value());
-    EXPECT_EQ(Result.Error.ToString(),
-              "/nonexistent/Levels/Nowhere.json: cannot open the file; expected a readable "
-              "level file (.json)");
+    EXPECT_EQ(
+        Result.Error.ToString(),
+        "/nonexistent/Levels/Nowhere.json: cannot open the file (No such file or directory); expected a "
+        "readable level file (.json)");
+}
+
+// Only a regular file of bounded size is read: a device would be read forever, a pipe with no
+// writer would block, and a directory is no malformed JSON.
+TEST(LevelFile, ReadsOnlyRegularFilesOfBoundedSize)
+{
+    namespace fs = std::filesystem;
+    const fs::path Dir = fs::temp_directory_path() / ("palecrest-levelfile-" + std::to_string(getpid()));
+    fs::create_directories(Dir);
+    const fs::path Fifo = Dir / "pipe.json";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    const fs::path Huge = Dir / "huge.json";
+    std::ofstream(Huge).close();
+    fs::resize_file(Huge, MaxLevelFileBytes + 1); // sparse: no disk is spent
+
+    const std::pair<fs::path, std::string> Cases[] = {
+        {Dir, ": is a directory; expected a level file (.json)"},
+        {Fifo, ": is a pipe (FIFO); expected a level file (.json)"},
+        {"/dev/zero", ": is a device; expected a level file (.json)"},
+        {Huge, ": the file is 67108865 bytes; a level file is at most 64 MiB"},
+    };
+    for (const auto& [Path, Expected] : Cases)
+    {
+        const FLevelLoadResult Result = LoadLevelFile(Path.string());
+        ASSERT_FALSE(Result.Level.has_value()) << Path;
+        EXPECT_EQ(Result.Error.ToString(), Path.string() + Expected);
+    }
+    fs::remove_all(Dir);
+}
+
+std::string Nested(size_t Depth)
+{
+    return std::string(Depth, '[') + std::string(Depth, ']');
+}
+
+// Nesting is bounded wherever it happens, with the place where it went too deep; brackets inside
+// strings and comments are text, not nesting.
+TEST(LevelFile, NestingDeeperThanTheBoundIsRefusedWithItsPlace)
+{
+    const std::string Deep = Nested(70000);
+    struct FCase
+    {
+        const char* Case;
+        std::string Text;
+        std::string Expected;
+    };
+    const std::string TooDeep = "arrays and objects nested deeper than 256 levels; expected a level file";
+    const FCase Cases[] = {
+        // The 256th bracket inside the top-level object is the 257th level.
+        {"InsideAMember", R"({"description": )" + Deep + R"(, "actors": []})",
+         "line 1, column 272: " + TooDeep},
+        {"TheWholeFile", Deep, "line 1, column 257: " + TooDeep},
+        {"OnALaterLine", "{\n\"actors\": [],\n\"description\": " + Deep + "}",
+         "line 3, column 271: " + TooDeep},
+        {"AtTheBound", R"({"description": )" + Nested(255) + R"(, "actors": []})",
+         "description: expected a string, got an array of 1"},
+        {"BracketsInStringsAndComments",
+         "// " + std::string(300, '[') + "\n/* " + std::string(300, '{') + " */\n" + R"({"description": ")" +
+             std::string(300, '[') + R"(", "actors": {}})",
+         "actors: expected an array of actors, got an object"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Case);
+        const FLevelLoadResult Result = ParseLevel(Case.Text, "Deep.json");
+        ASSERT_FALSE(Result.Level.has_value());
+        EXPECT_EQ(Result.Error.ToString(), "Deep.json: " + Case.Expected);
+    }
+}
+
+// A name of a megabyte is cut in the message and gets no suggestion (whose cost grows with the
+// square of its length); a cut never splits a character.
+TEST(LevelFile, LongNamesAreCutInMessagesAndNotSuggestedFor)
+{
+    std::string LongClass = "ALevelProbe" + std::string(1 << 20, 'e');
+    std::string Accented;
+    for (int I = 0; I < 100; ++I)
+    {
+        Accented += "\xc3\xa9"; // é
+    }
+    const std::pair<std::string, std::string> Cases[] = {
+        {R"({"actors": [{"class": ")" + LongClass + R"("}]})",
+         "actors[0]: class: no class named \"ALevelProbeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee...\" (1048587 "
+         "bytes); expected an actor class"},
+        {Props("\"" + Accented + "\": 1"), "properties.\"" + Accented.substr(0, 48) +
+                                               "...\" (200 bytes): no property named \"" +
+                                               Accented.substr(0, 48) + "...\" (200 bytes) on ALevelProbe"},
+        {Props("\"bArmed\": \"" + std::string(5000, 'y') + "\""),
+         "properties.bArmed: expected true or false (bool), got the string \"" + std::string(48, 'y') +
+             "...\" (5000 bytes)"},
+    };
+    for (const auto& [Text, Expected] : Cases)
+    {
+        const FLevelLoadResult Result = ParseLevel(Text, "Long.json");
+        ASSERT_FALSE(Result.Level.has_value());
+        const std::string Message = Result.Error.ToString();
+        EXPECT_NE(Message.find(Expected), std::string::npos) << Message.substr(0, 400);
+        EXPECT_LT(Message.size(), 400u);
+        EXPECT_EQ(Message.find("did you mean"), std::string::npos);
+    }
+}
+
+// The world names spawned actors <Class>_<n>; only that form is kept from placed actors.
+TEST(LevelFile, NamesEndingInAnUnderscoreOrAWordAreAccepted)
+{
+    for (const char* Name : {"Gate_", "ABlockingBox_", "ABlockingBox_North", "ABlockingBox_1a", "_7"})
+    {
+        const std::string Text =
+            std::string(R"({"actors": [{"class": "ABlockingBox", "name": ")") + Name + R"("}]})";
+        const FLevelLoadResult Result = ParseLevel(Text, "Names.json");
+        EXPECT_TRUE(Result.Level.has_value()) << Name << ": " << Result.Error.ToString();
+    }
 }
 
 // Everything a level can say, with a reference to an actor placed after the one that names it.

@@ -164,7 +164,9 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
         {{"check"}, 2, "LEVEL is required"},
         {{"run", "{good}", "--seconds", "0"}, 2, "--seconds: expected a number of seconds above 0"},
         {{"run", "{good}", "--seconds", "nan"}, 2, "--seconds"},
-        {{"run", "{good}", "--fps", "5000"}, 2, "--fps: expected a frame rate above 0 and at most 1000"},
+        {{"run", "{good}", "--fps", "5000"}, 2, "--fps: expected a frame rate from 1 to 1000, got 5000"},
+        {{"run", "{good}", "--fps", "0.001"}, 2, "--fps: expected a frame rate from 1 to 1000, got 0.001"},
+        {{"run", "{good}", "--fps", "1e-300"}, 2, "--fps: expected a frame rate from 1 to 1000, got 1e-300"},
         {{"run", "{good}", "--seed", "-1"}, 2, "--seed"},
         {{"run", "{good}", "--difficulty", "extreme"}, 2, "--difficulty"},
         {{"run", "{good}", "--difficulty", "hard"}, 2, "has no SetDifficultyLevel"},
@@ -198,6 +200,34 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
             EXPECT_EQ(Run.Out, "") << "nothing runs after a refusal";
         }
     }
+}
+
+// Output that cannot be written is a failure, whichever command printed it, and says so.
+TEST_F(PalecrestCommand, FailedWritesToStandardOutputExitWithFailure)
+{
+    const std::string Good = ShellQuoted(Write("Good.json", GoodLevel).string());
+    const std::string Program = ShellQuoted(PALECREST_PROGRAM);
+    const std::string Replay = ShellQuoted((Dir / "replay.jsonl").string());
+    const std::pair<std::string, std::string> Cases[] = {
+        {"run " + Good + " --seconds 1 >/dev/full", "writing to standard output failed"},
+        {"run " + Good + " --seconds 1 --json >/dev/full", "writing to standard output failed"},
+        {"check " + Good + " >/dev/full", "writing to standard output failed"},
+        {"classes >/dev/full", "writing to standard output failed"},
+        {"--help >/dev/full", "writing to standard output failed"},
+        // With stdout closed, the replay would otherwise take its descriptor and the summary with it.
+        {"run " + Good + " --seconds 1 --replay " + Replay + " >&-", "standard output is closed"},
+    };
+    for (const auto& [Args, Expected] : Cases)
+    {
+        SCOPED_TRACE(Args);
+        const fs::path Err = Dir / "stderr.txt";
+        const int Status = std::system((Program + " " + Args + " 2>" + ShellQuoted(Err.string())).c_str());
+        ASSERT_TRUE(WIFEXITED(Status));
+        EXPECT_EQ(WEXITSTATUS(Status), 1);
+        EXPECT_NE(ReadFile(Err).find(Expected), std::string::npos) << ReadFile(Err);
+    }
+    EXPECT_FALSE(fs::exists(Dir / "replay.jsonl") &&
+                 ReadFile(Dir / "replay.jsonl").find("level:") != std::string::npos);
 }
 
 // The acceptance check: the same level, seed and frame rate twice give the same summary (apart

@@ -83,6 +83,51 @@ void UPrimitiveComponent::OnRegister()
     {
         StartBody();
     }
+    UpdateStaticGeometry();
+}
+
+void UPrimitiveComponent::OnUnregister()
+{
+    Super::OnUnregister();
+    // Still registered while this runs; the world forgets the shape now.
+    if (bInStaticGeometry)
+    {
+        if (UWorld* World = GetWorld())
+        {
+            World->StaticGeometry.Remove(this);
+        }
+        bInStaticGeometry = false;
+    }
+}
+
+void UPrimitiveComponent::UpdateStaticGeometry()
+{
+    UWorld* World = GetWorld();
+    const bool bWanted = World && IsStaticGeometry();
+    if (bWanted == bInStaticGeometry)
+    {
+        return;
+    }
+    bInStaticGeometry = bWanted;
+    if (bWanted)
+    {
+        World->StaticGeometry.Add(this, World->ComponentOrder(*this));
+    }
+    else if (World)
+    {
+        World->StaticGeometry.Remove(this);
+    }
+}
+
+void UPrimitiveComponent::OnWorldTransformChanged()
+{
+    if (bInStaticGeometry)
+    {
+        if (UWorld* World = GetWorld())
+        {
+            World->StaticGeometry.MarkMoved(this);
+        }
+    }
 }
 
 void UPrimitiveComponent::StartBody()
@@ -93,6 +138,7 @@ void UPrimitiveComponent::StartBody()
     RelativeLocation = World.Translation;
     RelativeRotation = World.Rotation;
     RelativeScale3D = World.Scale3D;
+    NotifyTransformChanged();
 }
 
 float UPrimitiveComponent::GetMass() const
@@ -169,18 +215,15 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
 {
     // Bounce off static geometry that this body blocks: push out along the smallest penetration
     // axis of the box and reflect the velocity there.
-    for (const UPrimitiveComponent* Static : GetWorld()->GetStaticGeometry())
+    for (const FStaticShape& Static : GetWorld()->GetStaticShapes().GetShapes())
     {
-        if (MutualResponse(*this, *Static) != ECR_Block)
+        if (Static.Shape.Kind != FWorldShape::EKind::Box ||
+            MutualResponse(*this, *Static.Component) != ECR_Block)
         {
             continue;
         }
-        const FWorldShape Box = Static->GetWorldShape();
-        if (Box.Kind != FWorldShape::EKind::Box)
-        {
-            continue;
-        }
-        const FVector Local = Box.Rotation.UnrotateVector(Next - Box.Center);
+        const FWorldShape& Box = Static.Shape;
+        const FVector Local = Static.Axes.Unrotate(Next - Box.Center);
         FVector Pen;
         bool bInside = true;
         for (int I = 0; I < 3; ++I)
@@ -207,8 +250,8 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
         }
         FVector LocalOut = Local;
         LocalOut[Axis] = (Local[Axis] >= 0.f ? 1.f : -1.f) * (Box.BoxExtent[Axis] + R);
-        Next = Box.Center + Box.Rotation.RotateVector(LocalOut);
-        FVector LocalVel = Box.Rotation.UnrotateVector(LinearVelocity);
+        Next = Box.Center + Static.Axes.Rotate(LocalOut);
+        FVector LocalVel = Static.Axes.Unrotate(LinearVelocity);
         if (LocalVel[Axis] * (Local[Axis] >= 0.f ? 1.f : -1.f) < 0.f)
         {
             LocalVel[Axis] = -LocalVel[Axis] * Restitution;
@@ -224,7 +267,7 @@ FVector UPrimitiveComponent::ResolveStaticContacts(FVector Next, float R)
                 LocalVel[Axis] = 0.f;
             }
         }
-        LinearVelocity = Box.Rotation.RotateVector(LocalVel);
+        LinearVelocity = Static.Axes.Rotate(LocalVel);
     }
     return Next;
 }

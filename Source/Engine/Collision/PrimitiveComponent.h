@@ -14,13 +14,24 @@ class UPrimitiveComponent : public USceneComponent
 
     UPrimitiveComponent() = default;
 
-    void SetCollisionEnabled(ECollisionEnabled::Type NewType) { CollisionEnabled = NewType; }
+    UPrimitiveComponent* AsPrimitive() override { return this; }
+    const UPrimitiveComponent* AsPrimitive() const override { return this; }
+
+    void SetCollisionEnabled(ECollisionEnabled::Type NewType)
+    {
+        CollisionEnabled = NewType;
+        UpdateStaticGeometry();
+    }
     ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
     bool IsQueryCollisionEnabled() const
     {
         return CollisionEnabled == ECollisionEnabled::QueryOnly || CollisionEnabled == ECollisionEnabled::QueryAndPhysics;
     }
-    void SetCollisionObjectType(ECollisionChannel Channel) { ObjectType = Channel; }
+    void SetCollisionObjectType(ECollisionChannel Channel)
+    {
+        ObjectType = Channel;
+        UpdateStaticGeometry();
+    }
     ECollisionChannel GetCollisionObjectType() const { return ObjectType; }
     void SetCollisionResponseToChannel(ECollisionChannel Channel, ECollisionResponse Response)
     {
@@ -64,6 +75,7 @@ class UPrimitiveComponent : public USceneComponent
     // Advances the body by one step (the world calls it for simulating components).
     void StepPhysics(float DeltaTime);
     void OnRegister() override;
+    void OnUnregister() override;
 
     float Mass = 0.f;
     float PhysicsGravityScale = 1.f;
@@ -71,11 +83,24 @@ class UPrimitiveComponent : public USceneComponent
     float Friction = 0.5f;
 
 protected:
+    // The shape's size changed: a kept static shape is formed again.
+    void NotifyShapeChanged() { OnWorldTransformChanged(); }
+    void OnWorldTransformChanged() override;
+
     ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
     ECollisionChannel ObjectType = ECC_WorldDynamic;
     FCollisionResponseContainer Responses{ECR_Block};
 
 private:
+    // Joins or leaves the world's static geometry when what makes a component part of it changed
+    // (registration, channel, query collision).
+    void UpdateStaticGeometry();
+    bool IsStaticGeometry() const
+    {
+        return IsRegistered() && ObjectType == ECC_WorldStatic && IsQueryCollisionEnabled();
+    }
+    bool bInStaticGeometry = false;
+
     // Takes the current world transform as the body's own.
     void StartBody();
     // Where a body arriving at Next ends up, pushed out of (and bounced off) the static geometry
@@ -100,7 +125,11 @@ class UBoxComponent : public UShapeComponent
     DECLARE_CLASS(UBoxComponent, UShapeComponent)
     UBoxComponent() = default;
 
-    void SetBoxExtent(const FVector& Extent, bool /*bUpdateOverlaps*/ = true) { BoxExtent = Extent; }
+    void SetBoxExtent(const FVector& Extent, bool /*bUpdateOverlaps*/ = true)
+    {
+        BoxExtent = Extent;
+        NotifyShapeChanged();
+    }
     FVector GetUnscaledBoxExtent() const { return BoxExtent; }
     FVector GetScaledBoxExtent() const { return BoxExtent * GetComponentScale(); }
     FWorldShape GetWorldShape() const override;
@@ -113,7 +142,11 @@ class USphereComponent : public UShapeComponent
     DECLARE_CLASS(USphereComponent, UShapeComponent)
     USphereComponent() = default;
 
-    void SetSphereRadius(float Radius, bool /*bUpdateOverlaps*/ = true) { SphereRadius = Radius; }
+    void SetSphereRadius(float Radius, bool /*bUpdateOverlaps*/ = true)
+    {
+        SphereRadius = Radius;
+        NotifyShapeChanged();
+    }
     float GetUnscaledSphereRadius() const { return SphereRadius; }
     float GetScaledSphereRadius() const;
     FWorldShape GetWorldShape() const override;
@@ -130,6 +163,7 @@ class UCapsuleComponent : public UShapeComponent
     {
         CapsuleRadius = Radius;
         CapsuleHalfHeight = std::max(HalfHeight, Radius);
+        NotifyShapeChanged();
     }
     void SetCapsuleSize(float Radius, float HalfHeight) { InitCapsuleSize(Radius, HalfHeight); }
     float GetUnscaledCapsuleRadius() const { return CapsuleRadius; }

@@ -39,21 +39,21 @@ bool FRotator::Equals(const FRotator& R, float Tolerance) const
            std::fabs(NormalizeAxis(Roll - R.Roll)) <= Tolerance;
 }
 
+FRotationAxes::FRotationAxes(const FRotator& R)
+{
+    const FAxes A = Axes(R);
+    X = A.X;
+    Y = A.Y;
+    Z = A.Z;
+}
+
 FVector FRotator::GetForwardVector() const { return Axes(*this).X; }
 FVector FRotator::GetRightVector() const { return Axes(*this).Y; }
 FVector FRotator::GetUpVector() const { return Axes(*this).Z; }
 
-FVector FRotator::RotateVector(const FVector& V) const
-{
-    const FAxes A = Axes(*this);
-    return A.X * V.X + A.Y * V.Y + A.Z * V.Z;
-}
+FVector FRotator::RotateVector(const FVector& V) const { return FRotationAxes(*this).Rotate(V); }
 
-FVector FRotator::UnrotateVector(const FVector& V) const
-{
-    const FAxes A = Axes(*this);
-    return {FVector::Dot(V, A.X), FVector::Dot(V, A.Y), FVector::Dot(V, A.Z)};
-}
+FVector FRotator::UnrotateVector(const FVector& V) const { return FRotationAxes(*this).Unrotate(V); }
 
 float FRotator::ClampAxis(float Angle)
 {

@@ -104,6 +104,19 @@ struct FRotator
     FRotator GetNormalized() const { return {NormalizeAxis(Pitch), NormalizeAxis(Yaw), NormalizeAxis(Roll)}; }
 };
 
+// A rotation's axes, worked out once: what rotating and unrotating by a rotation cost without the
+// sine and cosine each time (kept by shapes that are asked many times and seldom move). Gives the
+// same results as the rotator's own functions, bit for bit.
+struct FRotationAxes
+{
+    FVector X{1.f, 0.f, 0.f}, Y{0.f, 1.f, 0.f}, Z{0.f, 0.f, 1.f};
+
+    FRotationAxes() = default;
+    explicit FRotationAxes(const FRotator& R);
+    FVector Rotate(const FVector& V) const { return X * V.X + Y * V.Y + Z * V.Z; }
+    FVector Unrotate(const FVector& V) const { return {FVector::Dot(V, X), FVector::Dot(V, Y), FVector::Dot(V, Z)}; }
+};
+
 // Scale first, then rotation, then translation.
 struct FTransform
 {

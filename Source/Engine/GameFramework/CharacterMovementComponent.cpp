@@ -430,22 +430,14 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     const float Reach = Travel + R + 1.f;
     const float Low = From.Z - H - std::max(FloorSnapDistance, Travel + StepUp) + std::min(0.f, Delta.Z) - 1.f;
     const float High = From.Z + H + StepUp + std::max(0.f, Delta.Z) + 1.f;
-    for (const UPrimitiveComponent* P : World.GetStaticGeometry())
+    World.GetStaticShapes().QueryBounds(FVector(From.X - Reach, From.Y - Reach, Low),
+                                        FVector(From.X + Reach, From.Y + Reach, High), NearbyShapes);
+    for (const FStaticShape* S : NearbyShapes)
     {
-        if (UPrimitiveComponent::MutualResponse(Capsule, *P) != ECR_Block)
+        if (S->Shape.Kind == FWorldShape::EKind::Box &&
+            UPrimitiveComponent::MutualResponse(Capsule, *S->Component) == ECR_Block)
         {
-            continue;
-        }
-        const FWorldShape S = P->GetWorldShape();
-        if (S.Kind != FWorldShape::EKind::Box)
-        {
-            continue;
-        }
-        const FStaticBox B = MakeStaticBox(S, P->GetOwner());
-        if (B.BoundsMin.X < From.X + Reach && B.BoundsMax.X > From.X - Reach && B.BoundsMin.Y < From.Y + Reach &&
-            B.BoundsMax.Y > From.Y - Reach && B.BoundsMin.Z < High && B.BoundsMax.Z > Low)
-        {
-            NearbyBoxes.push_back(B);
+            NearbyBoxes.push_back(MakeStaticBox(S->Shape, S->Owner));
         }
     }
     for (const AActor* Actor : World.GetActors())

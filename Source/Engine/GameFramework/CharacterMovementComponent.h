@@ -14,6 +14,7 @@
 // place, velocity and mode, the capsule, the rules, and what the world holds near the move.
 #pragma once
 #include "Collision/StaticBox.h"
+#include "Collision/StaticGeometry.h"
 #include "World/ActorComponent.h"
 
 #include <span>
@@ -157,6 +158,7 @@ private:
                                                 const FVector& Delta);
 
     // Kept between frames so that a move allocates nothing once they have grown.
+    std::vector<const FStaticShape*> NearbyShapes;
     std::vector<FStaticBox> NearbyBoxes;
     std::vector<CharacterMotion::FPawnCylinder> NearbyPawns;
 };

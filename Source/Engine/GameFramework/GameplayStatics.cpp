@@ -6,6 +6,7 @@
 #include "World/World.h"
 
 #include <map>
+#include <vector>
 
 IMPLEMENT_CLASS(UParticleSystem, EnginePackage) {}
 IMPLEMENT_CLASS(USoundBase, EnginePackage) {}
@@ -119,6 +120,8 @@ namespace
 struct FAssetTable
 {
     std::map<std::string, std::unique_ptr<UObject>> ByPath;
+    // Assets of earlier tables: no longer found by path, kept alive for whatever still holds them.
+    std::vector<std::unique_ptr<UObject>> Retired;
 };
 FAssetTable& Assets()
 {
@@ -144,6 +147,16 @@ UObject* FindOrCreate(UClass* Class, const std::string& Path)
         Table.emplace(Path, std::move(Obj));
     }
     return Raw;
+}
+
+void Reset()
+{
+    auto& Table = Assets();
+    for (auto& [Path, Asset] : Table.ByPath)
+    {
+        Table.Retired.push_back(std::move(Asset));
+    }
+    Table.ByPath.clear();
 }
 
 UObject* Find(const std::string& Path)

@@ -67,4 +67,7 @@ UObject* FindOrCreate(UClass* Class, const std::string& Path);
 template <class T> T* Get(const std::string& Path) { return static_cast<T*>(FindOrCreate(T::StaticClass(), Path)); }
 // An existing asset at that path, or null.
 UObject* Find(const std::string& Path);
+// Starts an empty table, so that which class first asked for a path is forgotten (each test starts
+// from none). Assets made before stay alive for the objects that hold them.
+void Reset();
 } // namespace FAssets

@@ -23,13 +23,12 @@ constexpr int MaxNeighbours = 16;
 void FNavigationSystem::GatherBoxes()
 {
     Boxes.clear();
-    for (const UPrimitiveComponent* P : World.GetStaticGeometry())
+    for (const FStaticShape& S : World.GetStaticShapes().GetShapes())
     {
-        const FWorldShape S = P->GetWorldShape();
         // What characters collide with: boxes that block the pawn channel.
-        if (S.Kind == FWorldShape::EKind::Box && P->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
+        if (S.Shape.Kind == FWorldShape::EKind::Box && S.Component->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
         {
-            Boxes.push_back(MakeStaticBox(S, P->GetOwner()));
+            Boxes.push_back(MakeStaticBox(S.Shape, S.Owner));
         }
     }
 }

@@ -26,6 +26,7 @@ void AActor::OnSubobjectAdopted(UObject* Sub)
 {
     if (UActorComponent* Comp = dynamic_cast<UActorComponent*>(Sub))
     {
+        Comp->OwnerActor = this;
         Components.push_back(Comp);
         if (!RootComponent)
         {

@@ -128,6 +128,7 @@ private:
     TWeakObjectPtr<AActor> Owner;
     TWeakObjectPtr<UObject> Instigator;
     FTimerHandle LifeSpanTimer;
+    uint64 SpawnOrder = 0; // set by the world as the actor joins it
     bool bHasBegunPlay = false;
     bool bComponentsRegistered = false;
 };

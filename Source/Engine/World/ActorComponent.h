@@ -4,6 +4,7 @@
 #include "Object/Reflection.h"
 
 class AActor;
+class UPrimitiveComponent;
 
 struct FTickFunction
 {
@@ -18,8 +19,12 @@ class UActorComponent : public UObject
 
     UActorComponent() = default;
 
-    AActor* GetOwner() const;
+    // The actor that made this component (its outer), known from its adoption on.
+    AActor* GetOwner() const { return OwnerActor; }
     UWorld* GetWorld() const override;
+    // This component as a primitive, or null: the world's tick asks it of every component.
+    virtual UPrimitiveComponent* AsPrimitive() { return nullptr; }
+    virtual const UPrimitiveComponent* AsPrimitive() const { return nullptr; }
 
     bool IsRegistered() const { return bRegistered; }
     // Registration with the owner's world: runs OnRegister (or OnUnregister) each time.
@@ -39,6 +44,8 @@ class UActorComponent : public UObject
     FTickFunction PrimaryComponentTick;
 
 private:
+    friend class AActor;
+    AActor* OwnerActor = nullptr;
     bool bRegistered = false;
     bool bHasBegunPlay = false;
 };

@@ -6,12 +6,9 @@
 
 IMPLEMENT_CLASS(UActorComponent, EnginePackage) {}
 
-AActor* UActorComponent::GetOwner() const { return dynamic_cast<AActor*>(GetOuter()); }
-
 UWorld* UActorComponent::GetWorld() const
 {
-    AActor* Owner = GetOwner();
-    return Owner ? Owner->GetWorld() : nullptr;
+    return OwnerActor ? OwnerActor->GetWorld() : nullptr;
 }
 
 void UActorComponent::RegisterComponent()
@@ -52,6 +49,16 @@ void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
     {
         Parent->AttachChildren.push_back(this);
     }
+    NotifyTransformChanged();
+}
+
+void USceneComponent::NotifyTransformChanged()
+{
+    OnWorldTransformChanged();
+    for (USceneComponent* Child : AttachChildren)
+    {
+        Child->NotifyTransformChanged();
+    }
 }
 
 void USceneComponent::DetachFromParent()
@@ -62,6 +69,7 @@ void USceneComponent::DetachFromParent()
         Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
         AttachParent = nullptr;
         AttachSocketName = FName();
+        NotifyTransformChanged();
     }
 }
 
@@ -82,9 +90,12 @@ void USceneComponent::SetWorldLocation(const FVector& L)
     if (!AttachParent || bAbsoluteTransform)
     {
         RelativeLocation = L;
-        return;
     }
-    RelativeLocation = AttachParent->GetSocketTransform(AttachSocketName).InverseTransformPosition(L);
+    else
+    {
+        RelativeLocation = AttachParent->GetSocketTransform(AttachSocketName).InverseTransformPosition(L);
+    }
+    NotifyTransformChanged();
 }
 
 void USceneComponent::SetWorldRotation(const FRotator& R)
@@ -92,6 +103,7 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     if (!AttachParent || bAbsoluteTransform)
     {
         RelativeRotation = R;
+        NotifyTransformChanged();
         return;
     }
     // Relative rotation that composes with the parent's to R: solve through the axes.
@@ -103,6 +115,7 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
                FMath::DegToRad;
     RelativeRotation = Rel;
+    NotifyTransformChanged();
 }
 
 void USceneComponent::SetWorldTransform(const FTransform& T)

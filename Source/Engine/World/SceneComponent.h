@@ -21,13 +21,26 @@ class USceneComponent : public UActorComponent
     const FName& GetAttachSocketName() const { return AttachSocketName; }
     const std::vector<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
 
-    void SetRelativeLocation(const FVector& L) { RelativeLocation = L; }
-    void SetRelativeRotation(const FRotator& R) { RelativeRotation = R; }
-    void SetRelativeScale3D(const FVector& S) { RelativeScale3D = S; }
+    void SetRelativeLocation(const FVector& L)
+    {
+        RelativeLocation = L;
+        NotifyTransformChanged();
+    }
+    void SetRelativeRotation(const FRotator& R)
+    {
+        RelativeRotation = R;
+        NotifyTransformChanged();
+    }
+    void SetRelativeScale3D(const FVector& S)
+    {
+        RelativeScale3D = S;
+        NotifyTransformChanged();
+    }
     void SetRelativeLocationAndRotation(const FVector& L, const FRotator& R)
     {
         RelativeLocation = L;
         RelativeRotation = R;
+        NotifyTransformChanged();
     }
     const FVector& GetRelativeLocation() const { return RelativeLocation; }
     const FRotator& GetRelativeRotation() const { return RelativeRotation; }
@@ -57,6 +70,12 @@ class USceneComponent : public UActorComponent
     bool bAbsoluteTransform = false;
 
 protected:
+    // The world transform of this component (and so of everything attached below it) changed.
+    // Whoever writes the relative transform or the attachment calls it.
+    void NotifyTransformChanged();
+    // Told once for each component whose world transform changed (static shapes re-form).
+    virtual void OnWorldTransformChanged() {}
+
     FVector RelativeLocation;
     FRotator RelativeRotation;
     FVector RelativeScale3D{1.f, 1.f, 1.f};

@@ -63,6 +63,7 @@ UWorld::~UWorld()
             Actor->MarkPendingKill();
         }
     }
+    LiveActors.clear();
     // Newest first, so that nothing outlives what it was spawned after.
     while (!Actors.empty())
     {
@@ -122,6 +123,8 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
         }
     }
     Actors.emplace_back(static_cast<AActor*>(Obj.release()));
+    Actor->SpawnOrder = NextSpawnOrder++;
+    LiveActors.push_back(Actor);
     Actor->RegisterAllComponents();
     Actor->PostInitializeComponents();
     if (bBegunPlay && !Actor->IsPendingKill())
@@ -153,6 +156,12 @@ void UWorld::DestroyActor(AActor* Actor)
         Comp->MarkPendingKill();
     }
     NotifyStaticGeometryChanged(*Actor);
+    // Newest actors are destroyed most (texts, effects): search from the back.
+    const auto Live = std::find(LiveActors.rbegin(), LiveActors.rend(), Actor);
+    if (Live != LiveActors.rend())
+    {
+        LiveActors.erase(std::next(Live).base());
+    }
     Timers.ClearAllTimersForObject(Actor);
     PendingDestroy.push_back(Actor);
     PlayerControllers.erase(std::remove(PlayerControllers.begin(), PlayerControllers.end(), Actor),
@@ -183,18 +192,17 @@ void UWorld::FlushDestroyed()
     }
 }
 
-std::vector<AActor*> UWorld::GetActors() const
+uint64 UWorld::ComponentOrder(const UActorComponent& Component) const
 {
-    std::vector<AActor*> Out;
-    Out.reserve(Actors.size());
-    for (const auto& A : Actors)
+    const AActor* Owner = Component.GetOwner();
+    if (!Owner)
     {
-        if (!A->IsPendingKill())
-        {
-            Out.push_back(A.get());
-        }
+        return 0;
     }
-    return Out;
+    const auto& Comps = Owner->GetComponents();
+    const auto Index = static_cast<uint64>(std::find(Comps.begin(), Comps.end(), &Component) - Comps.begin());
+    // An actor has far fewer than a million components.
+    return (Owner->SpawnOrder << 20) | Index;
 }
 
 AActor* UWorld::FindActorByName(const std::string& Name) const
@@ -207,28 +215,6 @@ AActor* UWorld::FindActorByName(const std::string& Name) const
         }
     }
     return nullptr;
-}
-
-std::vector<const UPrimitiveComponent*> UWorld::GetStaticGeometry() const
-{
-    std::vector<const UPrimitiveComponent*> Out;
-    for (const auto& A : Actors)
-    {
-        if (A->IsPendingKill())
-        {
-            continue;
-        }
-        for (UActorComponent* C : A->GetComponents())
-        {
-            const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
-            if (P && P->IsRegistered() && P->GetCollisionObjectType() == ECC_WorldStatic &&
-                P->IsQueryCollisionEnabled())
-            {
-                Out.push_back(P);
-            }
-        }
-    }
-    return Out;
 }
 
 void UWorld::NotifyStaticGeometryChanged(const AActor& Actor)
@@ -366,7 +352,7 @@ void UWorld::RunActorTicks(float Dt)
             {
                 Comp->TickComponent(Dt);
             }
-            if (UPrimitiveComponent* Prim = dynamic_cast<UPrimitiveComponent*>(Comp);
+            if (UPrimitiveComponent* Prim = Comp->AsPrimitive();
                 Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
             {
                 Prim->StepPhysics(Dt);
@@ -412,17 +398,30 @@ bool UWorld::Exec(const std::string& Command, std::string* OutError)
     return false;
 }
 
+namespace
+{
+template <class T> void AppendBounded(std::vector<T>& Log, T&& Record)
+{
+    if (Log.size() >= UWorld::MaxLogRecords)
+    {
+        Log.erase(Log.begin(), Log.begin() + static_cast<std::ptrdiff_t>(Log.size() / 2));
+    }
+    Log.push_back(std::move(Record));
+}
+} // namespace
+
 void UWorld::RecordEffect(FEffectRecord Record)
 {
     Record.Time = TimeSeconds;
-    EffectsLog.push_back(std::move(Record));
+    AppendBounded(EffectsLog, std::move(Record));
 }
 
 void UWorld::NotifyEventRaised(UObject* Obj, const FName& EventName, const FEventArgs& Args)
 {
     if (bRecordEvents)
     {
-        EventLog.push_back({TimeSeconds, Obj->GetName(), Obj->GetClass()->GetName(), EventName.ToString()});
+        AppendBounded(EventLog, FEventRecord{TimeSeconds, Obj->GetName(), Obj->GetClass()->GetName(),
+                                             EventName.ToString()});
     }
     for (const auto& Observer : EventObservers)
     {

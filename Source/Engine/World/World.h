@@ -16,6 +16,7 @@
 //      and are freed, newest first. From the moment Destroy is called they no longer tick, are
 //      left out of look-ups and overlap queries, and weak references to them read null.
 #pragma once
+#include "Collision/StaticGeometry.h"
 #include "Object/Object.h"
 #include "World/Actor.h"
 #include "World/TimerManager.h"
@@ -107,12 +108,13 @@ public:
         return SpawnActor<T>(T::StaticClass(), Location, Rotation, Params);
     }
     void DestroyActor(AActor* Actor);
-    // Live actors in spawn order (destroyed ones are left out).
-    std::vector<AActor*> GetActors() const;
+    // Live actors in spawn order (destroyed ones are left out). The list is the world's own:
+    // copy it before spawning or destroying while walking it.
+    const std::vector<AActor*>& GetActors() const { return LiveActors; }
     template <class T> std::vector<T*> GetActorsOfClass() const
     {
         std::vector<T*> Out;
-        for (AActor* A : GetActors())
+        for (AActor* A : LiveActors)
         {
             if (T* Typed = dynamic_cast<T*>(A))
             {
@@ -122,8 +124,14 @@ public:
         return Out;
     }
     AActor* FindActorByName(const std::string& Name) const;
-    // Registered primitives on the WorldStatic channel: the level's floors and walls.
-    std::vector<const UPrimitiveComponent*> GetStaticGeometry() const;
+    // Registered primitives on the WorldStatic channel with query collision on: the level's floors
+    // and walls, in actor order. Kept as they come and go, never searched for.
+    const std::vector<const UPrimitiveComponent*>& GetStaticGeometry() const
+    {
+        return StaticGeometry.GetComponents();
+    }
+    // The same shapes with their world-space forms, axes and bounds.
+    const FStaticGeometry& GetStaticShapes() const { return StaticGeometry; }
     // Would a root component standing here be blocked by something it blocks?
     bool IsBlocked(const UPrimitiveComponent& Root) const;
     // The navigation of the level: built from the static geometry when play starts, and again
@@ -147,6 +155,9 @@ public:
     bool Exec(const std::string& Command, std::string* OutError = nullptr);
 
     // ----- logs -----
+    // Both logs keep the newest records: once one holds MaxLogRecords, its older half is dropped,
+    // so a world played for hours holds a bounded log whether or not anyone drains it.
+    static constexpr size_t MaxLogRecords = size_t{1} << 16;
     std::vector<FEffectRecord> EffectsLog;
     void RecordEffect(FEffectRecord Record);
     std::vector<FEventRecord> EventLog;
@@ -162,6 +173,10 @@ public:
     std::string MakeUniqueActorName(UClass* Class);
 
 private:
+    friend class UPrimitiveComponent;
+    // Where a component comes in the walk of actors (spawn order) and their components.
+    uint64 ComponentOrder(const UActorComponent& Component) const;
+
     void RunActorTicks(float Dt);
     void ProcessInput(float Dt);
     void FlushDestroyed();
@@ -173,6 +188,9 @@ private:
     // Declared before the actors, so that it outlives them.
     std::unique_ptr<FNavigationSystem> NavigationSystem;
     std::vector<std::unique_ptr<AActor>> Actors;
+    std::vector<AActor*> LiveActors;
+    uint64 NextSpawnOrder = 0;
+    FStaticGeometry StaticGeometry;
     std::vector<AActor*> PendingDestroy;
     std::vector<APlayerController*> PlayerControllers;
     TWeakObjectPtr<AGameModeBase> GameMode;

@@ -40,11 +40,6 @@ FPhysicsTextInfo Preset(const FColor& Color)
     return P;
 }
 
-struct FTextAssets
-{
-    UMaterial* Material = nullptr;
-    UFont* Font = nullptr;
-};
 } // namespace
 
 const std::array<FPhysicsTextInfo, 4> APhysicsText::PhysicsTextPresets{
@@ -57,10 +52,6 @@ const std::array<FPhysicsTextInfo, 4> APhysicsText::PhysicsTextPresets{
 APhysicsText::APhysicsText()
 {
     PrimaryActorTick.bCanEverTick = true;
-
-    // Looked up once, by the first text made, and shared by every text after it.
-    static const FTextAssets Assets{FAssets::Get<UMaterial>(TextMaterialPath),
-                                    FAssets::Get<UFont>(TextFontPath)};
 
     RootSphere = CreateDefaultSubobject<USphereComponent>("RootSphere");
     SetRootComponent(RootSphere);
@@ -79,8 +70,9 @@ APhysicsText::APhysicsText()
     Text->SetWorldSize(75.f);
     Text->SetHorizontalAlignment(EHTA_Center);
     Text->SetVerticalAlignment(EVRTA_TextCenter);
-    Text->SetMaterial(0, Assets.Material);
-    Text->SetFont(Assets.Font);
+    // Looked up by each text: the asset table may be started afresh between uses of the world.
+    Text->SetMaterial(0, FAssets::Get<UMaterial>(TextMaterialPath));
+    Text->SetFont(FAssets::Get<UFont>(TextFontPath));
 }
 
 void APhysicsText::InitializePhysicsText(const std::string& NewText, UMaterial* FontMaterial, UFont* NewFont,

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -35,9 +38,11 @@ struct FRefusal
     throw FRefusal{Place, Message};
 }
 
+// A name a file gave, in quotes; a very long one (a corrupt file, a pasted blob) is cut so that the
+// message stays readable, with its length said.
 std::string Quoted(const std::string& S)
 {
-    return "\"" + S + "\"";
+    return QuotedForMessage(S);
 }
 
 std::string Join(const std::vector<std::string>& Items, const char* Separator = ", ")
@@ -50,8 +55,9 @@ std::string Join(const std::vector<std::string>& Items, const char* Separator = 
     return Out;
 }
 
-std::string SubPlace(const std::string& Place, const std::string& Key)
+std::string SubPlace(const std::string& Place, const std::string& RawKey)
 {
+    const std::string Key = RawKey.size() > MaxNameLengthInMessages ? QuotedForMessage(RawKey) : RawKey;
     if (Place.empty())
     {
         return Key;
@@ -73,7 +79,10 @@ std::string Describe(const Json& J)
     case Json::value_t::boolean:
         return J.get<bool>() ? "true" : "false";
     case Json::value_t::string:
-        return "the string " + J.dump();
+    {
+        const auto& S = J.get_ref<const std::string&>();
+        return "the string " + (S.size() > MaxNameLengthInMessages ? QuotedForMessage(S) : J.dump());
+    }
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
@@ -818,6 +827,47 @@ std::string LineAndColumn(const std::string& Text, size_t Byte)
     return "line " + std::to_string(Line) + ", column " + std::to_string(Column);
 }
 
+// The byte offset at which arrays and objects first nest deeper than MaxLevelNestingDepth, if they
+// do. The parser itself copes with any depth, but the values it builds are copied and compared
+// recursively, so a deep file must be refused before it is parsed. Strings and comments are skipped
+// as the parser reads them; where the text is malformed the parser reports it anyway.
+std::optional<size_t> TooDeepAt(const std::string& Text)
+{
+    size_t Depth = 0;
+    for (size_t I = 0; I < Text.size(); ++I)
+    {
+        const char C = Text[I];
+        if (C == '"')
+        {
+            for (++I; I < Text.size() && Text[I] != '"'; ++I)
+            {
+                I += Text[I] == '\\' ? 1 : 0;
+            }
+        }
+        else if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '/')
+        {
+            I = std::min(Text.find('\n', I), Text.size());
+        }
+        else if (C == '/' && I + 1 < Text.size() && Text[I + 1] == '*')
+        {
+            const size_t End = Text.find("*/", I + 2);
+            I = End == std::string::npos ? Text.size() : End + 1;
+        }
+        else if (C == '[' || C == '{')
+        {
+            if (++Depth > MaxLevelNestingDepth)
+            {
+                return I;
+            }
+        }
+        else if ((C == ']' || C == '}') && Depth > 0)
+        {
+            --Depth;
+        }
+    }
+    return std::nullopt;
+}
+
 // The parser's own words, without its exception prefix and position.
 std::string ParseErrorText(std::string What)
 {
@@ -938,13 +988,38 @@ std::string FLevelError::ToString() const
     return Out + ": " + Message;
 }
 
+std::string QuotedForMessage(const std::string& Name)
+{
+    if (Name.size() <= MaxNameLengthInMessages)
+    {
+        return "\"" + Name + "\"";
+    }
+    // Cut on a character boundary: the rest of a UTF-8 sequence starts 10xxxxxx.
+    size_t Cut = MaxNameLengthInMessages - 16;
+    while (Cut > 0 && (static_cast<unsigned char>(Name[Cut]) & 0xC0) == 0x80)
+    {
+        --Cut;
+    }
+    return "\"" + Name.substr(0, Cut) + "...\" (" + std::to_string(Name.size()) + " bytes)";
+}
+
 std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates)
 {
+    // A name this long is no misspelling of a short one; the distance would cost its length squared.
+    if (Word.size() > MaxNameLengthInMessages)
+    {
+        return std::nullopt;
+    }
     const size_t Allowed = Word.size() <= 4 ? 1 : (Word.size() <= 8 ? 2 : 3);
     std::optional<std::string> Best;
     size_t BestDistance = Allowed + 1;
     for (const std::string& C : Candidates)
     {
+        // Every edit changes the length by at most one.
+        if ((C.size() > Word.size() ? C.size() - Word.size() : Word.size() - C.size()) > Allowed)
+        {
+            continue;
+        }
         const size_t D = EditDistance(Word, C);
         if (D < BestDistance)
         {
@@ -958,6 +1033,13 @@ std::optional<std::string> NearestName(const std::string& Word, const std::vecto
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
 {
     FLevelLoadResult Result;
+    if (const auto Deep = TooDeepAt(Text))
+    {
+        Result.Error = {FileLabel, LineAndColumn(Text, *Deep + 1),
+                        "arrays and objects nested deeper than " + std::to_string(MaxLevelNestingDepth) +
+                            " levels; expected a level file"};
+        return Result;
+    }
     Json Root;
     try
     {
@@ -989,24 +1071,99 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     return Result;
 }
 
+namespace
+{
+// What a path is when it is not a regular file, in the words of a message.
+const char* KindOfNonRegularFile(const struct stat& Info)
+{
+    if (S_ISDIR(Info.st_mode))
+    {
+        return "is a directory";
+    }
+    if (S_ISFIFO(Info.st_mode))
+    {
+        return "is a pipe (FIFO)";
+    }
+    if (S_ISCHR(Info.st_mode) || S_ISBLK(Info.st_mode))
+    {
+        return "is a device";
+    }
+    if (S_ISSOCK(Info.st_mode))
+    {
+        return "is a socket";
+    }
+    return S_ISREG(Info.st_mode) ? nullptr : "is not a regular file";
+}
+
+// The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
+// checked through the open descriptor, so a pipe with no writer or a device is refused at once and
+// the file checked is the file read.
+std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text)
+{
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+    {
+        return std::string("cannot open the file (") + std::strerror(errno) +
+               "); expected a readable level file (.json)";
+    }
+    struct FCloser
+    {
+        int Fd;
+        ~FCloser() { ::close(Fd); }
+    } Closer{Fd};
+    struct stat Info
+    {
+    };
+    if (::fstat(Fd, &Info) != 0)
+    {
+        return std::string("cannot read the file (") + std::strerror(errno) + ")";
+    }
+    if (const char* Kind = KindOfNonRegularFile(Info))
+    {
+        return std::string(Kind) + "; expected a level file (.json)";
+    }
+    const std::string Limit = std::to_string(MaxLevelFileBytes >> 20) + " MiB";
+    if (static_cast<uint64_t>(Info.st_size) > MaxLevelFileBytes)
+    {
+        return "the file is " + std::to_string(Info.st_size) + " bytes; a level file is at most " + Limit;
+    }
+    Text.clear();
+    char Buffer[1 << 16];
+    for (;;)
+    {
+        const ssize_t Got = ::read(Fd, Buffer, sizeof(Buffer));
+        if (Got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Got < 0)
+        {
+            return std::string("cannot read the file (") + std::strerror(errno) + ")";
+        }
+        if (Got == 0)
+        {
+            return std::nullopt;
+        }
+        // A file that grows while it is read is held to the same bound.
+        if (Text.size() + static_cast<size_t>(Got) > MaxLevelFileBytes)
+        {
+            return "the file is over " + Limit + "; a level file is at most " + Limit;
+        }
+        Text.append(Buffer, static_cast<size_t>(Got));
+    }
+}
+} // namespace
+
 FLevelLoadResult LoadLevelFile(const std::string& Path)
 {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
+    std::string Text;
+    if (const auto Problem = ReadLevelText(Path, Text))
     {
         FLevelLoadResult Result;
-        Result.Error = {Path, "", "cannot open the file; expected a readable level file (.json)"};
+        Result.Error = {Path, "", *Problem};
         return Result;
     }
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    if (In.bad())
-    {
-        FLevelLoadResult Result;
-        Result.Error = {Path, "", "cannot read the file"};
-        return Result;
-    }
-    return ParseLevel(Text.str(), Path);
+    return ParseLevel(Text, Path);
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)

@@ -4,11 +4,13 @@
 // file, the place in it and what was expected, and a good one cannot fail half-way.
 //
 //   {
-//     "gameMode": { "class": "AGameMode", "calls": [ { "function": "SetDifficultyLevel", "args": ["DS_EASY"]
-//     } ] }, "actors": [
+//     "gameMode": { "class": "BP_PalecrestGameMode",
+//                   "calls": [ { "function": "SetDifficultyLevel", "args": ["DS_EASY"] } ] },
+//     "actors": [
 //       { "class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50],
 //         "properties": { "BoxExtent": [2000, 2000, 50] } },
-//       { "class": "ASpawner", "name": "Spawner", "properties": { "WhereToSpawn": "NorthGate" },
+//       { "class": "BP_SpawnLocation", "name": "NorthGate", "location": [0, 1600, 150] },
+//       { "class": "BP_Spawner", "name": "Spawner", "properties": { "WhereToSpawn": "NorthGate" },
 //         "calls": [ { "function": "SetIsActive", "args": [true] } ] }
 //     ]
 //   }
@@ -82,7 +84,13 @@ struct FLevelLoadResult
     FLevelError Error; // when Level is empty
 };
 
-// Reads and checks a level file.
+// Bounds on what a level file may be, so that a hostile or corrupt one is refused rather than
+// exhausting memory or the stack.
+inline constexpr size_t MaxLevelFileBytes = size_t{64} << 20;
+inline constexpr size_t MaxLevelNestingDepth = 256;   // arrays and objects inside each other
+inline constexpr size_t MaxNameLengthInMessages = 64; // longer names are cut in messages, never suggested for
+
+// Reads and checks a level file: a regular file of at most MaxLevelFileBytes.
 FLevelLoadResult LoadLevelFile(const std::string& Path);
 // Checks level text; FileLabel names it in messages.
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel);
@@ -111,3 +119,5 @@ void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned);
 // Helpers shared with the command line: the nearest of Candidates to Word, if one is close enough
 // to be a likely misspelling.
 std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates);
+// A name as messages show it: in quotes, cut to MaxNameLengthInMessages with its length said.
+std::string QuotedForMessage(const std::string& Name);

@@ -26,23 +26,47 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
-CLI::Validator PositiveNumber(const char* What, double Max)
+// A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {})
 {
     return CLI::Validator(
-        [What, Max](std::string& Text) -> std::string
+        [What, Max, MinIncluded](std::string& Text) -> std::string
         {
             char* End = nullptr;
             const double V = std::strtod(Text.c_str(), &End);
-            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || V <= 0.0 || V > Max)
+            const bool bAboveMin = MinIncluded ? V >= *MinIncluded : V > 0.0;
+            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || !bAboveMin || V > Max)
             {
-                char Buffer[128];
-                std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What, Max,
-                              Text.c_str());
+                const std::string Shown = Text.size() > 32 ? Text.substr(0, 32) + "..." : Text;
+                char Buffer[160];
+                if (MinIncluded)
+                {
+                    std::snprintf(Buffer, sizeof(Buffer), "expected %s from %g to %g, got %s", What,
+                                  *MinIncluded, Max, Shown.c_str());
+                }
+                else
+                {
+                    std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What,
+                                  Max, Shown.c_str());
+                }
                 return Buffer;
             }
             return {};
         },
         "NUMBER");
+}
+
+// Everything a command printed reaches standard output, or the command fails: a summary lost to a
+// full disk or a closed pipe is not a success.
+int CheckedOutput(int Exit, const FConsole& Console)
+{
+    Console.Out.flush();
+    if (!Console.Out)
+    {
+        Console.Err << "palecrest: writing to standard output failed\n";
+        return ExitFailure;
+    }
+    return Exit;
 }
 
 // A level named without a path ("Arena") is looked up among the game's levels.
@@ -465,14 +489,14 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_option("LEVEL", RunArgs.Level,
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
     RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
-        ->check(PositiveNumber("a number of seconds", 86400.0));
+        ->check(BoundedNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
     RunCommand->add_option("--player", RunArgs.Player, "auto (plays by itself, the default) or idle")
         ->check(CLI::IsMember({"auto", "idle"}));
     RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
-        ->check(PositiveNumber("a frame rate", 1000.0));
+        ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
     RunCommand->add_option("--replay", RunArgs.ReplayPath, "Write one JSON line per frame to this file");
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
 
@@ -505,20 +529,20 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     }
     catch (const CLI::ParseError& E)
     {
-        return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
+        return CheckedOutput(App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage, Console);
     }
 
     try
     {
         if (RunCommand->parsed())
         {
-            return Run(RunArgs, Console);
+            return CheckedOutput(Run(RunArgs, Console), Console);
         }
         if (CheckCommand->parsed())
         {
-            return Check(CheckPath, Console);
+            return CheckedOutput(Check(CheckPath, Console), Console);
         }
-        return Classes(ClassName, Console);
+        return CheckedOutput(Classes(ClassName, Console), Console);
     }
     catch (const std::exception& E)
     {

@@ -157,6 +157,18 @@ bool IsFloatingText(const AActor* Actor)
     return Text && Actor && Actor->IsA(Text);
 }
 
+bool IsPickup(const AActor* Actor)
+{
+    static UClass* const Pickup = ClassNamed("APickup");
+    return Pickup && Actor && Actor->IsA(Pickup);
+}
+
+bool IsLightPickup(const AActor* Actor)
+{
+    static UClass* const Light = ClassNamed("ALightPickup");
+    return Light && Actor && Actor->IsA(Light);
+}
+
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors)
 {
     const auto* GameMode = dynamic_cast<const APalecrestGameMode*>(World.GetAuthGameMode());

@@ -39,6 +39,9 @@ UClass* ClassNamed(const char* Name);
 bool IsDoctor(const AActor* Actor);
 // Floating combat text (APhysicsText), known by name.
 bool IsFloatingText(const AActor* Actor);
+// Pickups (APickup), and of them the light kind (ALightPickup), known by name.
+bool IsPickup(const AActor* Actor);
+bool IsLightPickup(const AActor* Actor);
 
 // How many of the given live doctors the game mode's enemy record holds aggressive now; empty
 // when the game mode keeps no such record.

@@ -305,6 +305,10 @@ private:
                 ++Summary.DoctorsKilled;
             }
         }
+        else if (Event == "OnPickedUp" && GameProbes::IsPickup(Actor))
+        {
+            ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected : Summary.HealthPickupsCollected);
+        }
         else if (Player && Obj == Player)
         {
             if (Event == "BeginDashNotify")
@@ -391,6 +395,10 @@ private:
             else if (GameProbes::IsFloatingText(Actor) && bNew)
             {
                 ++Summary.TextsSpawned;
+            }
+            else if (GameProbes::IsPickup(Actor) && bNew)
+            {
+                ++Summary.PickupsPlaced;
             }
         }
         NewestSeen = Newest;
@@ -530,9 +538,9 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
     {
         return "--seconds must be a positive number of seconds";
     }
-    if (!std::isfinite(Options.Fps) || Options.Fps <= 0.0)
+    if (!std::isfinite(Options.Fps) || Options.Fps < MinFps || Options.Fps > MaxFps)
     {
-        return "--fps must be a positive number of frames per second";
+        return "--fps must be a number of frames per second from 1 to 1000";
     }
     if (Options.Difficulty)
     {
@@ -586,6 +594,8 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
         Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
             << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
         Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
+        Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of " << S.PickupsPlaced
+            << " collected (health " << S.HealthPickupsCollected << ", energy " << S.EnergyPickupsCollected << ")\n";
     }
     else
     {
@@ -630,7 +640,11 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                        {"specials_refused", S.SpecialsRefused},
                        {"dashes", S.Dashes},
                        {"jumps", S.Jumps},
-                       {"air_jumps", S.AirJumps}};
+                       {"air_jumps", S.AirJumps},
+                       {"pickups",
+                        {{"placed", S.PickupsPlaced},
+                         {"health", S.HealthPickupsCollected},
+                         {"energy", S.EnergyPickupsCollected}}}};
     }
     else
     {

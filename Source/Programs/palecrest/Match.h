@@ -17,6 +17,11 @@ enum class EPlayerDriver : uint8
     Idle,  // a player controller that nobody drives
 };
 
+// The frame rates a match plays at: below one frame a second a frame outlasts what was asked for,
+// above a thousand a frame is shorter than anything the game times.
+inline constexpr double MinFps = 1.0;
+inline constexpr double MaxFps = 1000.0;
+
 struct FMatchOptions
 {
     double Seconds = 60.0;
@@ -57,6 +62,11 @@ struct FMatchSummary
     int64 Dashes = 0;
     int64 Jumps = 0;
     int64 AirJumps = 0; // of Jumps, those taken in the air
+
+    // Pickups in the level and those collected, by what they give.
+    int64 PickupsPlaced = 0;
+    int64 HealthPickupsCollected = 0;
+    int64 EnergyPickupsCollected = 0;
 
     // The doctors.
     int64 DoctorsSpawned = 0;

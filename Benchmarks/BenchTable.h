@@ -1,0 +1,17 @@
+// The table that scripts/bench prints: one row per measured thing, filled by the benchmarks as
+// they run and printed once all have finished, so that every figure (and every ratio) in it comes
+// from the same run.
+#pragma once
+#include <string>
+
+namespace BenchTable
+{
+// A whole-frame measurement: wall time per simulated frame at the game's 60 Hz.
+void AddFrameRow(const std::string& Name, double SecondsPerFrame, double PeakRssKiB, double KiBPerDoctor);
+// The record alone: its frame beside the reference's frame.
+void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame);
+// Anything else, as a time per operation.
+void AddOperationRow(const std::string& Name, double SecondsPerOperation);
+// The process's peak resident set so far, in KiB (0 where the system does not say).
+double PeakRssKiB();
+} // namespace BenchTable
