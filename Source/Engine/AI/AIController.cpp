@@ -94,6 +94,10 @@ constexpr int FlowLookAhead = 4;
 // How near the end of a path that stops short of its goal counts as there.
 constexpr float PartialArrival = 25.f;
 constexpr float PartialArrivalWhenBlocked = 150.f;
+// Within this much of its acceptance radius, a walker to an actor heads for a free place round it,
+// this far into the radius.
+constexpr float CloseInDistance = 200.f;
+constexpr float ApproachFraction = 0.75f;
 
 FVector FlatDirection(const FVector& From, const FVector& To)
 {
@@ -303,6 +307,16 @@ bool AAIController::ChooseDirection(const FVector& Goal, FVector& OutDir)
         Route = ERoute::Straight;
         bHasPath = false;
         bPathPartial = false;
+        // Closing in on an actor: toward a free place round it, not into the back of whoever is
+        // there first.
+        if (GoalActor && FlatDistance(Foot, GoalFoot) < MoveAcceptanceRadius + CloseInDistance)
+        {
+            const FVector Place = Nav->OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius);
+            if (Grid.IsStraightWalkable(Foot, Place))
+            {
+                OutDir = FlatDirection(Foot, Place);
+            }
+        }
         return true;
     }
     if (GoalActor)

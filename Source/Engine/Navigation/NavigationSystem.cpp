@@ -334,3 +334,53 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
     const FVector Dir = Out.GetSafeNormal();
     return Dir.IsNearlyZero() ? Desired : Dir;
 }
+
+FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Distance) const
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return Goal;
+    }
+    const FAgent& Me = Agents[static_cast<size_t>(Agent)];
+    const float Bearing = std::atan2(Me.Location.Y - Goal.Y, Me.Location.X - Goal.X);
+    constexpr int Places = 16;
+    const float Step = 2.f * 3.14159265f / static_cast<float>(Places);
+    // Outward from the agent's own bearing, alternating sides.
+    for (int K = 0; K <= Places / 2; ++K)
+    {
+        for (const int Sign : {1, -1})
+        {
+            if (K == 0 && Sign < 0)
+            {
+                continue;
+            }
+            const float Angle = Bearing + static_cast<float>(Sign * K) * Step;
+            const FVector Place(Goal.X + Distance * std::cos(Angle), Goal.Y + Distance * std::sin(Angle), Goal.Z);
+            const int Home = BucketAt(Place);
+            const int HX = Home % BucketsSide, HY = Home / BucketsSide;
+            bool bFree = Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y)) || !Grid.IsBuilt();
+            for (int DY = -1; DY <= 1 && bFree; ++DY)
+            {
+                for (int DX = -1; DX <= 1 && bFree; ++DX)
+                {
+                    const int BX = (HX + DX + BucketsSide) % BucketsSide, BY = (HY + DY + BucketsSide) % BucketsSide;
+                    for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
+                    {
+                        const FAgent& O = Agents[static_cast<size_t>(Other)];
+                        if (Other != Agent && std::fabs(O.Location.Z - Me.Location.Z) <= 150.f &&
+                            std::hypot(O.Location.X - Place.X, O.Location.Y - Place.Y) < Me.Radius + O.Radius)
+                        {
+                            bFree = false;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (bFree)
+            {
+                return Place;
+            }
+        }
+    }
+    return Goal;
+}

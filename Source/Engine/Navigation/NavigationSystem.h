@@ -52,6 +52,12 @@ public:
     // from the agents ahead and pushed off those too close. Standing agents are passed widest.
     FVector Avoid(int Agent, const FVector& Desired) const;
 
+    // A place Distance from Goal, on the floor plan, that no other agent stands on, as near as can
+    // be to the agent's own bearing from the goal: where a walker closing in on a goal that others
+    // crowd heads for, so that arrivals spread round the goal instead of queueing behind each
+    // other. Goal itself when every place round it is taken.
+    FVector OpenApproach(int Agent, const FVector& Goal, float Distance) const;
+
     // Counters for benchmarks and reports.
     uint64 PathQueries = 0;
     uint64 FlowFieldBuilds = 0;

@@ -114,19 +114,10 @@ protected:
                B->GetCapsuleComponent()->GetScaledCapsuleRadius();
     }
 
-    // With more pressing doctors than fit around the player on their straight way in, the bodies of
-    // those in front can hold the others off.
-    enum class EPressers
-    {
-        AllReachThePlayer,
-        SomeMayBeHeldOff,
-    };
-
-    // Every doctor that may press is at the player and is one of the strikers, or (when allowed)
-    // stands against another pressing doctor nearer the player; every other one stands on its own
-    // slot. No body stands inside another.
-    void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing,
-                                  EPressers Pressers = EPressers::AllReachThePlayer)
+    // Every doctor that may press is at the player and is one of the strikers (none is held off
+    // behind the others: they spread round the player); every other one stands on its own slot.
+    // No body stands inside another.
+    void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing)
     {
         std::set<std::string> PressingNames, AtPlayer;
         std::vector<FVector> Spots;
@@ -147,17 +138,7 @@ protected:
                     AtPlayer.insert(D->GetName());
                     continue;
                 }
-                const bool bHeldOff = Pressers == EPressers::SomeMayBeHeldOff &&
-                                      std::any_of(Doctors.begin(), Doctors.end(),
-                                                  [&](const ACharacterDoctor* O)
-                                                  {
-                                                      return O != D &&
-                                                             Record().IsAggressive(O) &&
-                                                             DistanceToPlayer(O) < DistanceToPlayer(D) &&
-                                                             Apart(D, O) <= Contact(D, O) + 1.f;
-                                                  });
-                EXPECT_TRUE(bHeldOff) << D->GetName() << " is " << DistanceToPlayer(D)
-                                      << " from the player and not held off by the crowd";
+                ADD_FAILURE() << D->GetName() << " presses but is " << DistanceToPlayer(D) << " from the player";
                 continue;
             }
             const FVector Spot = BlackboardOf(D)->GetValueAsVector(DoctorAI::PassiveLocationKey);
@@ -200,7 +181,7 @@ TEST_F(DoctorAIIntegrationTest, HardLetsMorePress)
     StepSeconds(8.0);
     const size_t Expected = std::min<size_t>(Record().GetNumAggressive(), Doctors.size());
     const std::set<std::string> Strikers = StrikersOver(4.0);
-    ExpectPressingAndWaiting(Strikers, Expected, EPressers::SomeMayBeHeldOff);
+    ExpectPressingAndWaiting(Strikers, Expected);
     EXPECT_GT(Strikers.size(), 2u) << "no more strike than on easy";
 }
 
