@@ -422,8 +422,10 @@ bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
     const float InvX = DXW != 0.f ? std::fabs(Cs / DXW) : std::numeric_limits<float>::infinity();
     const float InvY = DYW != 0.f ? std::fabs(Cs / DYW) : std::numeric_limits<float>::infinity();
     const float FracX = (A.X - OriginX) / Cs - static_cast<float>(X), FracY = (A.Y - OriginY) / Cs - static_cast<float>(Y);
-    float NextX = (SX > 0 ? 1.f - FracX : FracX) * InvX;
-    float NextY = (SY > 0 ? 1.f - FracY : FracY) * InvY;
+    // (A line along one axis never crosses the other's borders: infinity, never 0 x infinity.)
+    const float Inf = std::numeric_limits<float>::infinity();
+    float NextX = DXW != 0.f ? (SX > 0 ? 1.f - FracX : FracX) * InvX : Inf;
+    float NextY = DYW != 0.f ? (SY > 0 ? 1.f - FracY : FracY) * InvY : Inf;
     for (int Guard = std::abs(LX - X) + std::abs(LY - Y); Guard > 0; --Guard)
     {
         if (NextX < NextY)

@@ -18,6 +18,8 @@ constexpr float PersonalSpace = 30.f;
 // In a dense crowd only this many neighbours are weighed (the nearest buckets first): the
 // collision of the capsules keeps the rest apart.
 constexpr int MaxNeighbours = 16;
+// The second ring of places round a goal, as a share of the first's distance.
+constexpr float ApproachOuterRing = 1.25f;
 } // namespace
 
 void FNavigationSystem::GatherBoxes()
@@ -343,11 +345,13 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
     }
     const FAgent& Me = Agents[static_cast<size_t>(Agent)];
     const float Bearing = std::atan2(Me.Location.Y - Goal.Y, Me.Location.X - Goal.X);
-    constexpr int Places = 16;
+    constexpr int Places = 24;
     const float Step = 2.f * 3.14159265f / static_cast<float>(Places);
-    // Outward from the agent's own bearing, alternating sides.
-    for (int K = 0; K <= Places / 2; ++K)
+    // Outward from the agent's own bearing, alternating sides; on the near ring, then the far.
+    for (int Pass = 0; Pass < 2 * (Places / 2 + 1); ++Pass)
     {
+        const float Ring = Pass < Places / 2 + 1 ? Distance : Distance * ApproachOuterRing;
+        const int K = Pass % (Places / 2 + 1);
         for (const int Sign : {1, -1})
         {
             if (K == 0 && Sign < 0)
@@ -355,7 +359,7 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
                 continue;
             }
             const float Angle = Bearing + static_cast<float>(Sign * K) * Step;
-            const FVector Place(Goal.X + Distance * std::cos(Angle), Goal.Y + Distance * std::sin(Angle), Goal.Z);
+            const FVector Place(Goal.X + Ring * std::cos(Angle), Goal.Y + Ring * std::sin(Angle), Goal.Z);
             const int Home = BucketAt(Place);
             const int HX = Home % BucketsSide, HY = Home / BucketsSide;
             bool bFree = Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y)) || !Grid.IsBuilt();
