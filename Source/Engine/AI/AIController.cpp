@@ -392,10 +392,12 @@ void AAIController::GetPathPoints(std::vector<FVector>& Out) const
     {
         return;
     }
+    const AActor* GoalActor = bMoveToActor ? MoveGoalActor.Get() : nullptr;
+    const FVector GoalFoot = GoalActor ? FNavigationSystem::FootLocation(*GoalActor) : Goal;
     switch (Route)
     {
     case ERoute::Straight:
-        Out.push_back(Goal);
+        Out.push_back(GoalFoot);
         return;
     case ERoute::Path:
         Out.assign(PathPoints.begin() + static_cast<std::ptrdiff_t>(std::min(PathIndex, PathPoints.size())),
@@ -405,7 +407,6 @@ void AAIController::GetPathPoints(std::vector<FVector>& Out) const
         break;
     }
     FNavigationSystem* Nav = GetWorld() ? GetWorld()->GetNavigationSystem() : nullptr;
-    const AActor* GoalActor = MoveGoalActor.Get();
     if (!Nav || !GoalActor)
     {
         return;
@@ -424,7 +425,7 @@ void AAIController::GetPathPoints(std::vector<FVector>& Out) const
         Cells.push_back(Cell);
     }
     Nav->GetGrid().SmoothPath(Foot, Cells, Out);
-    Out.push_back(Goal);
+    Out.push_back(GoalFoot);
 }
 
 void AAIController::EndMove(EPathFollowingResult Result)

@@ -53,8 +53,9 @@ class AAIController : public AController
     uint32 GetCurrentMoveRequestID() const { return MoveRequestID; }
     // Told of every move that ends after being under way; the default tells the brain.
     virtual void OnMoveCompleted(uint32 RequestID, EPathFollowingResult Result);
-    // The points the move under way still walks through, the goal (or the nearest place to it)
-    // last; empty when no move is under way. For showing paths, not for every frame.
+    // The points the move under way still walks through, on the walkable surface (at foot
+    // height), the goal (or the nearest place to it) last; empty when no move is under way. For
+    // showing paths, not for every frame.
     void GetPathPoints(std::vector<FVector>& Out) const;
     // Set when the move under way ends short of its goal, which cannot be reached.
     bool IsPathPartial() const { return bPathPartial; }

@@ -114,6 +114,7 @@ struct FRunArgs
     double Fps = 60.0;
     std::string ReplayPath;
     bool bJson = false;
+    std::string Debug;
 };
 
 // A bar on the terminal, only once the run has lasted a second of wall time.
@@ -183,6 +184,12 @@ int Run(const FRunArgs& Args, const FConsole& Console)
     }
     Options.bPlayerChosen = !Args.Player.empty();
     Options.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
+    Options.bDebugPaths = Args.Debug == "paths";
+    if (Options.bDebugPaths && Args.ReplayPath.empty())
+    {
+        Console.Err << "palecrest: --debug paths adds the doctors' paths to the replay: give --replay FILE too\n";
+        return ExitUsage;
+    }
     if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())
     {
         Console.Err << "palecrest: " << Problem << "\n";
@@ -499,6 +506,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
     RunCommand->add_option("--replay", RunArgs.ReplayPath, "Write one JSON line per frame to this file");
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
+    RunCommand->add_option("--debug", RunArgs.Debug, "paths: each moving doctor's path in the replay")
+        ->check(CLI::IsMember({"paths"}));
 
     std::string CheckPath;
     CLI::App* CheckCommand = App.add_subcommand("check", "Validate a level file and print what it holds.");

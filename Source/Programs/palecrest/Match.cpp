@@ -2,6 +2,7 @@
 
 #include "palecrest/GameProbes.h"
 
+#include "AI/AIController.h"
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
@@ -429,6 +430,29 @@ private:
         bWasAirJumping = bAirJumping;
     }
 
+    // The points an AI pawn's move still walks through, when it has one under way.
+    void AddPath(const AActor& Actor, Json& Out)
+    {
+        const auto* Pawn = Cast<APawn>(&Actor);
+        const auto* AI = Pawn ? Cast<AAIController>(Pawn->GetController()) : nullptr;
+        if (!AI)
+        {
+            return;
+        }
+        AI->GetPathPoints(PathScratch);
+        if (PathScratch.empty())
+        {
+            return;
+        }
+        Json Path = Json::array();
+        for (const FVector& P : PathScratch)
+        {
+            Path.push_back(VectorJson(P));
+        }
+        Out["path"] = std::move(Path);
+    }
+    std::vector<FVector> PathScratch;
+
     void WriteReplayFrame()
     {
         if (!Replay)
@@ -457,6 +481,10 @@ private:
             if (GameProbes::AnimInstance(Actor))
             {
                 A["flags"] = GameProbes::RaisedAnimFlags(Actor);
+            }
+            if (Options.bDebugPaths)
+            {
+                AddPath(*Actor, A);
             }
             Actors.push_back(std::move(A));
         }

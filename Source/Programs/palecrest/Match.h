@@ -30,6 +30,8 @@ struct FMatchOptions
     EPlayerDriver Player = EPlayerDriver::Auto;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
     double Fps = 60.0;
+    // The replay gives each moving AI pawn its "path": the points it still walks through.
+    bool bDebugPaths = false;
 };
 
 struct FMatchSummary
