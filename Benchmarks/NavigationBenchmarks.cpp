@@ -57,16 +57,16 @@ std::vector<FBoxSpec> ArenaBoxes()
 // 100 m by 100 m: a floor, walls round it, rows of pillars, platforms with ramps, and screens.
 std::vector<FBoxSpec> LargeLevelBoxes()
 {
-    std::vector<FBoxSpec> Boxes{Box({0.f, 0.f, -50.f}, {5000.f, 5000.f, 50.f}),
-                                  Box({0.f, 5050.f, 200.f}, {5100.f, 50.f, 200.f}),
-                                  Box({0.f, -5050.f, 200.f}, {5100.f, 50.f, 200.f}),
-                                  Box({5050.f, 0.f, 200.f}, {50.f, 5000.f, 200.f}),
-                                  Box({-5050.f, 0.f, 200.f}, {50.f, 5000.f, 200.f})};
+    std::vector<FBoxSpec> Boxes{
+        Box({0.f, 0.f, -50.f}, {5000.f, 5000.f, 50.f}), Box({0.f, 5050.f, 200.f}, {5100.f, 50.f, 200.f}),
+        Box({0.f, -5050.f, 200.f}, {5100.f, 50.f, 200.f}), Box({5050.f, 0.f, 200.f}, {50.f, 5000.f, 200.f}),
+        Box({-5050.f, 0.f, 200.f}, {50.f, 5000.f, 200.f})};
     for (int I = 0; I < 8; ++I)
     {
         for (int J = 0; J < 8; ++J)
         {
-            const float X = -4000.f + 1100.f * static_cast<float>(I), Y = -4000.f + 1100.f * static_cast<float>(J);
+            const float X = -4000.f + 1100.f * static_cast<float>(I),
+                        Y = -4000.f + 1100.f * static_cast<float>(J);
             if ((I + J) % 3 == 0)
             {
                 Boxes.push_back(Box({X, Y, 60.f}, {250.f, 250.f, 60.f}));
@@ -74,7 +74,8 @@ std::vector<FBoxSpec> LargeLevelBoxes()
             }
             else if ((I + J) % 3 == 1)
             {
-                Boxes.push_back(Box({X, Y, 150.f}, {40.f, 300.f, 150.f}, {0.f, 30.f * static_cast<float>(I), 0.f}));
+                Boxes.push_back(
+                    Box({X, Y, 150.f}, {40.f, 300.f, 150.f}, {0.f, 30.f * static_cast<float>(I), 0.f}));
             }
             else
             {
@@ -108,7 +109,8 @@ void BM_NavPathQuery(benchmark::State& State)
     std::vector<int> Cells;
     std::vector<FVector> Points;
     uint32 Seed = 1;
-    auto Next = [&Seed] {
+    auto Next = [&Seed]
+    {
         Seed = Seed * 1664525u + 1013904223u;
         return static_cast<float>(Seed >> 8) / static_cast<float>(1u << 24) * 9000.f - 4500.f;
     };
@@ -127,7 +129,8 @@ void BM_NavPathQuery(benchmark::State& State)
     }
     State.SetItemsProcessed(State.iterations());
     State.counters["cells_per_path"] = static_cast<double>(Length) / static_cast<double>(State.iterations());
-    State.counters["cells_searched"] = static_cast<double>(Expanded) / static_cast<double>(State.iterations());
+    State.counters["cells_searched"] =
+        static_cast<double>(Expanded) / static_cast<double>(State.iterations());
 }
 BENCHMARK(BM_NavPathQuery)->Unit(benchmark::kMicrosecond);
 
@@ -143,7 +146,8 @@ void BM_NavigationCrowd(benchmark::State& State)
     for (const FBoxSpec& B : ArenaBoxes())
     {
         const FVector Extent = B.Extent;
-        Always.CustomPreSpawnInitalization = [Extent](AActor* A) { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
+        Always.CustomPreSpawnInitalization = [Extent](AActor* A)
+        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
         World.SpawnActor<ABlockingBox>(B.Center, B.Rotation, Always);
     }
     Always.CustomPreSpawnInitalization = nullptr;
@@ -198,7 +202,8 @@ void BM_NavigationCrowd(benchmark::State& State)
                     }
                     if (Cell != FNavGrid::NoCell)
                     {
-                        Dir = FVector(Grid.CellPoint(Cell).X - A.At.X, Grid.CellPoint(Cell).Y - A.At.Y, 0.f).GetSafeNormal();
+                        Dir = FVector(Grid.CellPoint(Cell).X - A.At.X, Grid.CellPoint(Cell).Y - A.At.Y, 0.f)
+                                  .GetSafeNormal();
                     }
                 }
             }

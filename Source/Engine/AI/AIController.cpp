@@ -104,7 +104,10 @@ FVector FlatDirection(const FVector& From, const FVector& To)
     return FVector(To.X - From.X, To.Y - From.Y, 0.f).GetSafeNormal();
 }
 
-float FlatDistance(const FVector& A, const FVector& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+float FlatDistance(const FVector& A, const FVector& B)
+{
+    return std::hypot(A.X - B.X, A.Y - B.Y);
+}
 } // namespace
 
 EPathFollowingRequestResult AAIController::MoveToLocation(const FVector& Dest, float AcceptanceRadius)
@@ -280,13 +283,15 @@ AAIController::EStep AAIController::StepMove()
 bool AAIController::NeedsRepath(const FVector& Goal, const FVector& Foot) const
 {
     const FNavigationSystem* Nav = GetWorld()->GetNavigationSystem();
-    if (!bHasPath || PathGridVersion != Nav->GetGridVersion() || FlatDistance(Goal, PathGoal) > RepathDistance)
+    if (!bHasPath || PathGridVersion != Nav->GetGridVersion() ||
+        FlatDistance(Goal, PathGoal) > RepathDistance)
     {
         return true;
     }
     // Blocked: made again, unless it is already as near as a goal out of reach can be.
     return NoProgressTime > StuckSeconds &&
-           !(bPathPartial && !PathPoints.empty() && FlatDistance(Foot, PathPoints.back()) <= PartialArrivalWhenBlocked);
+           !(bPathPartial && !PathPoints.empty() &&
+             FlatDistance(Foot, PathPoints.back()) <= PartialArrivalWhenBlocked);
 }
 
 bool AAIController::ChooseDirection(const FVector& Goal, FVector& OutDir)
@@ -311,7 +316,8 @@ bool AAIController::ChooseDirection(const FVector& Goal, FVector& OutDir)
         // there first.
         if (GoalActor && FlatDistance(Foot, GoalFoot) < MoveAcceptanceRadius + CloseInDistance)
         {
-            const FVector Place = Nav->OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius);
+            const FVector Place =
+                Nav->OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius);
             if (Grid.IsStraightWalkable(Foot, Place))
             {
                 OutDir = FlatDirection(Foot, Place);

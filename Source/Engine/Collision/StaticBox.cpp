@@ -64,13 +64,15 @@ FVector FStaticBox::ClosestPoint(const FVector& P) const
     return ToWorld(*this, ClampLocal(ToLocal(*this, P), Extent));
 }
 
-float FStaticBox::ClosestToSegment(const FVector& A, const FVector& B, FVector& OnSegment, FVector& OnBox) const
+float FStaticBox::ClosestToSegment(const FVector& A, const FVector& B, FVector& OnSegment,
+                                   FVector& OnBox) const
 {
     // The distance from a point moving along the segment to a convex set is convex in the
     // segment parameter, so a ternary search finds its minimum; it runs in the box's own frame.
     const FVector L0 = ToLocal(*this, A);
     const FVector Dir = ToLocal(*this, B) - L0;
-    auto DistSq = [&](float T) {
+    auto DistSq = [&](float T)
+    {
         const FVector L = L0 + Dir * T;
         return (L - ClampLocal(L, Extent)).SizeSquared();
     };

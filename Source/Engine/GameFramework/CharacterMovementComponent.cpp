@@ -60,7 +60,8 @@ void ResolvePawns(FVector& Loc, FVector& Velocity, const FVector& StepDelta, flo
 
 // The way out sideways for a capsule whose axis runs through the box: across the side face that
 // needs the shortest push. Returns the horizontal direction, with the push length.
-FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, float R, float WalkableZ, float& OutPush)
+FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, float R, float WalkableZ,
+                 float& OutPush)
 {
     FVector Best(1.f, 0.f, 0.f);
     OutPush = -1.f;
@@ -211,8 +212,8 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
         float NewZ = Loc.Z + StepDelta.Z;
         if (State.Mode == MOVE_Falling && StepDelta.Z <= 0.f)
         {
-            if (const FStaticBox* Floor = FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f,
-                                                    OldBottom - (NewZ - H), FloorZ))
+            if (const FStaticBox* Floor =
+                    FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, OldBottom - (NewZ - H), FloorZ))
             {
                 NewZ = FloorZ + H;
                 Result.bLanded = true;
@@ -260,9 +261,15 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
 
 IMPLEMENT_CLASS(UPawnMovementComponent, EnginePackage) {}
 
-UPawnMovementComponent::UPawnMovementComponent() { PrimaryComponentTick.bCanEverTick = true; }
+UPawnMovementComponent::UPawnMovementComponent()
+{
+    PrimaryComponentTick.bCanEverTick = true;
+}
 
-void UPawnMovementComponent::AddInputVector(const FVector& WorldVector, bool /*bForce*/) { PendingInput += WorldVector; }
+void UPawnMovementComponent::AddInputVector(const FVector& WorldVector, bool /*bForce*/)
+{
+    PendingInput += WorldVector;
+}
 
 FVector UPawnMovementComponent::ConsumeInputVector()
 {
@@ -273,23 +280,34 @@ FVector UPawnMovementComponent::ConsumeInputVector()
 
 IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
 {
-    C.Property("MaxAcceleration", &UCharacterMovementComponent::MaxAcceleration, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("MaxWalkSpeed", &UCharacterMovementComponent::MaxWalkSpeed, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("JumpZVelocity", &UCharacterMovementComponent::JumpZVelocity, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("AirControl", &UCharacterMovementComponent::AirControl, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("GravityScale", &UCharacterMovementComponent::GravityScale, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("MaxAcceleration", &UCharacterMovementComponent::MaxAcceleration, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("MaxWalkSpeed", &UCharacterMovementComponent::MaxWalkSpeed, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("JumpZVelocity", &UCharacterMovementComponent::JumpZVelocity, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("AirControl", &UCharacterMovementComponent::AirControl, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("GravityScale", &UCharacterMovementComponent::GravityScale, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
     C.Property("bOrientRotationToMovement", &UCharacterMovementComponent::bOrientRotationToMovement,
                EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("RotationRate", &UCharacterMovementComponent::RotationRate, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("Velocity", &UCharacterMovementComponent::Velocity, EEditAccess::None, EScriptAccess::ReadWrite);
-    C.Property("MaxStepHeight", &UCharacterMovementComponent::MaxStepHeight, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("RotationRate", &UCharacterMovementComponent::RotationRate, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("Velocity", &UCharacterMovementComponent::Velocity, EEditAccess::None,
+               EScriptAccess::ReadWrite);
+    C.Property("MaxStepHeight", &UCharacterMovementComponent::MaxStepHeight, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
     C.Property("WalkableFloorAngle", &UCharacterMovementComponent::WalkableFloorAngle, EEditAccess::Anywhere,
                EScriptAccess::ReadWrite);
 }
 
 UCharacterMovementComponent::UCharacterMovementComponent() = default;
 
-ACharacter* UCharacterMovementComponent::GetCharacterOwner() const { return dynamic_cast<ACharacter*>(GetOwner()); }
+ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
+{
+    return dynamic_cast<ACharacter*>(GetOwner());
+}
 
 float UCharacterMovementComponent::GetGravityZ() const
 {
@@ -360,7 +378,8 @@ void UCharacterMovementComponent::CalcWalkingVelocity(const FVector& Input, floa
         {
             // Above the top speed (after a launch or a dash) the character slows by braking, it
             // is not cut down at once.
-            const float Allowed = SpeedBefore > Cap ? std::max(Cap, SpeedBefore - BrakingDecelerationWalking * DeltaTime) : Cap;
+            const float Allowed =
+                SpeedBefore > Cap ? std::max(Cap, SpeedBefore - BrakingDecelerationWalking * DeltaTime) : Cap;
             V = V.GetSafeNormal() * std::min(Speed, Allowed);
         }
     }
@@ -411,7 +430,8 @@ CharacterMotion::FRules UCharacterMovementComponent::GetRules() const
 }
 
 CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCapsuleComponent& Capsule,
-                                                                         const FVector& From, const FVector& Delta)
+                                                                       const FVector& From,
+                                                                       const FVector& Delta)
 {
     NearbyBoxes.clear();
     NearbyPawns.clear();
@@ -428,7 +448,8 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     // Reach of this frame's move: the horizontal travel plus the radius, and the vertical travel
     // with a step up or a snap down a slope. Written so that a non-finite position is rejected.
     const float Reach = Travel + R + 1.f;
-    const float Low = From.Z - H - std::max(FloorSnapDistance, Travel + StepUp) + std::min(0.f, Delta.Z) - 1.f;
+    const float Low =
+        From.Z - H - std::max(FloorSnapDistance, Travel + StepUp) + std::min(0.f, Delta.Z) - 1.f;
     const float High = From.Z + H + StepUp + std::max(0.f, Delta.Z) + 1.f;
     World.GetStaticShapes().QueryBounds(FVector(From.X - Reach, From.Y - Reach, Low),
                                         FVector(From.X + Reach, From.Y + Reach, High), NearbyShapes);
@@ -482,7 +503,8 @@ void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
     }
     CharacterMotion::FState State{Character->GetActorLocation(), Velocity, MovementMode};
     const CharacterMotion::FWorldQuery Nearby = GatherNearby(*Capsule, State.Location, Velocity * DeltaTime);
-    const CharacterMotion::FShape Shape{Capsule->GetScaledCapsuleRadius(), Capsule->GetScaledCapsuleHalfHeight()};
+    const CharacterMotion::FShape Shape{Capsule->GetScaledCapsuleRadius(),
+                                        Capsule->GetScaledCapsuleHalfHeight()};
     const CharacterMotion::FMoveResult Result =
         CharacterMotion::MoveAndCollide(State, DeltaTime, Shape, GetRules(), Nearby);
     Velocity = State.Velocity;

@@ -155,7 +155,7 @@ private:
     void OrientToMovement(const FVector& Input, float DeltaTime);
     // What the world holds within reach of this frame's move, into the scratch lists.
     CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule, const FVector& From,
-                                                const FVector& Delta);
+                                              const FVector& Delta);
 
     // Kept between frames so that a move allocates nothing once they have grown.
     std::vector<const FStaticShape*> NearbyShapes;

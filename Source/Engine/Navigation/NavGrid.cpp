@@ -87,8 +87,10 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
         return;
     }
     const float Cs = Config.CellSize;
-    auto ClampX = [&](float V) { return std::clamp(static_cast<int>(std::floor((V - OriginX) / Cs)), 0, Width - 1); };
-    auto ClampY = [&](float V) { return std::clamp(static_cast<int>(std::floor((V - OriginY) / Cs)), 0, Height - 1); };
+    auto ClampX = [&](float V)
+    { return std::clamp(static_cast<int>(std::floor((V - OriginX) / Cs)), 0, Width - 1); };
+    auto ClampY = [&](float V)
+    { return std::clamp(static_cast<int>(std::floor((V - OriginY) / Cs)), 0, Height - 1); };
     if (!(Min.X <= Max.X) || !(Min.Y <= Max.Y))
     {
         return;
@@ -133,8 +135,8 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
                 {
                     const float CX = OriginX + (static_cast<float>(X) + 0.5f) * Cs;
                     const float CY = OriginY + (static_cast<float>(Y) + 0.5f) * Cs;
-                    if (CX >= B.BoundsMin.X && CX <= B.BoundsMax.X && CY >= B.BoundsMin.Y && CY <= B.BoundsMax.Y &&
-                        B.BoundsMax.Z > Top[CellIndex(X, Y)])
+                    if (CX >= B.BoundsMin.X && CX <= B.BoundsMax.X && CY >= B.BoundsMin.Y &&
+                        CY <= B.BoundsMax.Y && B.BoundsMax.Z > Top[CellIndex(X, Y)])
                     {
                         Top[CellIndex(X, Y)] = B.BoundsMax.Z;
                         Standable[CellIndex(X, Y)] = bWalkableTop ? 1 : 0;
@@ -234,8 +236,10 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                 }
                 for (int Reach = 2; Reach <= DropReach; ++Reach)
                 {
-                    const int FX = X + NavGridDetail::DX[Dir] * Reach, FY = Y + NavGridDetail::DY[Dir] * Reach;
-                    if (FX >= 0 && FY >= 0 && FX < Width && FY < Height && IsStep(C, CellIndex(FX, FY), Dir, Reach))
+                    const int FX = X + NavGridDetail::DX[Dir] * Reach,
+                              FY = Y + NavGridDetail::DY[Dir] * Reach;
+                    if (FX >= 0 && FY >= 0 && FX < Width && FY < Height &&
+                        IsStep(C, CellIndex(FX, FY), Dir, Reach))
                     {
                         Masks[Reach - 1] = static_cast<uint8>(Masks[Reach - 1] | (1u << Dir));
                     }
@@ -301,7 +305,8 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
         {
             // No cutting corners: both cells beside the diagonal must be walkable too.
             const int X = From % Width, Y = From / Width;
-            if (!Walkable[CellIndex(X + NavGridDetail::DX[Dir], Y)] || !Walkable[CellIndex(X, Y + NavGridDetail::DY[Dir])])
+            if (!Walkable[CellIndex(X + NavGridDetail::DX[Dir], Y)] ||
+                !Walkable[CellIndex(X, Y + NavGridDetail::DY[Dir])])
             {
                 return false;
             }
@@ -331,7 +336,8 @@ int FNavGrid::CellAt(float X, float Y) const
     {
         return NoCell;
     }
-    const float FX = std::floor((X - OriginX) / Config.CellSize), FY = std::floor((Y - OriginY) / Config.CellSize);
+    const float FX = std::floor((X - OriginX) / Config.CellSize),
+                FY = std::floor((Y - OriginY) / Config.CellSize);
     // Written so that NaN is refused too.
     if (!(FX >= 0.f && FY >= 0.f && FX < static_cast<float>(Width) && FY < static_cast<float>(Height)))
     {
@@ -355,9 +361,14 @@ int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint3
         return NoCell;
     }
     const float Cs = Config.CellSize;
-    const int CX = std::clamp(static_cast<int>(std::floor((std::clamp(Point.X, OriginX, OriginX + Width * Cs) - OriginX) / Cs)), 0, Width - 1);
-    const int CY = std::clamp(static_cast<int>(std::floor((std::clamp(Point.Y, OriginY, OriginY + Height * Cs) - OriginY) / Cs)), 0, Height - 1);
-    const int MaxRing = std::min(std::max(Width, Height), static_cast<int>(std::ceil(std::max(0.f, MaxDistance) / Cs)) + 1);
+    const int CX = std::clamp(
+        static_cast<int>(std::floor((std::clamp(Point.X, OriginX, OriginX + Width * Cs) - OriginX) / Cs)), 0,
+        Width - 1);
+    const int CY = std::clamp(
+        static_cast<int>(std::floor((std::clamp(Point.Y, OriginY, OriginY + Height * Cs) - OriginY) / Cs)), 0,
+        Height - 1);
+    const int MaxRing =
+        std::min(std::max(Width, Height), static_cast<int>(std::ceil(std::max(0.f, MaxDistance) / Cs)) + 1);
     int Best = NoCell;
     float BestScore = 0.f;
     int FoundRing = -1;
@@ -421,7 +432,8 @@ bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
     const int SX = DXW > 0.f ? 1 : -1, SY = DYW > 0.f ? 1 : -1;
     const float InvX = DXW != 0.f ? std::fabs(Cs / DXW) : std::numeric_limits<float>::infinity();
     const float InvY = DYW != 0.f ? std::fabs(Cs / DYW) : std::numeric_limits<float>::infinity();
-    const float FracX = (A.X - OriginX) / Cs - static_cast<float>(X), FracY = (A.Y - OriginY) / Cs - static_cast<float>(Y);
+    const float FracX = (A.X - OriginX) / Cs - static_cast<float>(X),
+                FracY = (A.Y - OriginY) / Cs - static_cast<float>(Y);
     // (A line along one axis never crosses the other's borders: infinity, never 0 x infinity.)
     const float Inf = std::numeric_limits<float>::infinity();
     float NextX = DXW != 0.f ? (SX > 0 ? 1.f - FracX : FracX) * InvX : Inf;
@@ -509,19 +521,21 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             Best = Cur;
             BestH = CurH;
         }
-        ForEachStepFrom(Cur, [&](int Next, uint32 Cost) {
-            const uint32 G = SearchCost[Cur] + Cost;
-            if (SearchStamp[Next] == Stamp && SearchCost[Next] <= G)
-            {
-                return;
-            }
-            SearchStamp[Next] = Stamp;
-            SearchCost[Next] = G;
-            SearchParent[Next] = Cur;
-            const uint32 NextH = H(Next);
-            Open.push_back({G + NextH, NextH, Order++, Next});
-            std::push_heap(Open.begin(), Open.end(), std::greater<>());
-        });
+        ForEachStepFrom(Cur,
+                        [&](int Next, uint32 Cost)
+                        {
+                            const uint32 G = SearchCost[Cur] + Cost;
+                            if (SearchStamp[Next] == Stamp && SearchCost[Next] <= G)
+                            {
+                                return;
+                            }
+                            SearchStamp[Next] = Stamp;
+                            SearchCost[Next] = G;
+                            SearchParent[Next] = Cur;
+                            const uint32 NextH = H(Next);
+                            Open.push_back({G + NextH, NextH, Order++, Next});
+                            std::push_heap(Open.begin(), Open.end(), std::greater<>());
+                        });
     }
     bPartial = bPartial || Best != Goal;
     for (int C = Best; C != NoCell; C = SearchParent[C])
@@ -532,7 +546,8 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
     return true;
 }
 
-void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells, std::vector<FVector>& OutPoints) const
+void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells,
+                          std::vector<FVector>& OutPoints) const
 {
     OutPoints.clear();
     FVector At = From;
@@ -577,7 +592,8 @@ void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
 {
     const size_t Ring = Search.Buckets.size();
     std::vector<uint32>& Cost = Search.Cost;
-    auto Settled = [&] {
+    auto Settled = [&]
+    {
         const uint32 C = Cell >= 0 && Cell < NumCells() ? Cost[static_cast<size_t>(Cell)] : Unreached;
         return C != Unreached && C < Search.Current;
     };
@@ -593,15 +609,17 @@ void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
             {
                 continue; // reached more cheaply since
             }
-            ForEachStepInto(Cur, [&](int Prev, uint32 Step) {
-                const uint32 C = Now + Step;
-                if (C < Cost[static_cast<size_t>(Prev)])
-                {
-                    Cost[static_cast<size_t>(Prev)] = C;
-                    Search.Buckets[C % Ring].push_back(Prev);
-                    ++Search.Pending;
-                }
-            });
+            ForEachStepInto(Cur,
+                            [&](int Prev, uint32 Step)
+                            {
+                                const uint32 C = Now + Step;
+                                if (C < Cost[static_cast<size_t>(Prev)])
+                                {
+                                    Cost[static_cast<size_t>(Prev)] = C;
+                                    Search.Buckets[C % Ring].push_back(Prev);
+                                    ++Search.Pending;
+                                }
+                            });
         }
         Bucket.clear();
         ++Search.Current;
@@ -622,12 +640,14 @@ int FNavGrid::NextFlowCell(int Cell, std::span<const uint32> Cost) const
     }
     int Best = NoCell;
     uint32 BestCost = Unreached;
-    ForEachStepFrom(Cell, [&](int Next, uint32 Step) {
-        if (Cost[Next] != Unreached && Cost[Next] + Step < BestCost)
-        {
-            BestCost = Cost[Next] + Step;
-            Best = Next;
-        }
-    });
+    ForEachStepFrom(Cell,
+                    [&](int Next, uint32 Step)
+                    {
+                        if (Cost[Next] != Unreached && Cost[Next] + Step < BestCost)
+                        {
+                            BestCost = Cost[Next] + Step;
+                            Best = Next;
+                        }
+                    });
     return Best;
 }

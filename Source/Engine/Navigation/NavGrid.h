@@ -108,7 +108,10 @@ private:
     bool IsStep(int From, int To, int Dir, int Reach) const;
     uint32 StepCost(int From, int Dir, int Reach) const
     {
-        return (Steps[static_cast<size_t>(From) * static_cast<size_t>(DropReach) + static_cast<size_t>(Reach - 1)] >> Dir & 1u)
+        return (Steps[static_cast<size_t>(From) * static_cast<size_t>(DropReach) +
+                      static_cast<size_t>(Reach - 1)] >>
+                    Dir &
+                1u)
                    ? (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach)
                    : 0u;
     }

@@ -28,7 +28,8 @@ void FNavigationSystem::GatherBoxes()
     for (const FStaticShape& S : World.GetStaticShapes().GetShapes())
     {
         // What characters collide with: boxes that block the pawn channel.
-        if (S.Shape.Kind == FWorldShape::EKind::Box && S.Component->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
+        if (S.Shape.Kind == FWorldShape::EKind::Box &&
+            S.Component->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
         {
             Boxes.push_back(MakeStaticBox(S.Shape, S.Owner));
         }
@@ -116,9 +117,10 @@ const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal
         }
     }
     // Let go of fields whose goal is gone or that nobody uses any more.
-    std::erase_if(FlowFields, [&](const FFlowField& F) {
-        return &F != Field && (!F.Goal.Get() || F.LastUsedFrame + FlowFieldKeepFrames < Frame);
-    });
+    std::erase_if(FlowFields,
+                  [&](const FFlowField& F) {
+                      return &F != Field && (!F.Goal.Get() || F.LastUsedFrame + FlowFieldKeepFrames < Frame);
+                  });
     for (FFlowField& F : FlowFields)
     {
         if (F.Goal == Key)
@@ -153,7 +155,8 @@ const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal
     return &Field->Search.Cost;
 }
 
-bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints, bool& bPartial)
+bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints,
+                                 bool& bPartial)
 {
     EnsureBuilt();
     OutPoints.clear();
@@ -198,7 +201,8 @@ int FNavigationSystem::BucketAt(const FVector& Location) const
     const float FX = std::floor(FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f));
     const float FY = std::floor(FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f));
     const int X = FX == FX ? static_cast<int>(FX) : 0, Y = FY == FY ? static_cast<int>(FY) : 0;
-    const int WX = ((X % BucketsSide) + BucketsSide) % BucketsSide, WY = ((Y % BucketsSide) + BucketsSide) % BucketsSide;
+    const int WX = ((X % BucketsSide) + BucketsSide) % BucketsSide,
+              WY = ((Y % BucketsSide) + BucketsSide) % BucketsSide;
     return WY * BucketsSide + WX;
 }
 
@@ -246,7 +250,8 @@ int FNavigationSystem::AddAgent(float Radius)
 
 void FNavigationSystem::RemoveAgent(int Agent)
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
     {
         return;
     }
@@ -257,7 +262,8 @@ void FNavigationSystem::RemoveAgent(int Agent)
 
 void FNavigationSystem::UpdateAgent(int Agent, const FVector& Location, const FVector& Velocity, bool bMoving)
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
     {
         return;
     }
@@ -270,7 +276,8 @@ void FNavigationSystem::UpdateAgent(int Agent, const FVector& Location, const FV
 
 FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
     {
         return Desired;
     }
@@ -282,7 +289,8 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
     const int HX = Home % BucketsSide, HY = Home / BucketsSide;
     int Weighed = 0;
     // The agent's own bucket first, then the eight round it.
-    static constexpr int Order[9][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static constexpr int Order[9][2] = {{0, 0}, {1, 0},  {-1, 0}, {0, 1},  {0, -1},
+                                        {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     for (const auto& Offset : Order)
     {
         {
@@ -299,7 +307,8 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
                 // Only those whose heights overlap (one on a platform does not bar one below), and
                 // near: a bucket also holds agents a whole lay of buckets away.
                 const float Dist = Rel.Size2D();
-                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f || !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
+                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f ||
+                    !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
                 {
                     continue;
                 }
@@ -311,7 +320,8 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
                 if (Dist < Room)
                 {
                     // Too close: apart, the lower-numbered one to the left when they coincide.
-                    const FVector Away = Dist > 1e-3f ? Rel * (-1.f / Dist) : (Other < Agent ? Left * -1.f : Left);
+                    const FVector Away =
+                        Dist > 1e-3f ? Rel * (-1.f / Dist) : (Other < Agent ? Left * -1.f : Left);
                     Push += Away * ((Room - Dist) / Room);
                 }
                 const float Ahead = FVector::Dot(Rel, Desired);
@@ -339,7 +349,8 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
 
 FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Distance) const
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() || !Agents[static_cast<size_t>(Agent)].bActive)
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
     {
         return Goal;
     }
@@ -367,7 +378,8 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
             {
                 for (int DX = -1; DX <= 1 && bFree; ++DX)
                 {
-                    const int BX = (HX + DX + BucketsSide) % BucketsSide, BY = (HY + DY + BucketsSide) % BucketsSide;
+                    const int BX = (HX + DX + BucketsSide) % BucketsSide,
+                              BY = (HY + DY + BucketsSide) % BucketsSide;
                     for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
                     {
                         const FAgent& O = Agents[static_cast<size_t>(Other)];

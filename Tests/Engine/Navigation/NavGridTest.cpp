@@ -18,7 +18,10 @@ FStaticBox Box(const FVector& Center, const FVector& Extent, const FRotator& Rot
 }
 
 // A 40 m square floor with its top at Z = 0.
-std::vector<FStaticBox> Floor() { return {Box({0.f, 0.f, -50.f}, {2000.f, 2000.f, 50.f})}; }
+std::vector<FStaticBox> Floor()
+{
+    return {Box({0.f, 0.f, -50.f}, {2000.f, 2000.f, 50.f})};
+}
 
 // A platform 120 high at (0, 0), 600 square, with or without a ramp up its west side.
 std::vector<FStaticBox> Platform(bool bRamp)
@@ -49,7 +52,8 @@ protected:
         FVector At = Grid.CellPoint(Start);
         for (const FVector& P : Points)
         {
-            EXPECT_TRUE(Grid.IsStraightWalkable(At, P)) << "from " << At.X << "," << At.Y << " to " << P.X << "," << P.Y;
+            EXPECT_TRUE(Grid.IsStraightWalkable(At, P))
+                << "from " << At.X << "," << At.Y << " to " << P.X << "," << P.Y;
             At = P;
         }
         return Points;
@@ -89,8 +93,8 @@ TEST_F(NavGridTest, AGoalOffTheWalkableSurfaceGivesTheNearestReachablePlace)
         std::vector<FStaticBox> Boxes;
         FVector Goal;
         bool bPartial;
-        float EndZ;            // the height the path ends at
-        float EndFromGoalMax;  // how far on the floor plan the end lies from the goal
+        float EndZ;           // the height the path ends at
+        float EndFromGoalMax; // how far on the floor plan the end lies from the goal
     };
     std::vector<FStaticBox> Wall = Floor();
     Wall.push_back(Box({500.f, 0.f, 150.f}, {100.f, 1000.f, 150.f})); // X 400 to 600
@@ -121,10 +125,11 @@ TEST_F(NavGridTest, StepsRampsAndLedgesJoinCellsTheWayACharacterMoves)
 {
     // West to east: a 40 cm step, a 60 cm step, then a 60 cm drop back to the floor.
     std::vector<FStaticBox> Boxes = Floor();
-    Boxes.push_back(Box({0.f, 0.f, 20.f}, {300.f, 1000.f, 20.f}));    // top 40, X -300 to 300
-    Boxes.push_back(Box({400.f, 0.f, 50.f}, {100.f, 1000.f, 50.f}));  // top 100, X 300 to 500
+    Boxes.push_back(Box({0.f, 0.f, 20.f}, {300.f, 1000.f, 20.f}));   // top 40, X -300 to 300
+    Boxes.push_back(Box({400.f, 0.f, 50.f}, {100.f, 1000.f, 50.f})); // top 100, X 300 to 500
     Build(Boxes);
-    const FVector Floor0(-600.f, 0.f, 0.f), Step40(0.f, 0.f, 40.f), Step100(400.f, 0.f, 100.f), East(800.f, 0.f, 0.f);
+    const FVector Floor0(-600.f, 0.f, 0.f), Step40(0.f, 0.f, 40.f), Step100(400.f, 0.f, 100.f),
+        East(800.f, 0.f, 0.f);
     EXPECT_TRUE(Grid.IsStraightWalkable(Floor0, Step40)) << "up a 40 cm step";
     EXPECT_FALSE(Grid.IsStraightWalkable(Step40, Step100)) << "not up a 60 cm step";
     EXPECT_FALSE(Grid.IsStraightWalkable(Step100, East)) << "a straight walk never drops";
@@ -161,7 +166,8 @@ TEST_F(NavGridTest, AFlowFieldSearchedOnlyAsFarAsAskedAgreesWithTheWholeOne)
     FNavGrid::FFlowSearch Whole, Lazy;
     Grid.BuildFlowField(Goal, Whole);
     Grid.StartFlowField(Goal, Lazy);
-    for (const FVector& At : {FVector(-500.f, 0.f, 0.f), FVector(-1500.f, 600.f, 0.f), FVector(1500.f, -1500.f, 0.f)})
+    for (const FVector& At :
+         {FVector(-500.f, 0.f, 0.f), FVector(-1500.f, 600.f, 0.f), FVector(1500.f, -1500.f, 0.f)})
     {
         const int Cell = Grid.CellAt(At.X, At.Y);
         Grid.SettleFlowField(Cell, Lazy);

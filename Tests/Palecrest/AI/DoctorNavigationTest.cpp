@@ -19,18 +19,17 @@ int* StrikeCount = nullptr;
 // A fighting character that counts the strikes it takes.
 UClass* CountingTargetClass()
 {
-    static UClass* Class =
-        FScriptClassBuilder("BP_TestCountingTarget", ACharacterBase::StaticClass())
-            .On("ReceiveAnyDamage",
-                [](UObject*, const FEventArgs&, const std::function<void()>& CallParent)
-                {
-                    CallParent();
-                    if (StrikeCount)
-                    {
-                        ++*StrikeCount;
-                    }
-                })
-            .Register();
+    static UClass* Class = FScriptClassBuilder("BP_TestCountingTarget", ACharacterBase::StaticClass())
+                               .On("ReceiveAnyDamage",
+                                   [](UObject*, const FEventArgs&, const std::function<void()>& CallParent)
+                                   {
+                                       CallParent();
+                                       if (StrikeCount)
+                                       {
+                                           ++*StrikeCount;
+                                       }
+                                   })
+                               .Register();
     return Class;
 }
 
@@ -46,7 +45,8 @@ protected:
     {
         FActorSpawnParameters P;
         P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        P.CustomPreSpawnInitalization = [Extent](AActor* A) { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
+        P.CustomPreSpawnInitalization = [Extent](AActor* A)
+        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
         return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
     }
     // The player stands still at (X, Y) on whatever is there at height Floor; one doctor starts at
@@ -54,8 +54,10 @@ protected:
     ACharacterDoctor* Start(float X, float Y, float Floor, const FVector& From)
     {
         StrikeCount = &Strikes;
-        StartWithPlayer(APalecrestGameMode::StaticClass(), FVector(X, Y, Floor + 200.f), CountingTargetClass());
-        const float Half = static_cast<ACharacter*>(Player)->GetCapsuleComponent()->GetScaledCapsuleHalfHeight();
+        StartWithPlayer(APalecrestGameMode::StaticClass(), FVector(X, Y, Floor + 200.f),
+                        CountingTargetClass());
+        const float Half =
+            static_cast<ACharacter*>(Player)->GetCapsuleComponent()->GetScaledCapsuleHalfHeight();
         Player->SetActorLocation(FVector(X, Y, Floor + Half + 1.f));
         UClass* DoctorClass = FClassRegistry::Find("BP_Doctor");
         auto* Doctor = Spawn<ACharacterDoctor>(DoctorClass, From + FVector(0.f, 0.f, 100.f));
