@@ -265,8 +265,10 @@ TEST_F(PalecrestCommand, SameSeedGivesTheSameSummaryAndReplay)
 TEST_F(PalecrestCommand, DebugPathsPutEachMovingDoctorsPathInTheReplayAndChangeNothingElse)
 {
     const fs::path Plain = Dir / "plain.jsonl", WithA = Dir / "a.jsonl", WithB = Dir / "b.jsonl";
-    const std::vector<std::string> Args = {"run", PalecrestHost::DefaultLevelPath(), "--seed", "7", "--seconds", "12"};
-    auto With = [&](std::vector<std::string> Extra) {
+    const std::vector<std::string> Args = {
+        "run", PalecrestHost::DefaultLevelPath(), "--seed", "7", "--seconds", "12"};
+    auto With = [&](std::vector<std::string> Extra)
+    {
         std::vector<std::string> A = Args;
         A.insert(A.end(), Extra.begin(), Extra.end());
         return RunProgram(A);

@@ -226,7 +226,8 @@ void UWorld::NotifyStaticGeometryChanged(const AActor& Actor)
     for (UActorComponent* C : Actor.GetComponents())
     {
         const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
-        if (P && P->GetCollisionObjectType() == ECC_WorldStatic && P->GetWorldShape().Kind == FWorldShape::EKind::Box)
+        if (P && P->GetCollisionObjectType() == ECC_WorldStatic &&
+            P->GetWorldShape().Kind == FWorldShape::EKind::Box)
         {
             const FStaticBox Bounds = MakeStaticBox(P->GetWorldShape(), nullptr);
             NavigationSystem->OnStaticGeometryChanged(Bounds.BoundsMin, Bounds.BoundsMax);

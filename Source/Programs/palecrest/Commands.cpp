@@ -187,7 +187,8 @@ int Run(const FRunArgs& Args, const FConsole& Console)
     Options.bDebugPaths = Args.Debug == "paths";
     if (Options.bDebugPaths && Args.ReplayPath.empty())
     {
-        Console.Err << "palecrest: --debug paths adds the doctors' paths to the replay: give --replay FILE too\n";
+        Console.Err
+            << "palecrest: --debug paths adds the doctors' paths to the replay: give --replay FILE too\n";
         return ExitUsage;
     }
     if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())

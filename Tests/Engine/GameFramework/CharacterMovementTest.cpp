@@ -426,7 +426,8 @@ protected:
     {
         FActorSpawnParameters P;
         P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        P.CustomPreSpawnInitalization = [Extent](AActor* A) { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
+        P.CustomPreSpawnInitalization = [Extent](AActor* A)
+        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
         return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
     }
     // A ramp rising toward +X from the floor at X = Toe, Angle degrees steep, its top face Length
@@ -496,7 +497,8 @@ TEST_F(CharacterMovementOnShapes, StairsOfLowStepsAreClimbedAndHighStepsBlock)
         for (int I = 0; I < 5; ++I)
         {
             const float Top = Rise * static_cast<float>(I + 1);
-            SpawnBox({230.f + 60.f * static_cast<float>(I) + 120.f, 0.f, Top * 0.5f}, {150.f, 200.f, Top * 0.5f});
+            SpawnBox({230.f + 60.f * static_cast<float>(I) + 120.f, 0.f, Top * 0.5f},
+                     {150.f, 200.f, Top * 0.5f});
         }
         BeginPlay();
         ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});

@@ -138,7 +138,8 @@ protected:
                     AtPlayer.insert(D->GetName());
                     continue;
                 }
-                ADD_FAILURE() << D->GetName() << " presses but is " << DistanceToPlayer(D) << " from the player";
+                ADD_FAILURE() << D->GetName() << " presses but is " << DistanceToPlayer(D)
+                              << " from the player";
                 continue;
             }
             const FVector Spot = BlackboardOf(D)->GetValueAsVector(DoctorAI::PassiveLocationKey);
