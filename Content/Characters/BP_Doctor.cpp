@@ -58,7 +58,10 @@ void TakeBodyOutOfFight(ACharacterDoctor& D)
 
 UClass* MakeDoctor()
 {
+    // Doctors come in numbers: each one falls to a short combo.
     return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
+        .Default("HealthComponent.MaxHealthAllowed", int64{DoctorHealth})
+        .Default("AttackStats.AttackDamage", double{DoctorAttackDamage})
         .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& D) {
             D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
             // A box in front of the capsule, reaching a little past arm's length.
@@ -67,9 +70,6 @@ UClass* MakeDoctor()
             StrikeBodiesOnly(*D.AttackHitbox);
             D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
             D.AIControllerClass = DoctorControllerClass();
-            // Doctors come in numbers: each one falls to a short combo.
-            D.HealthComponent->SetMaxHealthAllowed(DoctorHealth);
-            D.AttackStats.AttackDamage = DoctorAttackDamage;
             UCharacterMovementComponent* Move = D.GetCharacterMovement();
             Move->MaxWalkSpeed = 400.f;
             Move->bOrientRotationToMovement = true;

@@ -54,16 +54,18 @@ void SizeHitboxes(ACharacterSelvane& S)
 }
 
 // Heavier steps hit harder and the third step of each chain hardest.
-void TuneAttacks(ACharacterSelvane& S)
+FScriptClassBuilder& TuneAttacks(FScriptClassBuilder& Builder)
 {
-    const float Light[3] = {8.f, 8.f, 12.f};
-    const float Heavy[3] = {12.f, 12.f, 20.f};
+    const double Light[3] = {8.0, 8.0, 12.0};
+    const double Heavy[3] = {12.0, 12.0, 20.0};
     for (int I = 0; I < 3; ++I)
     {
-        S.LightGroundAttackStats[I].AttackDamage = Light[I];
-        S.LightAirAttackStats[I].AttackDamage = Light[I];
-        S.HeavyGroundAttackStats[I].AttackDamage = Heavy[I];
+        const std::string Step = "[" + std::to_string(I) + "].AttackDamage";
+        Builder.Default("LightGroundAttackStats" + Step, Light[I]);
+        Builder.Default("LightAirAttackStats" + Step, Light[I]);
+        Builder.Default("HeavyGroundAttackStats" + Step, Heavy[I]);
     }
+    return Builder;
 }
 
 // Every sound is a cue, as the engine's asset table holds one class per path.
@@ -86,17 +88,16 @@ void AssignAssets(ACharacterSelvane& S)
 
 UClass* MakePlayer()
 {
-    return FScriptClassBuilder("BP_Selvane", ACharacterSelvane::StaticClass())
+    FScriptClassBuilder Builder("BP_Selvane", ACharacterSelvane::StaticClass());
+    Builder.Default("HealthComponent.MaxHealthAllowed", int64{PlayerHealth}).Default("bShouldFinishRotation", true);
+    return TuneAttacks(Builder)
         .Construct(ForClass<ACharacterSelvane>([](ACharacterSelvane& S) {
             S.Tags.push_back("Player");
             S.HumanFormCollision = HumanForm();
             S.LightFormCollision = LightForm();
             SizeHitboxes(S);
-            TuneAttacks(S);
             AssignAssets(S);
             S.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
-            S.bShouldFinishRotation = true;
-            S.HealthComponent->SetMaxHealthAllowed(PlayerHealth);
         }))
         .On("ReceiveAnyDamage",
             [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {

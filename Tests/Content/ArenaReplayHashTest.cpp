@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "790cb5be2aa1858e", "ebec8ef54080f250"},
-                                           FStoredArena{7u, "e34270d2f80bdb36", "614ccac75a40f5ee"}),
+                         ::testing::Values(FStoredArena{1u, "c9b3f95c8c2bbd21", "ebec8ef54080f250"},
+                                           FStoredArena{7u, "ca4dd14f19a0ca51", "614ccac75a40f5ee"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

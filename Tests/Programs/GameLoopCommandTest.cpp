@@ -160,11 +160,165 @@ TEST_F(GameLoopCommand, APickupAtThePlayerStartIsCollectedAtOnceAndGrantsItsTune
     EXPECT_EQ(Player["pickups"], (Json{{"placed", 2}, {"health", 0}, {"energy", 1}}));
     // 30 from the pickup and half a second of regeneration at 1 a second.
     EXPECT_NEAR(Player["energy"].get<double>(), 30.5, 0.1);
+    EXPECT_EQ(Summary["kill_z"], -1100) << "1000 below the floor's underside";
 
     const std::vector<Json> Frames = ReplayFrames(Replay);
     const int64_t Collected = FirstEventFrame(Frames, "OnPickedUp", "Spark");
     EXPECT_GE(Collected, 0);
     EXPECT_LE(Collected, 2) << "collected in the first frames";
     EXPECT_EQ(FirstEventFrame(Frames, "OnPickedUp", "FarAway"), -1);
+}
+// Two floors with a hole between them: a doctor placed over the hole and the two that a spawner
+// brings in over it fall, die at the kill height and are counted as fallen; a pickup placed below
+// the height is removed. With the spawner spent and no doctor alive, the fight is cleared.
+const char* const HoleLevel = R"({"gameMode": {"class": "BP_PalecrestGameMode"}, "killZ": -500,
+  "actors": [
+    {"class": "ABlockingBox", "name": "West", "location": [-1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+    {"class": "ABlockingBox", "name": "East", "location": [1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+    {"class": "APlayerStart", "name": "Start", "location": [-1500, 0, 110]},
+    {"class": "BP_Doctor", "name": "OverTheHole", "location": [0, 0, 100]},
+    {"class": "BP_Pickup", "name": "Sunk", "location": [-1500, 500, -600]},
+    {"class": "BP_SpawnLocation", "name": "HoleGate", "location": [0, 300, 150]},
+    {"class": "BP_Spawner", "name": "HoleSpawner",
+     "properties": {"WhereToSpawn": "HoleGate", "WhatToSpawn": "BP_Doctor"},
+     "calls": [{"function": "SetMinSpawnDelay", "args": [1.0]}, {"function": "SetMaxSpawnDelay", "args": [1.0]},
+               {"function": "SetNumToSpawn", "args": [2]}, {"function": "SetIsActive", "args": [true]}]}
+  ]})";
+
+TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared)
+{
+    const std::string Level = WriteLevel("Hole.json", HoleLevel);
+    const fs::path Replay = Dir / "hole.jsonl";
+    const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "30", "--replay", Replay.string()});
+    ASSERT_TRUE(Summary.is_object());
+    EXPECT_EQ(Summary["kill_z"], -500);
+    EXPECT_EQ(Summary["fell"], (Json{{"doctors", 3}, {"player", 0}, {"other", 1}}));
+    EXPECT_EQ(Summary["doctors"]["spawned"], 3);
+    EXPECT_EQ(Summary["doctors"]["killed"], 3);
+    EXPECT_EQ(Summary["doctors"]["alive"], 0);
+    EXPECT_EQ(Summary["end"], "cleared");
+    EXPECT_LT(Summary["game_seconds"].get<double>(), 5.0);
+
+    // The placed doctor died long before the fight was cleared: the spawner was not spent yet.
+    const std::vector<Json> Frames = ReplayFrames(Replay);
+    ASSERT_FALSE(Frames.empty());
+    const int64_t FirstDeath = FirstEventFrame(Frames, "DeathNotify", "OverTheHole");
+    EXPECT_GT(FirstDeath, 0);
+    EXPECT_GT(Frames.back()["frame"].get<int64_t>(), FirstDeath + 60);
+    for (const Json& Actor : Frames.back()["actors"])
+    {
+        EXPECT_NE(Actor["name"], "Sunk");
+    }
+}
+
+// The player falling is a defeat, at once, with no doctor in sight.
+TEST_F(GameLoopCommand, ThePlayerFallingIsADefeat)
+{
+    const std::string Level = WriteLevel("Void.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "killZ": -200, "actors": [
+      {"class": "APlayerStart", "name": "Start", "location": [0, 0, 110]}]})");
+    const Json Fell = RunJson({Level, "--player", "idle", "--seconds", "10"});
+    ASSERT_TRUE(Fell.is_object());
+    EXPECT_EQ(Fell["end"], "defeated");
+    EXPECT_EQ(Fell["fell"]["player"], 1);
+    EXPECT_LT(Fell["game_seconds"].get<double>(), 2.0);
+}
+// A gate inside a wall: every request is refused and still uses up the count; the summary says
+// which spawner and why, and a level whose doctors never came has nothing cleared.
+TEST_F(GameLoopCommand, ABlockedGateGivesRefusedSpawns)
+{
+    const std::string Level =
+        WriteLevel("Blocked.json", std::string(R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "actors": [)") + FloorAndStart + R"(,
+        {"class": "ABlockingBox", "name": "Wall", "location": [800, 0, 200], "properties": {"BoxExtent": [100, 100, 200]}},
+        {"class": "BP_SpawnLocation", "name": "WallGate", "location": [800, 0, 150]},
+        {"class": "BP_Spawner", "name": "SouthSpawner", "properties": {"WhereToSpawn": "WallGate", "WhatToSpawn": "BP_Doctor"},
+         "calls": [{"function": "SetMinSpawnDelay", "args": [0.5]}, {"function": "SetNumToSpawn", "args": [2]},
+                   {"function": "SetIsActive", "args": [true]}]}]})");
+    FProgram Text(Dir, {"run", Level, "--player", "idle", "--seconds", "4"});
+    ASSERT_EQ(Text.Wait(), 0) << Text.Stderr();
+    const std::string Out = Text.Stdout();
+    EXPECT_NE(Out.find("\nspawns refused: 2 (SouthSpawner: gate blocked (2))\n"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\nend: time limit after 4.00 s"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\ndoctors: 0 spawned"), std::string::npos) << Out;
+
+    const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "4"});
+    EXPECT_EQ(Summary["spawns_refused"],
+              Json::parse(R"([{"spawner": "SouthSpawner", "reason": "gate blocked", "count": 2}])"));
+}
+// A long run stopped by a signal sums up what was played: the summary and the replay are whole
+// and agree, and the exit code tells which signal stopped it.
+TEST_F(GameLoopCommand, ASignalStopsTheRunWithAWholeSummaryAndReplay)
+{
+    struct FCase
+    {
+        int Signal;
+        int Exit;
+    };
+    for (const FCase& Case : {FCase{SIGINT, 130}, FCase{SIGTERM, 143}})
+    {
+        SCOPED_TRACE("signal " + std::to_string(Case.Signal));
+        const fs::path Replay = Dir / ("stopped-" + std::to_string(Case.Signal) + ".jsonl");
+        FProgram Program(Dir, {"run", "Arena", "--seconds", "36000", "--json", "--replay", Replay.string()});
+        // Stop it once it is well under way.
+        for (int Wait = 0; Wait < 1000 && ReadAll(Replay).size() < 200000; ++Wait)
+        {
+            usleep(10000);
+        }
+        Program.Signal(Case.Signal);
+        ASSERT_EQ(Program.Wait(), Case.Exit) << Program.Stderr();
+        const Json Summary = Json::parse(Program.Stdout());
+        EXPECT_EQ(Summary["end"], "interrupted");
+        EXPECT_GT(Summary["frames"].get<int64_t>(), 0);
+        EXPECT_LT(Summary["game_seconds"].get<double>(), 36000.0);
+        const std::vector<Json> Frames = ReplayFrames(Replay);
+        ASSERT_EQ(static_cast<int64_t>(Frames.size()), Summary["frames"].get<int64_t>() + 1)
+            << "the start and every frame played, each line whole";
+        EXPECT_EQ(Frames.back()["frame"], Summary["frames"]);
+    }
+}
+// The header names the difficulty as played: the pair the game mode's record holds once the
+// level's calls and then --difficulty have run. A pair setter only stores, so it shows only when
+// a later SetDifficultyLevel applies it.
+TEST_F(GameLoopCommand, TheHeaderShowsTheDifficultyAsPlayed)
+{
+    const auto LevelWithCalls = [&](const std::string& Name, const std::string& GameMode)
+    {
+        return WriteLevel(Name + ".json", "{\"gameMode\": " + GameMode + ", \"actors\": [" +
+                                              std::string(FloorAndStart) + "]}");
+    };
+    const std::string Stored = LevelWithCalls("Stored", R"({"class": "BP_PalecrestGameMode", "calls": [
+            {"function": "SetDifficultyLevel", "args": ["DS_EASY"]}, {"function": "SetEasyModeValues", "args": [5, 6]}]})");
+    const std::string Silent = LevelWithCalls("Silent", R"({"class": "BP_PalecrestGameMode"})");
+    const std::string Hard = LevelWithCalls(
+        "Hard",
+        R"({"class": "BP_PalecrestGameMode", "calls": [{"function": "SetDifficultyLevel", "args": ["DS_HARD"]}]})");
+    const std::string Plain = LevelWithCalls("Plain", R"({"class": "AGameMode"})");
+    struct FCase
+    {
+        std::vector<std::string> Args;
+        std::string Shown;
+    };
+    const FCase Cases[] = {
+        {{Stored}, "difficulty easy (2 aggressive, 2 attacking)"},
+        {{Stored, "--difficulty", "easy"}, "difficulty easy (5 aggressive, 6 attacking)"},
+        {{Silent}, "difficulty easy (2 aggressive, 2 attacking)"},
+        {{Hard}, "difficulty hard (7 aggressive, 7 attacking)"},
+        {{Hard, "--difficulty", "normal"}, "difficulty normal (4 aggressive, 4 attacking)"},
+        {{Plain}, "difficulty none, "},
+    };
+    for (const FCase& Case : Cases)
+    {
+        std::vector<std::string> Args = {"run", "--player", "idle", "--seconds", "0.1"};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        SCOPED_TRACE(Case.Shown);
+        FProgram Program(Dir, Args);
+        ASSERT_EQ(Program.Wait(), 0) << Program.Stderr();
+        const std::string Out = Program.Stdout();
+        EXPECT_NE(Out.substr(0, Out.find('\n')).find(Case.Shown), std::string::npos) << Out;
+    }
+    const Json Summary = RunJson({"--player", "idle", "--seconds", "0.1", Stored, "--difficulty", "easy"});
+    EXPECT_EQ(Summary["difficulty"], "easy");
+    EXPECT_EQ(Summary["difficulty_limits"], (Json{{"aggressive", 5}, {"attacking", 6}}));
 }
 } // namespace

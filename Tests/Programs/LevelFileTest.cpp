@@ -70,6 +70,7 @@ const std::string HugeNumber = Level(R"("location": [1e400, 0, 0])");
 const std::string TopArray = "[]";
 const std::string NoActors = "{}";
 const std::string TopTypo = R"({"actor": []})";
+const std::string KillZNotANumber = R"({"killZ": "low", "actors": []})";
 const std::string UnknownClass = R"({"actors": [{"class": "ALevelProbee", "name": "Probe"}]})";
 const std::string GameModeAsActor = R"({"actors": [{"class": "AGameMode"}]})";
 const std::string ActorAsGameMode = R"({"gameMode": {"class": "ALevelProbe"}, "actors": []})";
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         FBadFile{"TopLevelNotAnObject", TopArray, {"Levels/Bad.json: top level: expected an object"}},
         FBadFile{"NoActors", NoActors, {"top level: expected the key \"actors\""}},
         FBadFile{"TopLevelTypo", TopTypo, {"actor: unknown key \"actor\" (did you mean \"actors\"?)"}},
+        FBadFile{"KillHeightNotANumber", KillZNotANumber, {"killZ: expected a number, got the string \"low\""}},
         FBadFile{
             "UnknownClass",
             UnknownClass,

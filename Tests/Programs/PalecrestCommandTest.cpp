@@ -161,7 +161,7 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
         {{"run", "{good}", "--seconds", "1"}, 0, "end: time limit after 1.00 s of game time (60 frames)"},
         {{}, 2, "A subcommand is required"},
         {{"chek", "{good}"}, 2, "unknown command \"chek\" (did you mean \"check\"?)"},
-        {{"check"}, 2, "LEVEL is required"},
+        {{"check"}, 2, "expected a LEVEL, a --tuning FILE, or both"},
         {{"run", "{good}", "--seconds", "0"}, 2, "--seconds: expected a number of seconds above 0"},
         {{"run", "{good}", "--seconds", "nan"}, 2, "--seconds"},
         {{"run", "{good}", "--fps", "5000"}, 2, "--fps: expected a frame rate from 1 to 1000, got 5000"},
@@ -327,7 +327,7 @@ TEST_F(PalecrestCommand, SummaryCountsTheFightAndEndsAtThePlayersDeath)
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     const Json Summary = Json::parse(Run.Out);
 
-    EXPECT_EQ(Summary["end"], "player died");
+    EXPECT_EQ(Summary["end"], "defeated");
     EXPECT_EQ(Summary["frames"], 180) << "six rounds of 0.5 s at 60 fps";
     const Json& Player = Summary["player"];
     EXPECT_EQ(Player["class"], "AProbeFighter");

@@ -156,6 +156,7 @@ EPathFollowingRequestResult AAIController::StartMove(const FVector& Dest, AActor
     PathIndex = 0;
     bHasPath = false;
     bPathPartial = false;
+    bHasApproachPlace = false;
     ProgressFrom = P->GetActorLocation();
     NoProgressTime = 0.f;
     switch (StepMove())
@@ -272,12 +273,32 @@ AAIController::EStep AAIController::StepMove()
     {
         return EStep::Arrived;
     }
+    if (IsCoastingIn(Delta.Size2D()))
+    {
+        return EStep::Moving;
+    }
     if (const FNavigationSystem* Nav = GetWorld() ? GetWorld()->GetNavigationSystem() : nullptr)
     {
         Dir = Nav->Avoid(CrowdAgent, Dir);
     }
     P->AddMovementInput(Dir, 1.f);
     return EStep::Moving;
+}
+
+bool AAIController::IsCoastingIn(float Left) const
+{
+    // A walker that would brake to a stop inside the radius lets go of its input, so that it comes
+    // to rest at the radius instead of sliding on through it (into whoever stands at the goal).
+    const auto* Char = Cast<ACharacter>(GetPawn());
+    const UCharacterMovementComponent* Move = Char ? Char->GetCharacterMovement() : nullptr;
+    if (!Move || !Move->IsMovingOnGround() || !(Move->BrakingDecelerationWalking > 0.f) ||
+        Route != ERoute::Straight)
+    {
+        return false;
+    }
+    const float Speed = std::hypot(Move->Velocity.X, Move->Velocity.Y);
+    const float Stopping = Speed * Speed / (2.f * Move->BrakingDecelerationWalking);
+    return Left - MoveAcceptanceRadius <= Stopping && Speed > 1.f;
 }
 
 bool AAIController::NeedsRepath(const FVector& Goal, const FVector& Foot) const
@@ -314,10 +335,19 @@ bool AAIController::ChooseDirection(const FVector& Goal, FVector& OutDir)
         bPathPartial = false;
         // Closing in on an actor: toward a free place round it, not into the back of whoever is
         // there first.
-        if (GoalActor && FlatDistance(Foot, GoalFoot) < MoveAcceptanceRadius + CloseInDistance)
+        const float Left = FlatDistance(Foot, GoalFoot);
+        if (GoalActor && Left < MoveAcceptanceRadius + CloseInDistance)
         {
-            const FVector Place =
-                Nav->OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius);
+            // The place chosen is kept while it stays free, so that the walker does not waver
+            // between places as its bearing changes on the way in.
+            if (!bHasApproachPlace || !Nav->IsPlaceFree(CrowdAgent, GoalFoot + ApproachOffset))
+            {
+                ApproachOffset =
+                    Nav->OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius) -
+                    GoalFoot;
+                bHasApproachPlace = true;
+            }
+            const FVector Place = GoalFoot + ApproachOffset;
             if (Grid.IsStraightWalkable(Foot, Place))
             {
                 OutDir = FlatDirection(Foot, Place);

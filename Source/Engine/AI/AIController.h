@@ -95,6 +95,7 @@ private:
     // place to a goal it cannot reach.
     bool ChooseDirection(const FVector& Goal, FVector& OutDir);
     bool NeedsRepath(const FVector& Goal, const FVector& Foot) const;
+    bool IsCoastingIn(float Left) const;
     void UpdateCrowd();
 
     ERoute Route = ERoute::Straight;
@@ -108,6 +109,9 @@ private:
     FVector ProgressFrom;
     float NoProgressTime = 0.f;
     int CrowdAgent = -1;
+    // Where round a goal actor the walker closes in, from the goal.
+    FVector ApproachOffset;
+    bool bHasApproachPlace = false;
 
     EPathFollowingStatus MoveStatus = EPathFollowingStatus::Idle;
     uint32 MoveRequestID = 0;

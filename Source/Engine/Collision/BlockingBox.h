@@ -12,8 +12,9 @@ class ABlockingBox : public AActor
     UBoxComponent* GetBox() const { return Box; }
     void SetExtent(const FVector& Extent) { Box->SetBoxExtent(Extent); }
 
-    // The box's half size, editable on placed instances.
-    FVector BoxExtent{100.f, 100.f, 10.f};
+    // The box's half size, editable on placed instances. Tools read the default without making a box.
+    static inline const FVector DefaultBoxExtent{100.f, 100.f, 10.f};
+    FVector BoxExtent = DefaultBoxExtent;
     void PostInitializeComponents() override;
 
 private:

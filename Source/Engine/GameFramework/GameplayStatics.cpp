@@ -14,7 +14,7 @@ IMPLEMENT_CLASS(USoundBase, EnginePackage) {}
 float USoundBase::GetEffectiveVolume(float VolumeMultiplier) const
 {
     const USoundClass* Group = SoundClassObject.Get();
-    return Group ? VolumeMultiplier * Group->Properties.Volume : VolumeMultiplier;
+    return Group ? VolumeMultiplier * Group->GetEffectiveVolume() : VolumeMultiplier;
 }
 IMPLEMENT_CLASS(USoundCue, EnginePackage) {}
 
@@ -110,6 +110,7 @@ void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const F
     R.Asset = Sound->GetName();
     R.Location = Location;
     R.Volume = Sound->GetEffectiveVolume(VolumeMultiplier);
+    R.VolumeMultiplier = VolumeMultiplier;
     R.Pitch = PitchMultiplier;
     World->RecordEffect(std::move(R));
 }
@@ -122,6 +123,7 @@ struct FAssetTable
     std::map<std::string, std::unique_ptr<UObject>> ByPath;
     // Assets of earlier tables: no longer found by path, kept alive for whatever still holds them.
     std::vector<std::unique_ptr<UObject>> Retired;
+    std::map<std::string, std::string> Declared;
 };
 FAssetTable& Assets()
 {
@@ -157,6 +159,15 @@ void Reset()
         Table.Retired.push_back(std::move(Asset));
     }
     Table.ByPath.clear();
+}
+
+void Declare(const std::string& Path, const std::string& ClassName) { Assets().Declared[Path] = ClassName; }
+
+const std::string* DeclaredClass(const std::string& Path)
+{
+    const auto& Declared = Assets().Declared;
+    const auto It = Declared.find(Path);
+    return It == Declared.end() ? nullptr : &It->second;
 }
 
 UObject* Find(const std::string& Path)

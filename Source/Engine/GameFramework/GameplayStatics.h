@@ -4,7 +4,11 @@
 #pragma once
 #include "Core/Math.h"
 #include "Media/SoundClass.h"
+#include "Media/SoundWave.h"
 #include "Object/Reflection.h"
+
+#include <memory>
+#include <optional>
 
 class AActor;
 class ACharacter;
@@ -27,6 +31,10 @@ class USoundBase : public UObject
     TWeakObjectPtr<USoundClass> SoundClassObject;
     // The volume the sound plays at for a multiplier: times its class's volume, if it has one.
     float GetEffectiveVolume(float VolumeMultiplier) const;
+    // What is heard when it plays; none plays silence.
+    std::shared_ptr<const FSoundWave> Wave;
+    // Set for a sound heard from where it plays; none for one heard the same everywhere.
+    std::optional<FSoundAttenuationSettings> Attenuation;
 };
 class USoundCue : public USoundBase
 {
@@ -70,4 +78,10 @@ UObject* Find(const std::string& Path);
 // Starts an empty table, so that which class first asked for a path is forgotten (each test starts
 // from none). Assets made before stay alive for the objects that hold them.
 void Reset();
+
+// The catalogue of the assets a game ships, by path and class name. Declaring makes nothing:
+// tools check a path against it before anything is loaded.
+void Declare(const std::string& Path, const std::string& ClassName);
+// The declared class name of the asset at that path, or null for a path the game does not ship.
+const std::string* DeclaredClass(const std::string& Path);
 } // namespace FAssets

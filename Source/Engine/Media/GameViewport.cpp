@@ -11,6 +11,10 @@ void FViewport::SetMouse(int32 X, int32 Y)
 {
     Mouse = {X, Y};
     DesktopCursor = {FMath::AddSaturating(DesktopOrigin.X, X), FMath::AddSaturating(DesktopOrigin.Y, Y)};
+    if (PlatformMoveCursor)
+    {
+        PlatformMoveCursor(X, Y);
+    }
 }
 
 IMPLEMENT_CLASS(UGameViewportClient, EnginePackage) {}

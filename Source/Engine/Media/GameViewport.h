@@ -5,6 +5,7 @@
 #pragma once
 #include "Object/Reflection.h"
 
+#include <functional>
 #include <memory>
 
 struct FIntPoint
@@ -29,6 +30,9 @@ public:
     int32 GetMouseX() const { return Mouse.X; }
     int32 GetMouseY() const { return Mouse.Y; }
     FIntPoint GetDesktopCursor() const { return DesktopCursor; }
+    // Moves the operating system's cursor, for a viewport that is a real window; headless
+    // viewports have none and keep the cursor as a value only.
+    std::function<void(int32 X, int32 Y)> PlatformMoveCursor;
 
 private:
     FIntPoint Size;

@@ -14,7 +14,7 @@ constexpr float BucketSize = 250.f;
 constexpr uint64 FlowFieldKeepFrames = 120;
 // How far ahead avoidance looks, and the room it keeps between two agents.
 constexpr float AvoidLookAhead = 220.f;
-constexpr float PersonalSpace = 30.f;
+constexpr float PersonalSpace = 10.f;
 // In a dense crowd only this many neighbours are weighed (the nearest buckets first): the
 // collision of the capsules keeps the rest apart.
 constexpr int MaxNeighbours = 16;
@@ -371,27 +371,7 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
             }
             const float Angle = Bearing + static_cast<float>(Sign * K) * Step;
             const FVector Place(Goal.X + Ring * std::cos(Angle), Goal.Y + Ring * std::sin(Angle), Goal.Z);
-            const int Home = BucketAt(Place);
-            const int HX = Home % BucketsSide, HY = Home / BucketsSide;
-            bool bFree = Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y)) || !Grid.IsBuilt();
-            for (int DY = -1; DY <= 1 && bFree; ++DY)
-            {
-                for (int DX = -1; DX <= 1 && bFree; ++DX)
-                {
-                    const int BX = (HX + DX + BucketsSide) % BucketsSide,
-                              BY = (HY + DY + BucketsSide) % BucketsSide;
-                    for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
-                    {
-                        const FAgent& O = Agents[static_cast<size_t>(Other)];
-                        if (Other != Agent && std::fabs(O.Location.Z - Me.Location.Z) <= 150.f &&
-                            std::hypot(O.Location.X - Place.X, O.Location.Y - Place.Y) < Me.Radius + O.Radius)
-                        {
-                            bFree = false;
-                            break;
-                        }
-                    }
-                }
-            }
+            const bool bFree = IsPlaceFree(Agent, Place);
             if (bFree)
             {
                 return Place;
@@ -399,4 +379,34 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
         }
     }
     return Goal;
+}
+
+bool FNavigationSystem::IsPlaceFree(int Agent, const FVector& Place) const
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive ||
+        (Grid.IsBuilt() && !Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y))))
+    {
+        return false;
+    }
+    const FAgent& Me = Agents[static_cast<size_t>(Agent)];
+    const int Home = BucketAt(Place);
+    const int HX = Home % BucketsSide, HY = Home / BucketsSide;
+    for (int DY = -1; DY <= 1; ++DY)
+    {
+        for (int DX = -1; DX <= 1; ++DX)
+        {
+            const int BX = (HX + DX + BucketsSide) % BucketsSide, BY = (HY + DY + BucketsSide) % BucketsSide;
+            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
+            {
+                const FAgent& O = Agents[static_cast<size_t>(Other)];
+                if (Other != Agent && std::fabs(O.Location.Z - Me.Location.Z) <= 150.f &&
+                    std::hypot(O.Location.X - Place.X, O.Location.Y - Place.Y) < Me.Radius + O.Radius)
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }

@@ -57,6 +57,8 @@ public:
     // crowd heads for, so that arrivals spread round the goal instead of queueing behind each
     // other. Goal itself when every place round it is taken.
     FVector OpenApproach(int Agent, const FVector& Goal, float Distance) const;
+    // Could the agent stand at Place: walkable, and no other agent there?
+    bool IsPlaceFree(int Agent, const FVector& Place) const;
 
     // Counters for benchmarks and reports.
     uint64 PathQueries = 0;

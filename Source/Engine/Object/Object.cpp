@@ -1,5 +1,6 @@
 #include "Object/Object.h"
 
+#include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
 
 #include <algorithm>
@@ -61,6 +62,18 @@ std::string FEnum::NameOf(int64 Value) const
         return Values[static_cast<size_t>(Value)];
     }
     return std::to_string(Value);
+}
+
+const FStructField* FStruct::FindField(const std::string& FieldName) const
+{
+    for (const FStructField& F : Fields)
+    {
+        if (F.Name == FieldName)
+        {
+            return &F;
+        }
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,6 +164,7 @@ struct FRegistry
     std::vector<UClass*> Classes;
     std::vector<std::unique_ptr<UClass>> Owned;
     std::vector<const FEnum*> Enums;
+    std::vector<const FStruct*> Structs;
 };
 FRegistry& Registry()
 {
@@ -224,6 +238,22 @@ const FEnum* FindEnum(const std::string& Name)
 }
 
 std::vector<const FEnum*> AllEnums() { return Registry().Enums; }
+
+void RegisterStruct(const FStruct* Struct) { Registry().Structs.push_back(Struct); }
+
+const FStruct* FindStruct(const std::string& Name)
+{
+    for (const FStruct* S : Registry().Structs)
+    {
+        if (S->Name == Name)
+        {
+            return S;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const FStruct*> AllStructs() { return Registry().Structs; }
 } // namespace FClassRegistry
 
 // ---------------------------------------------------------------------------------------------
@@ -330,24 +360,46 @@ UObject* UClass::CreateObject(FName ObjectName)
     UObject* Obj = Native->Factory();
     Obj->Class = this;
     Obj->Name = ObjectName;
-    // Script layers from the one nearest the native class down to this class.
-    std::vector<UClass*> Layers;
-    for (UClass* C = this; C && C->bScript; C = C->Super)
+    // Every class of the chain from the root down: a native class's tuning follows the native
+    // construction; a script layer sets its defaults, runs its construction steps, then its tuning.
+    std::vector<UClass*> Chain;
+    for (UClass* C = this; C; C = C->Super)
     {
-        Layers.push_back(C);
+        Chain.push_back(C);
     }
-    for (auto It = Layers.rbegin(); It != Layers.rend(); ++It)
+    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
     {
-        for (const auto& [PropName, Value] : (*It)->DefaultValues)
+        UClass* Layer = *It;
+        if (Layer->bScript)
         {
-            Obj->SetPropertyValue(PropName, Value, EPropertyWriter::Native);
+            for (const auto& [Path, Value] : Layer->DefaultValues)
+            {
+                Obj->SetPropertyValue(Path, Value, EPropertyWriter::Native);
+            }
+            for (const auto& Construct : Layer->Constructors)
+            {
+                Construct(Obj);
+            }
         }
-        for (const auto& Construct : (*It)->Constructors)
+        for (const auto& [Path, Value] : Layer->TunedValues)
         {
-            Construct(Obj);
+            Obj->SetPropertyValue(Path, Value, EPropertyWriter::Native);
         }
     }
     return Obj;
+}
+
+void UClass::SetTunedValue(const std::string& Path, FValue Value)
+{
+    TunedValues.emplace_back(Path, std::move(Value));
+    // The defaults object shows the tuned values too.
+    DefaultObject.reset();
+}
+
+void UClass::ClearTunedValues()
+{
+    TunedValues.clear();
+    DefaultObject.reset();
 }
 
 const UObject* UClass::GetDefaultObject()
@@ -448,43 +500,10 @@ void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& Na
 
 std::string UObject::SetPropertyValue(const std::string& PropName, const FValue& Value, EPropertyWriter Writer)
 {
-    const FProperty* P = Class->FindProperty(PropName);
-    if (!P)
-    {
-        return "no property named " + PropName;
-    }
-    switch (Writer)
-    {
-    case EPropertyWriter::Native:
-        break;
-    case EPropertyWriter::Defaults:
-        if (!P->IsEditableOnDefaults())
-        {
-            return PropName + " is not editable on class defaults";
-        }
-        break;
-    case EPropertyWriter::Instance:
-        if (!P->IsEditableOnInstance())
-        {
-            return PropName + " is not editable on placed instances";
-        }
-        break;
-    case EPropertyWriter::Script:
-        if (!P->IsScriptWritable())
-        {
-            return PropName + " is read-only to scripts";
-        }
-        break;
-    }
-    if (!P->Set)
-    {
-        return PropName + " (" + P->TypeName + ") cannot be set by name";
-    }
-    return P->Set(this, Value);
+    return SetPropertyByPath(this, PropName, Value, Writer);
 }
 
 FValue UObject::GetPropertyValue(const std::string& PropName) const
 {
-    const FProperty* P = Class->FindProperty(PropName);
-    return P && P->Get ? P->Get(this) : FValue{};
+    return GetPropertyByPath(this, PropName).Value;
 }

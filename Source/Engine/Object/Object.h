@@ -72,6 +72,31 @@ struct FEnum
     std::string NameOf(int64 Value) const;
 };
 
+// One field of a reflected struct, with its own access. Get and Set work on the struct's storage.
+struct FStructField
+{
+    std::string Name;
+    EPropertyType Type = EPropertyType::Float;
+    std::string TypeName;
+    EEditAccess Edit = EEditAccess::None;
+    EScriptAccess Script = EScriptAccess::None;
+    const FEnum* Enum = nullptr;
+    std::string Description;
+    std::function<FValue(const void*)> Get;
+    // Converts and stores; returns an empty string on success, otherwise what was expected.
+    std::function<std::string(void*, const FValue&)> Set;
+};
+
+// A reflected struct type: its name as designers read it and its fields in declaration order.
+struct FStruct
+{
+    std::string Name;
+    std::string Description;
+    std::vector<FStructField> Fields;
+
+    const FStructField* FindField(const std::string& FieldName) const;
+};
+
 struct FProperty
 {
     std::string Name;
@@ -84,6 +109,14 @@ struct FProperty
     std::function<FValue(const UObject*)> Get;
     // Converts and stores; returns an empty string on success, otherwise what was expected.
     std::function<std::string(UObject*, const FValue&)> Set;
+    std::string Description;
+    // A fixed array has ArrayDim elements (0: a single value). Its elements, and struct values,
+    // are reached through their storage; plain elements through GetElement / SetElement.
+    int32 ArrayDim = 0;
+    const FStruct* Struct = nullptr; // the struct type of the value or of each element
+    std::function<void*(const UObject*, int32 Index)> ElementAddress;
+    std::function<FValue(const UObject*, int32 Index)> GetElement;
+    std::function<std::string(UObject*, int32 Index, const FValue&)> SetElement;
 
     bool IsEditableOnInstance() const { return Edit == EEditAccess::Anywhere; }
     bool IsEditableOnDefaults() const { return Edit == EEditAccess::Anywhere || Edit == EEditAccess::DefaultsOnly; }
@@ -123,6 +156,7 @@ struct FFunction
     std::vector<FParamInfo> Params;
     std::string ReturnType = "void";
     std::function<FInvokeResult(UObject*, const std::vector<FValue>&)> Invoke;
+    std::string Description;
 
     bool Has(EFunctionFlags F) const { return (Flags & F) != 0; }
 };
@@ -131,6 +165,7 @@ struct FEventInfo
 {
     std::string Name;
     std::vector<FParamInfo> Params;
+    std::string Description;
 };
 
 // A script override of an event: receives the object, the event's arguments and a way to run the
@@ -171,6 +206,11 @@ public:
     std::map<std::string, FScriptEventHandler> EventHandlers;
     std::vector<std::pair<std::string, FValue>> DefaultValues;
     std::vector<std::function<void(UObject*)>> Constructors;
+    // Tuning given before play (a tuning file, --set): property paths set on every new object of
+    // the class after its own script layer, so they win over the class's content defaults.
+    std::vector<std::pair<std::string, FValue>> TunedValues;
+    void SetTunedValue(const std::string& Path, FValue Value);
+    void ClearTunedValues();
 
     // Makes an object of this class (native construction, then every script layer from the
     // native class down). The caller takes ownership. Null when the class is abstract.
@@ -198,6 +238,9 @@ std::vector<UClass*> All();
 // Takes ownership of a class made at run time (script classes).
 UClass* Adopt(std::unique_ptr<UClass> Class);
 void RegisterEnum(const FEnum* Enum);
+void RegisterStruct(const FStruct* Struct);
+const FStruct* FindStruct(const std::string& Name);
+std::vector<const FStruct*> AllStructs();
 const FEnum* FindEnum(const std::string& Name);
 std::vector<const FEnum*> AllEnums();
 } // namespace FClassRegistry

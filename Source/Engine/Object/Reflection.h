@@ -342,19 +342,112 @@ template <class T> struct TValueTraits<TSubclassOf<T>>
     }
 };
 
-// Fixed arrays are listed but not set by name.
-template <class T, size_t N> struct TValueTraits<T[N]>
-{
-    static constexpr bool bSupported = false;
-    static constexpr EPropertyType Type = EPropertyType::Array;
-    static std::string TypeName() { return TypeNameOf<T>() + "[" + std::to_string(N) + "]"; }
-};
-
 // Struct types name themselves through this hook (specialise it next to the struct).
 template <class T> struct TStructName
 {
     static constexpr const char* Value = nullptr;
 };
+
+template <class T> std::string ElementTypeName()
+{
+    if constexpr (TStructName<T>::Value != nullptr)
+    {
+        return TStructName<T>::Value;
+    }
+    else
+    {
+        return TypeNameOf<T>();
+    }
+}
+
+// Fixed arrays are reached element by element (a property path with an index), not as a whole.
+template <class T, size_t N> struct TValueTraits<T[N]>
+{
+    static constexpr bool bSupported = false;
+    static constexpr EPropertyType Type = EPropertyType::Array;
+    static std::string TypeName() { return ElementTypeName<T>() + "[" + std::to_string(N) + "]"; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Structs
+
+template <class S> class FStructBuilder;
+
+// A struct's reflected fields, declared next to it:
+//   template <> struct TStructFields<FMyStruct> { static void Reflect(FStructBuilder<FMyStruct>& S); };
+// A struct registered with no fields reflects its name only.
+template <class S> struct TStructFields;
+
+template <class S> class FStructBuilder
+{
+public:
+    explicit FStructBuilder(FStruct& InStruct) : Struct(InStruct) {}
+
+    template <class M>
+    FStructBuilder& Field(const char* FieldName, M S::*Member, EEditAccess Edit, EScriptAccess Script,
+                          const char* Description = "")
+    {
+        using Traits = TValueTraits<M>;
+        static_assert(Traits::bSupported, "a struct field must be a value that can be given by name");
+        FStructField F;
+        F.Name = FieldName;
+        F.Type = Traits::Type;
+        F.TypeName = Traits::TypeName();
+        F.Edit = Edit;
+        F.Script = Script;
+        F.Description = Description;
+        if constexpr (std::is_enum_v<M>)
+        {
+            F.Enum = TEnumInfo<M>::Get();
+        }
+        F.Get = [Member](const void* Data) -> FValue { return Traits::To(static_cast<const S*>(Data)->*Member); };
+        const std::string Expected = F.TypeName;
+        F.Set = [Member, Expected](void* Data, const FValue& V) -> std::string {
+            M Converted{};
+            if (!Traits::From(V, Converted))
+            {
+                return "a value of type " + Expected;
+            }
+            static_cast<S*>(Data)->*Member = Converted;
+            return {};
+        };
+        Struct.Fields.push_back(std::move(F));
+        return *this;
+    }
+    FStructBuilder& Describe(const char* Description)
+    {
+        Struct.Description = Description;
+        return *this;
+    }
+
+private:
+    FStruct& Struct;
+};
+
+// The struct's descriptor, made (and registered) on first use; null for a struct that is not
+// reflected.
+template <class S> const FStruct* StructOf()
+{
+    if constexpr (requires { &TStructFields<S>::Reflect; })
+    {
+        static const FStruct* Info = [] {
+            auto* Made = new FStruct{TStructName<S>::Value ? TStructName<S>::Value : "struct", {}, {}};
+            FStructBuilder<S> Builder(*Made);
+            TStructFields<S>::Reflect(Builder);
+            FClassRegistry::RegisterStruct(Made);
+            return Made;
+        }();
+        return Info;
+    }
+    else
+    {
+        return nullptr;
+    }
+}
+
+// Lists the struct in the registry at start-up (in one source file).
+#define REGISTER_STRUCT(StructType)                                                                                \
+    static const FStruct* const StructType##_StructRegistered = StructOf<StructType>()
 
 // ---------------------------------------------------------------------------------------------
 
@@ -364,13 +457,16 @@ public:
     explicit FClassBuilder(UClass* InClass) : Class(InClass) {}
 
     template <class M, class Owner>
-    FClassBuilder& Property(const char* PropName, M Owner::*Member, EEditAccess Edit, EScriptAccess Script)
+    FClassBuilder& Property(const char* PropName, M Owner::*Member, EEditAccess Edit, EScriptAccess Script,
+                            const char* Description = "")
     {
         static_assert(std::is_base_of_v<Owner, C>, "the member must belong to the class or a parent");
         FProperty P;
         P.Name = PropName;
         P.Edit = Edit;
         P.Script = Script;
+        P.Description = Description;
+        ReflectStorage<M, Owner>(P, Member);
         using Traits = TValueTraits<M>;
         P.Type = Traits::Type;
         if constexpr (requires { TStructName<M>::Value; } && TStructName<M>::Value != nullptr)
@@ -417,18 +513,18 @@ public:
 
     template <class R, class... A>
     FClassBuilder& Function(const char* FuncName, R (C::*Fn)(A...), uint32 Flags,
-                            std::vector<std::string> ParamNames = {})
+                            std::vector<std::string> ParamNames = {}, const char* Description = "")
     {
-        return AddFunction<R, A...>(FuncName, Flags, std::move(ParamNames),
+        return AddFunction<R, A...>(FuncName, Flags, std::move(ParamNames), Description,
                                     [Fn](UObject* Obj, auto&&... Args) -> R {
                                         return (static_cast<C*>(Obj)->*Fn)(std::forward<decltype(Args)>(Args)...);
                                     });
     }
     template <class R, class... A>
     FClassBuilder& Function(const char* FuncName, R (C::*Fn)(A...) const, uint32 Flags,
-                            std::vector<std::string> ParamNames = {})
+                            std::vector<std::string> ParamNames = {}, const char* Description = "")
     {
-        return AddFunction<R, A...>(FuncName, Flags | FUNC_Const, std::move(ParamNames),
+        return AddFunction<R, A...>(FuncName, Flags | FUNC_Const, std::move(ParamNames), Description,
                                     [Fn](UObject* Obj, auto&&... Args) -> R {
                                         return (static_cast<const C*>(Obj)->*Fn)(
                                             std::forward<decltype(Args)>(Args)...);
@@ -436,28 +532,82 @@ public:
     }
     template <class R, class... A>
     FClassBuilder& StaticFunction(const char* FuncName, R (*Fn)(A...), uint32 Flags,
-                                  std::vector<std::string> ParamNames = {})
+                                  std::vector<std::string> ParamNames = {}, const char* Description = "")
     {
-        return AddFunction<R, A...>(FuncName, Flags | FUNC_Static, std::move(ParamNames),
+        return AddFunction<R, A...>(FuncName, Flags | FUNC_Static, std::move(ParamNames), Description,
                                     [Fn](UObject*, auto&&... Args) -> R {
                                         return Fn(std::forward<decltype(Args)>(Args)...);
                                     });
     }
 
-    FClassBuilder& Event(const char* EventName, std::vector<FParamInfo> Params = {})
+    FClassBuilder& Event(const char* EventName, std::vector<FParamInfo> Params = {}, const char* Description = "")
     {
-        Class->Events.push_back(FEventInfo{EventName, std::move(Params)});
+        Class->Events.push_back(FEventInfo{EventName, std::move(Params), Description});
         return *this;
     }
 
     UClass* GetClass() const { return Class; }
 
 private:
+    // Struct values and fixed arrays are reached through their storage, element by element.
+    template <class M, class Owner> static void ReflectStorage(FProperty& P, M Owner::*Member)
+    {
+        const auto Storage = [Member](const UObject* Obj) -> M* {
+            const C* Self = dynamic_cast<const C*>(Obj);
+            return Self ? &(static_cast<Owner*>(const_cast<C*>(Self))->*Member) : nullptr;
+        };
+        if constexpr (std::is_array_v<M>)
+        {
+            using E = std::remove_extent_t<M>;
+            constexpr size_t N = std::extent_v<M>;
+            P.ArrayDim = static_cast<int32>(N);
+            const auto InRange = [](int32 I) { return I >= 0 && static_cast<size_t>(I) < N; };
+            if constexpr (requires { &TStructFields<E>::Reflect; })
+            {
+                P.Struct = StructOf<E>();
+                P.ElementAddress = [Storage, InRange](const UObject* Obj, int32 I) -> void* {
+                    M* Array = Storage(Obj);
+                    return Array && InRange(I) ? static_cast<void*>(&(*Array)[I]) : nullptr;
+                };
+            }
+            else if constexpr (TValueTraits<E>::bSupported)
+            {
+                using ET = TValueTraits<E>;
+                P.GetElement = [Storage, InRange](const UObject* Obj, int32 I) -> FValue {
+                    M* Array = Storage(Obj);
+                    return Array && InRange(I) ? ET::To((*Array)[I]) : FValue{};
+                };
+                const std::string Expected = ET::TypeName();
+                P.SetElement = [Storage, InRange, Expected](UObject* Obj, int32 I, const FValue& V) -> std::string {
+                    M* Array = Storage(Obj);
+                    if (!Array || !InRange(I))
+                    {
+                        return "an element of an object of class " + C::StaticClass()->GetName();
+                    }
+                    E Converted{};
+                    if (!ET::From(V, Converted))
+                    {
+                        return "a value of type " + Expected;
+                    }
+                    (*Array)[I] = Converted;
+                    return {};
+                };
+            }
+        }
+        else if constexpr (requires { &TStructFields<M>::Reflect; })
+        {
+            P.Struct = StructOf<M>();
+            P.ElementAddress = [Storage](const UObject* Obj, int32) -> void* { return Storage(Obj); };
+        }
+    }
+
     template <class R, class... A, class Call>
-    FClassBuilder& AddFunction(const char* FuncName, uint32 Flags, std::vector<std::string> ParamNames, Call Invoker)
+    FClassBuilder& AddFunction(const char* FuncName, uint32 Flags, std::vector<std::string> ParamNames,
+                               const char* Description, Call Invoker)
     {
         FFunction F;
         F.Name = FuncName;
+        F.Description = Description;
         F.Flags = Flags;
         {
             const std::vector<std::string> Types{ParamTypeName<A>()...};
@@ -575,19 +725,25 @@ template <class T> UClass::FFactory FactoryFor()
 }
 } // namespace ReflectionDetail
 
-// In the source file, followed by a block that receives `FClassBuilder<ThisClass>& C`.
+// In the source file, followed by a block that receives `FClassBuilder<ThisClass>& C`. The class
+// lists its members on first use, so that script classes made in other files' static initialisers
+// find their parents' properties and events whatever order the initialisers run in.
 #define IMPLEMENT_CLASS(ThisClass, PackageName)                                                                     \
+    static void ThisClass##_Reflect(FClassBuilder<ThisClass>& C);                                                   \
     UClass* ThisClass::StaticClass()                                                                                \
     {                                                                                                               \
         static UClass Class(#ThisClass, ThisClass::Super::StaticClass(), PackageName,                              \
                             ReflectionDetail::FactoryFor<ThisClass>(), false);                                      \
+        static bool bReflected = false;                                                                             \
+        if (!bReflected)                                                                                            \
+        {                                                                                                           \
+            bReflected = true;                                                                                      \
+            FClassBuilder<ThisClass> Builder(&Class);                                                               \
+            ThisClass##_Reflect(Builder);                                                                           \
+        }                                                                                                           \
         return &Class;                                                                                              \
     }                                                                                                               \
-    static void ThisClass##_Reflect(FClassBuilder<ThisClass>& C);                                                   \
-    static const FClassRegistrar ThisClass##_Registrar(ThisClass::StaticClass(), [](UClass* Cls) {                 \
-        FClassBuilder<ThisClass> Builder(Cls);                                                                      \
-        ThisClass##_Reflect(Builder);                                                                               \
-    });                                                                                                             \
+    static const FClassRegistrar ThisClass##_Registrar(ThisClass::StaticClass(), nullptr);                         \
     static void ThisClass##_Reflect([[maybe_unused]] FClassBuilder<ThisClass>& C)
 
 inline constexpr const char* EnginePackage = "/Script/Engine";

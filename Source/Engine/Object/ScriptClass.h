@@ -11,10 +11,12 @@ class FScriptClassBuilder
 public:
     FScriptClassBuilder(std::string Name, UClass* Parent, std::string Package = "/Game/Scripts");
 
-    // A default by reflected name; refused (std::logic_error) when the property does not exist or
-    // is not editable on defaults, so a content mistake shows at start-up.
-    FScriptClassBuilder& Default(const std::string& Property, FValue Value);
+    // A default by property path (a property, a struct field, an array element or a property of a
+    // default sub-object); refused (std::logic_error) when the path names nothing or is not
+    // editable on defaults, so a content mistake shows at start-up.
+    FScriptClassBuilder& Default(const std::string& Path, FValue Value);
     FScriptClassBuilder& Construct(std::function<void(UObject*)> Step);
+    // Overrides an event the class declares; refused (std::logic_error) for any other name.
     FScriptClassBuilder& On(const std::string& EventName, FScriptEventHandler Handler);
     UClass* Register();
 

@@ -64,8 +64,9 @@ struct FEffectRecord
     FRotator Rotation;
     double Time = 0.0;
     std::string AttachedTo; // "Actor.Component" for attached particles
-    float Volume = 1.f;
+    float Volume = 1.f; // for sounds: the multiplier times the sound class's volume when played
     float Pitch = 1.f;
+    float VolumeMultiplier = 1.f; // for sounds: as the caller passed it, before the class's volume
 };
 
 struct FEventRecord

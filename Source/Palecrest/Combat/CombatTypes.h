@@ -170,3 +170,95 @@ template <> struct TStructName<FPhysicsTextInfo>
 {
     static constexpr const char* Value = "PhysicsTextInfo";
 };
+
+// Reflected fields. Attack and air-slam statistics are editable and readable, not writable, by
+// scripts; the dash and special tunings are editable only; the damage event and the text preset
+// are registered by name with no reflected fields.
+template <> struct TStructFields<FAttackStatsStruct>
+{
+    static void Reflect(FStructBuilder<FAttackStatsStruct>& S)
+    {
+        using F = FAttackStatsStruct;
+        constexpr EEditAccess E = EEditAccess::Anywhere;
+        constexpr EScriptAccess RO = EScriptAccess::ReadOnly;
+        S.Describe("the tuning of one attack; times count from the attack's start");
+        S.Field("AttackStart", &F::AttackStart, E, RO, "time at which the hitbox window opens (s)");
+        S.Field("AttackEnd", &F::AttackEnd, E, RO, "time at which the hitbox window closes (s)");
+        S.Field("AttackComboRecovery", &F::AttackComboRecovery, E, RO, "time from which the next step may follow (s)");
+        S.Field("AttackFullRecovery", &F::AttackFullRecovery, E, RO, "time at which the recovery is complete (s)");
+        S.Field("AttackDamage", &F::AttackDamage, E, RO, "damage dealt to each victim");
+        S.Field("AttackEnergyIncrease", &F::AttackEnergyIncrease, E, RO, "energy the attacker gains per victim hit");
+        S.Field("HitStunDuration", &F::HitStunDuration, E, RO, "hit stun given to a victim on the ground (s)");
+        S.Field("AirHitStunDuration", &F::AirHitStunDuration, E, RO, "hit stun given to a victim in the air (s)");
+    }
+};
+template <> struct TStructFields<FDashTimingStruct>
+{
+    static void Reflect(FStructBuilder<FDashTimingStruct>& S)
+    {
+        using F = FDashTimingStruct;
+        constexpr EEditAccess E = EEditAccess::Anywhere;
+        constexpr EScriptAccess No = EScriptAccess::None;
+        S.Describe("the phase timings of the dash; times count from the dash's start");
+        S.Field("StartupTime", &F::StartupTime, E, No, "time until the effect phase starts (s)");
+        S.Field("EffectDuration", &F::EffectDuration, E, No, "time until the effect phase ends (s)");
+        S.Field("EndTime", &F::EndTime, E, No, "time until the dash ends (s)");
+        S.Field("Cooldown", &F::Cooldown, E, No, "time from the dash's end until another dash is allowed (s)");
+    }
+};
+template <> struct TStructFields<FHeavyAirSlamStatsStruct>
+{
+    static void Reflect(FStructBuilder<FHeavyAirSlamStatsStruct>& S)
+    {
+        using F = FHeavyAirSlamStatsStruct;
+        constexpr EEditAccess E = EEditAccess::Anywhere;
+        constexpr EScriptAccess RO = EScriptAccess::ReadOnly;
+        S.Describe("the tuning of the heavy air slam");
+        S.Field("Damage", &F::Damage, E, RO, "damage dealt to each victim");
+        S.Field("JumpDelay", &F::JumpDelay, E, RO, "delay counted from each jump before a slam may start (s)");
+        S.Field("RecoveryTime", &F::RecoveryTime, E, RO, "time from the landing until the player recovers (s)");
+        S.Field("EnergyIncrease", &F::EnergyIncrease, E, RO, "energy the player gains per victim hit");
+        S.Field("HitStunDuration", &F::HitStunDuration, E, RO, "hit stun given to each victim (s)");
+        S.Field("AirHitStunDuration", &F::AirHitStunDuration, E, RO, "air hit stun given to each victim (s)");
+        S.Field("KnockUpStrength", &F::KnockUpStrength, E, RO, "upward launch speed given to each victim (cm/s)");
+    }
+};
+template <> struct TStructFields<FSpecialAbilitiesStruct>
+{
+    static void Reflect(FStructBuilder<FSpecialAbilitiesStruct>& S)
+    {
+        using F = FSpecialAbilitiesStruct;
+        constexpr EEditAccess E = EEditAccess::Anywhere;
+        constexpr EScriptAccess No = EScriptAccess::None;
+        S.Describe("the tuning of the two energy-powered specials");
+        S.Field("OffensiveEnergyCost", &F::OffensiveEnergyCost, E, No, "energy spent by the offensive special");
+        S.Field("OffensiveDamageAmount", &F::OffensiveDamageAmount, E, No, "damage of each offensive pulse");
+        S.Field("OffensiveDamageStart", &F::OffensiveDamageStart, E, No, "time of the first pulse (s)");
+        S.Field("OffensiveDamageInterval", &F::OffensiveDamageInterval, E, No, "time between pulses (s)");
+        S.Field("OffensiveDamageEnd", &F::OffensiveDamageEnd, E, No, "time after which no pulse occurs (s)");
+        S.Field("OffensiveRecoveryTime", &F::OffensiveRecoveryTime, E, No,
+                "time until the player recovers from the offensive (s)");
+        S.Field("OffensiveHitStunDurationPerHit", &F::OffensiveHitStunDurationPerHit, E, No,
+                "hit stun of each pulse on a grounded victim (s)");
+        S.Field("OffensiveAirHitStunDurationPerHit", &F::OffensiveAirHitStunDurationPerHit, E, No,
+                "hit stun of each pulse on an airborne victim (s)");
+        S.Field("HealEnergyCost", &F::HealEnergyCost, E, No, "energy spent by the heal special");
+        S.Field("HealAmount", &F::HealAmount, E, No, "health restored (whole points)");
+        S.Field("HealDelay", &F::HealDelay, E, No, "time from the heal's start until the health is restored (s)");
+        S.Field("HealRecoveryTime", &F::HealRecoveryTime, E, No, "time until the player recovers from the heal (s)");
+    }
+};
+template <> struct TStructFields<FCustomDamageEvent>
+{
+    static void Reflect(FStructBuilder<FCustomDamageEvent>& S)
+    {
+        S.Describe("the damage event every attacker passes to its victims");
+    }
+};
+template <> struct TStructFields<FPhysicsTextInfo>
+{
+    static void Reflect(FStructBuilder<FPhysicsTextInfo>& S)
+    {
+        S.Describe("the presentation and physics preset of one floating text");
+    }
+};

@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "GameFramework/GameplayStatics.h"
+#include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
 #include "World/World.h"
 
@@ -242,10 +243,14 @@ public:
                    "expected an object with \"actors\" (and optionally \"gameMode\", \"description\"), got " +
                        Describe(Root));
         }
-        ExpectKeys(Root, "", {"description", "gameMode", "actors"});
+        ExpectKeys(Root, "", {"description", "gameMode", "actors", "killZ"});
         if (Root.contains("description"))
         {
             Level.Description = String(Root["description"], "description");
+        }
+        if (Root.contains("killZ"))
+        {
+            Level.KillZ = Number(Root["killZ"], "killZ");
         }
         const Json* Actors = Root.contains("actors") ? &Root["actors"] : nullptr;
         if (!Actors)
@@ -268,6 +273,71 @@ public:
             Level.Actors.push_back(CheckActor((*Actors)[I], I));
         }
         return Level;
+    }
+
+    // A tuning: class names, each with property paths and values, checked with the class-defaults
+    // access rule.
+    FTuning CheckTuning(const Json& Root)
+    {
+        FTuning Tuning;
+        if (!Root.is_object())
+        {
+            Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
+                                    Describe(Root));
+        }
+        ExpectKeys(Root, "", {"description", "defaults"});
+        if (Root.contains("description"))
+        {
+            Tuning.Description = String(Root["description"], "description");
+        }
+        if (!Root.contains("defaults"))
+        {
+            Refuse("top level", "expected the key \"defaults\": class names, each with its property paths and values");
+        }
+        const Json& Classes = Root["defaults"];
+        if (!Classes.is_object())
+        {
+            Refuse("defaults", "expected an object of class names, got " + Describe(Classes));
+        }
+        for (const auto& [ClassName, Values] : Classes.items())
+        {
+            const std::string Place = SubPlace("defaults", ClassName);
+            UClass* Class = ClassByName(Json(ClassName), Place, nullptr, "a class");
+            if (!Values.is_object())
+            {
+                Refuse(Place, "expected an object of property paths and values, got " + Describe(Values));
+            }
+            for (const auto& [Path, Value] : Values.items())
+            {
+                Tuning.Entries.push_back(CheckTunedValue(Class, Path, Value, SubPlace(Place, Path)));
+            }
+        }
+        return Tuning;
+    }
+
+    FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
+    {
+        const FPathTarget Target = ResolvePropertyPath(Class, Path);
+        if (!Target.Ok())
+        {
+            Refuse(Place, Target.Error);
+        }
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults); !Refused.empty())
+        {
+            Refuse(Place, Refused + " (" + AccessText(Target.Edit) + ")");
+        }
+        if (!Target.bSettable)
+        {
+            Refuse(Place, Path + " (" + Target.TypeName + ") cannot be tuned by name" +
+                              (Target.Struct ? "; name one of its fields" : ""));
+        }
+        const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
+        const FLevelValue Checked = Convert(Value, Type, Place);
+        if (Checked.IsActorReference())
+        {
+            Refuse(Place, "a tuning sets class defaults and cannot name an actor of a level");
+        }
+        return FTunedValue{Class, Path, Checked.Value, Place};
     }
 
 private:
@@ -489,6 +559,11 @@ private:
         for (const auto& [Name, Value] : J.items())
         {
             const std::string PropPlace = SubPlace(Place, Name);
+            if (Name.find_first_of(".[") != std::string::npos)
+            {
+                Out.Properties.push_back({Name, CheckPathValue(Out.Class, Name, Value, PropPlace)});
+                continue;
+            }
             const FProperty* P = Out.Class->FindProperty(Name);
             if (!P)
             {
@@ -517,6 +592,25 @@ private:
         }
     }
 
+    // A struct field, array element or sub-object property of a placed actor.
+    FLevelValue CheckPathValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
+    {
+        const FPathTarget Target = ResolvePropertyPath(Class, Path);
+        if (!Target.Ok())
+        {
+            Refuse(Place, Target.Error);
+        }
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance); !Refused.empty())
+        {
+            Refuse(Place, Refused + " (" + AccessText(Target.Edit) + "); expected a value editable anywhere");
+        }
+        if (!Target.bSettable)
+        {
+            Refuse(Place, Path + " (" + Target.TypeName + ") cannot be given in a level file");
+        }
+        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true}, Place);
+    }
+
     static std::string AccessText(EEditAccess Edit)
     {
         switch (Edit)
@@ -525,6 +619,8 @@ private:
             return "it is set on class defaults only";
         case EEditAccess::Visible:
             return "it is shown read-only";
+        case EEditAccess::Anywhere:
+            return "it is editable anywhere";
         default:
             return "it is not shown to designers";
         }
@@ -886,34 +982,6 @@ std::string ParseErrorText(std::string What)
     return What;
 }
 
-// Case-insensitive optimal string alignment distance (a swap of neighbours counts as one edit).
-size_t EditDistance(const std::string& A, const std::string& B)
-{
-    const auto Lower = [](char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); };
-    std::vector<std::vector<size_t>> D(A.size() + 1, std::vector<size_t>(B.size() + 1));
-    for (size_t I = 0; I <= A.size(); ++I)
-    {
-        D[I][0] = I;
-    }
-    for (size_t J = 0; J <= B.size(); ++J)
-    {
-        D[0][J] = J;
-    }
-    for (size_t I = 1; I <= A.size(); ++I)
-    {
-        for (size_t J = 1; J <= B.size(); ++J)
-        {
-            const size_t Cost = Lower(A[I - 1]) == Lower(B[J - 1]) ? 0 : 1;
-            D[I][J] = std::min({D[I - 1][J] + 1, D[I][J - 1] + 1, D[I - 1][J - 1] + Cost});
-            if (I > 1 && J > 1 && Lower(A[I - 1]) == Lower(B[J - 2]) && Lower(A[I - 2]) == Lower(B[J - 1]))
-            {
-                D[I][J] = std::min(D[I][J], D[I - 2][J - 2] + 1);
-            }
-        }
-    }
-    return D[A.size()][B.size()];
-}
-
 void SetOrThrow(UObject* Obj, const std::string& Name, const FValue& Value, const std::string& Place)
 {
     const std::string Failure = Obj->SetPropertyValue(Name, Value, EPropertyWriter::Instance);
@@ -1003,64 +1071,48 @@ std::string QuotedForMessage(const std::string& Name)
     return "\"" + Name.substr(0, Cut) + "...\" (" + std::to_string(Name.size()) + " bytes)";
 }
 
-std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates)
+namespace
 {
-    // A name this long is no misspelling of a short one; the distance would cost its length squared.
-    if (Word.size() > MaxNameLengthInMessages)
-    {
-        return std::nullopt;
-    }
-    const size_t Allowed = Word.size() <= 4 ? 1 : (Word.size() <= 8 ? 2 : 3);
-    std::optional<std::string> Best;
-    size_t BestDistance = Allowed + 1;
-    for (const std::string& C : Candidates)
-    {
-        // Every edit changes the length by at most one.
-        if ((C.size() > Word.size() ? C.size() - Word.size() : Word.size() - C.size()) > Allowed)
-        {
-            continue;
-        }
-        const size_t D = EditDistance(Word, C);
-        if (D < BestDistance)
-        {
-            Best = C;
-            BestDistance = D;
-        }
-    }
-    return Best;
-}
-
-FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
+// The parsed JSON of a level or tuning file, or why not.
+std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
+                              FLevelError& Error)
 {
-    FLevelLoadResult Result;
     if (const auto Deep = TooDeepAt(Text))
     {
-        Result.Error = {FileLabel, LineAndColumn(Text, *Deep + 1),
-                        "arrays and objects nested deeper than " + std::to_string(MaxLevelNestingDepth) +
-                            " levels; expected a level file"};
-        return Result;
+        Error = {FileLabel, LineAndColumn(Text, *Deep + 1),
+                 "arrays and objects nested deeper than " + std::to_string(MaxLevelNestingDepth) +
+                     " levels; expected " + Expected};
+        return std::nullopt;
     }
-    Json Root;
     try
     {
-        Root = Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        return Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
     }
     catch (const Json::parse_error& E)
     {
-        Result.Error = {FileLabel, LineAndColumn(Text, E.byte),
-                        "malformed JSON: " + ParseErrorText(E.what())};
-        return Result;
+        Error = {FileLabel, LineAndColumn(Text, E.byte), "malformed JSON: " + ParseErrorText(E.what())};
     }
     catch (const Json::exception& E)
     {
         // A number beyond any range, for one: the parser gives no position for it.
-        Result.Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
+        Error = {FileLabel, "", "malformed JSON: " + ParseErrorText(E.what())};
+    }
+    return std::nullopt;
+}
+} // namespace
+
+FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
+{
+    FLevelLoadResult Result;
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error);
+    if (!Root)
+    {
         return Result;
     }
     try
     {
         FLevelChecker Checker;
-        FLevel Level = Checker.Check(Root);
+        FLevel Level = Checker.Check(*Root);
         Level.File = FileLabel;
         Result.Level = std::move(Level);
     }
@@ -1098,13 +1150,13 @@ const char* KindOfNonRegularFile(const struct stat& Info)
 // The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
 // checked through the open descriptor, so a pipe with no writer or a device is refused at once and
 // the file checked is the file read.
-std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text)
+std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text, const std::string& What = "level file")
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0)
     {
-        return std::string("cannot open the file (") + std::strerror(errno) +
-               "); expected a readable level file (.json)";
+        return std::string("cannot open the file (") + std::strerror(errno) + "); expected a readable " + What +
+               " (.json)";
     }
     struct FCloser
     {
@@ -1120,12 +1172,12 @@ std::optional<std::string> ReadLevelText(const std::string& Path, std::string& T
     }
     if (const char* Kind = KindOfNonRegularFile(Info))
     {
-        return std::string(Kind) + "; expected a level file (.json)";
+        return std::string(Kind) + "; expected a " + What + " (.json)";
     }
     const std::string Limit = std::to_string(MaxLevelFileBytes >> 20) + " MiB";
     if (static_cast<uint64_t>(Info.st_size) > MaxLevelFileBytes)
     {
-        return "the file is " + std::to_string(Info.st_size) + " bytes; a level file is at most " + Limit;
+        return "the file is " + std::to_string(Info.st_size) + " bytes; a " + What + " is at most " + Limit;
     }
     Text.clear();
     char Buffer[1 << 16];
@@ -1147,7 +1199,7 @@ std::optional<std::string> ReadLevelText(const std::string& Path, std::string& T
         // A file that grows while it is read is held to the same bound.
         if (Text.size() + static_cast<size_t>(Got) > MaxLevelFileBytes)
         {
-            return "the file is over " + Limit + "; a level file is at most " + Limit;
+            return "the file is over " + Limit + "; a " + What + " is at most " + Limit;
         }
         Text.append(Buffer, static_cast<size_t>(Got));
     }
@@ -1164,6 +1216,108 @@ FLevelLoadResult LoadLevelFile(const std::string& Path)
         return Result;
     }
     return ParseLevel(Text, Path);
+}
+
+FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
+{
+    FTuningLoadResult Result;
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error);
+    if (!Root)
+    {
+        return Result;
+    }
+    try
+    {
+        FLevelChecker Checker;
+        FTuning Tuning = Checker.CheckTuning(*Root);
+        Tuning.File = FileLabel;
+        Result.Tuning = std::move(Tuning);
+    }
+    catch (const FRefusal& R)
+    {
+        Result.Error = {FileLabel, R.Place, R.Message};
+    }
+    return Result;
+}
+
+FTuningLoadResult LoadTuningFile(const std::string& Path)
+{
+    std::string Text;
+    if (const auto Problem = ReadLevelText(Path, Text, "tuning file"))
+    {
+        FTuningLoadResult Result;
+        Result.Error = {Path, "", *Problem};
+        return Result;
+    }
+    return ParseTuning(Text, Path);
+}
+
+FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
+{
+    FTuningLoadResult Result;
+    const std::string Label = "--set " + Assignment;
+    const size_t Equals = Assignment.find('=');
+    const size_t Dot = Assignment.find('.');
+    if (Equals == std::string::npos || Dot == std::string::npos || Dot > Equals || Dot == 0 || Dot + 1 == Equals)
+    {
+        Result.Error = {Label, "", "expected CLASS.PATH=VALUE, as in BP_Doctor.HealthComponent.MaxHealthAllowed=60"};
+        return Result;
+    }
+    const std::string ClassName = Assignment.substr(0, Dot);
+    const std::string Path = Assignment.substr(Dot + 1, Equals - Dot - 1);
+    const std::string ValueText = Assignment.substr(Equals + 1);
+    // The value is written as in a level file; a bare word (an enumeration value, a class name)
+    // reads as a string.
+    Json Value;
+    try
+    {
+        Value = Json::parse(ValueText);
+    }
+    catch (const Json::exception&)
+    {
+        Value = ValueText;
+    }
+    try
+    {
+        FLevelChecker Checker;
+        UClass* Class = FClassRegistry::Find(ClassName);
+        if (!Class)
+        {
+            std::vector<std::string> Known;
+            for (const UClass* C : FClassRegistry::All())
+            {
+                Known.push_back(C->GetName());
+            }
+            const auto Near = NearestName(ClassName, Known);
+            throw FRefusal{ClassName, "no class named " + Quoted(ClassName) +
+                                          (Near ? " (did you mean " + Quoted(*Near) + "?)" : std::string())};
+        }
+        FTuning Tuning;
+        Tuning.File = Label;
+        Tuning.Entries.push_back(Checker.CheckTunedValue(Class, Path, Value, ClassName + "." + Path));
+        Result.Tuning = std::move(Tuning);
+    }
+    catch (const FRefusal& R)
+    {
+        Result.Error = {"--set", R.Place, R.Message};
+    }
+    return Result;
+}
+
+void ApplyTuning(const FTuning& Tuning)
+{
+    for (const FTunedValue& V : Tuning.Entries)
+    {
+        V.Class->SetTunedValue(V.Path, V.Value);
+    }
+}
+
+void ClearTuning(const FTuning& Tuning)
+{
+    for (const FTunedValue& V : Tuning.Entries)
+    {
+        V.Class->ClearTunedValues();
+    }
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)

@@ -16,6 +16,7 @@
 //   }
 #pragma once
 #include "Core/Math.h"
+#include "Core/NameSuggest.h"
 #include "Object/Object.h"
 
 #include <map>
@@ -76,6 +77,9 @@ struct FLevel
     std::string Description;
     FLevelObject GameMode; // AGameMode unless the file names another
     std::vector<FLevelObject> Actors;
+    // The kill height: what falls below it dies or is removed. Unset, the match puts it 1000
+    // below the lowest static geometry.
+    std::optional<double> KillZ;
 };
 
 struct FLevelLoadResult
@@ -94,6 +98,40 @@ inline constexpr size_t MaxNameLengthInMessages = 64; // longer names are cut in
 FLevelLoadResult LoadLevelFile(const std::string& Path);
 // Checks level text; FileLabel names it in messages.
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel);
+
+// Tuning: values that override class defaults before play, by class and property path, checked
+// with the class-defaults access rule. A file reads
+//   { "description": "...", "defaults": { "BP_Doctor": { "HealthComponent.MaxHealthAllowed": 60,
+//                                                        "AttackStats.AttackDamage": 6 } } }
+// with values written as in level files; `--set CLASS.PATH=VALUE` gives one value.
+struct FTunedValue
+{
+    UClass* Class = nullptr;
+    std::string Path;
+    FValue Value;
+    std::string Place; // where it was given, for messages
+};
+
+struct FTuning
+{
+    std::string File;
+    std::string Description;
+    std::vector<FTunedValue> Entries;
+};
+
+struct FTuningLoadResult
+{
+    std::optional<FTuning> Tuning;
+    FLevelError Error; // when Tuning is empty
+};
+
+FTuningLoadResult LoadTuningFile(const std::string& Path);
+FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel);
+// One `--set` assignment: "CLASS.PATH=VALUE".
+FTuningLoadResult ParseTuningAssignment(const std::string& Assignment);
+// Sets (or takes back) the tuned values on their classes; every object made afterwards has them.
+void ApplyTuning(const FTuning& Tuning);
+void ClearTuning(const FTuning& Tuning);
 
 // A checked level failed to spawn or start (a class refused to be made, a call failed at run time).
 class FLevelStartError : public std::runtime_error
@@ -116,8 +154,6 @@ FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World);
 // The level's calls, the game mode's first, then each actor's in file order.
 void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned);
 
-// Helpers shared with the command line: the nearest of Candidates to Word, if one is close enough
-// to be a likely misspelling.
-std::optional<std::string> NearestName(const std::string& Word, const std::vector<std::string>& Candidates);
+// Helpers shared with the command line (NearestName, from Core/NameSuggest.h, suggests names).
 // A name as messages show it: in quotes, cut to MaxNameLengthInMessages with its length said.
 std::string QuotedForMessage(const std::string& Name);

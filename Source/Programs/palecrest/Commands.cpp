@@ -1,8 +1,12 @@
 #include "palecrest/Commands.h"
 
 #include "LevelLoader/LevelFile.h"
+#include "palecrest/Designer.h"
+#include "palecrest/HostSupport.h"
 #include "palecrest/Match.h"
+#include "palecrest/StopSignals.h"
 
+#include "GameFramework/GameMode.h"
 #include "Object/Reflection.h"
 
 #include <CLI/CLI.hpp>
@@ -69,38 +73,6 @@ int CheckedOutput(int Exit, const FConsole& Console)
     return Exit;
 }
 
-// A level named without a path ("Arena") is looked up among the game's levels.
-std::string ResolveLevelPath(const std::string& Given)
-{
-    namespace fs = std::filesystem;
-    std::error_code Ignored;
-    if (fs::exists(Given, Ignored) || Given.find('/') != std::string::npos)
-    {
-        return Given;
-    }
-    for (const std::string& Candidate : {Given, Given + ".json"})
-    {
-        const fs::path InLevels = fs::path(PALECREST_CONTENT_DIR) / "Levels" / Candidate;
-        if (fs::exists(InLevels, Ignored))
-        {
-            // Shown in messages and summaries: short when run from the repository.
-            const std::string Shown = fs::proximate(InLevels, Ignored).string();
-            return Shown.empty() || Shown.rfind("..", 0) == 0 ? InLevels.string() : Shown;
-        }
-    }
-    return Given;
-}
-
-std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console)
-{
-    FLevelLoadResult Loaded = LoadLevelFile(ResolveLevelPath(Path));
-    if (!Loaded.Level)
-    {
-        Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
-    }
-    return std::move(Loaded.Level);
-}
-
 // ---------------------------------------------------------------------------------------------
 // run
 
@@ -108,75 +80,41 @@ struct FRunArgs
 {
     std::string Level = "Arena";
     double Seconds = 60.0;
-    unsigned Seed = 1;
+    std::string Seed = "1";
     std::string Difficulty;
     std::string Player;
     double Fps = 60.0;
     std::string ReplayPath;
     bool bJson = false;
     std::string Debug;
-};
-
-// A bar on the terminal, only once the run has lasted a second of wall time.
-class FProgressBar
-{
-public:
-    FProgressBar(std::ostream& InErr, bool bInEnabled) : Err(InErr), bEnabled(bInEnabled), Start(Clock::now())
-    {
-    }
-    ~FProgressBar() { Clear(); }
-
-    void Update(double Done, double Total)
-    {
-        if (!bEnabled)
-        {
-            return;
-        }
-        const auto Now = Clock::now();
-        if (Now - Start < std::chrono::seconds(1) ||
-            (bShown && Now - LastDrawn < std::chrono::milliseconds(100)))
-        {
-            return;
-        }
-        const double Fraction = std::clamp(Total > 0.0 ? Done / Total : 1.0, 0.0, 1.0);
-        const int Width = 30;
-        const int Filled = static_cast<int>(Fraction * Width);
-        char Line[128];
-        std::snprintf(Line, sizeof(Line), "\r[%.*s%*s] %3.0f%%  %.1f / %.1f s of game time", Filled,
-                      "##############################", Width - Filled, "", Fraction * 100.0, Done, Total);
-        Err << Line << std::flush;
-        bShown = true;
-        LastDrawn = Now;
-    }
-
-    void Clear()
-    {
-        if (bShown)
-        {
-            Err << "\r" << std::string(72, ' ') << "\r" << std::flush;
-            bShown = false;
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    std::ostream& Err;
-    bool bEnabled;
-    bool bShown = false;
-    Clock::time_point Start;
-    Clock::time_point LastDrawn;
+    bool bStrict = false;
+    FTuningArgs Tuning;
 };
 
 int Run(const FRunArgs& Args, const FConsole& Console)
 {
+    if (!CheckProbeNames(Console))
+    {
+        return ExitFailure;
+    }
     const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {
         return ExitUsage;
     }
+    if (!ReportLevelWarnings(*Level, Args.bStrict, Console))
+    {
+        return ExitUsage;
+    }
+    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
+    if (!Tuning)
+    {
+        return ExitUsage;
+    }
+    ApplyTuning(*Tuning);
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
-    Options.Seed = Args.Seed;
+    Options.Seed = ParseSeed(Args.Seed).value_or(0);
     Options.Fps = Args.Fps;
     if (!Args.Difficulty.empty())
     {
@@ -196,8 +134,11 @@ int Run(const FRunArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: " << Problem << "\n";
         return ExitUsage;
     }
+    // "--replay -" sends the replay to standard output and the summary to standard error.
+    const bool bReplayToOut = Args.ReplayPath == "-";
+    std::ostream& SummaryOut = bReplayToOut ? Console.Err : Console.Out;
     std::ofstream ReplayFile;
-    if (!Args.ReplayPath.empty())
+    if (!Args.ReplayPath.empty() && !bReplayToOut)
     {
         ReplayFile.open(Args.ReplayPath, std::ios::binary | std::ios::trunc);
         if (!ReplayFile)
@@ -209,10 +150,16 @@ int Run(const FRunArgs& Args, const FConsole& Console)
 
     const auto WallStart = std::chrono::steady_clock::now();
     FMatchSummary Summary;
+    FStopSignals Signals;
+    Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        Summary = PlayMatch(*Level, Options, ReplayFile.is_open() ? &ReplayFile : nullptr,
-                            [&Bar](double Done, double Total) { Bar.Update(Done, Total); });
+        std::ostream* Replay = bReplayToOut ? &Console.Out : (ReplayFile.is_open() ? &ReplayFile : nullptr);
+        Summary = PlayMatch(*Level, Options, Replay, [&Bar](double Done, double Total) {
+            char Text[64];
+            std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
+            Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
+        });
     }
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
@@ -225,15 +172,20 @@ int Run(const FRunArgs& Args, const FConsole& Console)
             return ExitFailure;
         }
     }
+    if (bReplayToOut)
+    {
+        Console.Out.flush();
+    }
     if (Args.bJson)
     {
-        PrintSummaryJson(Summary, WallSeconds, Console.Out);
+        PrintSummaryJson(Summary, WallSeconds, SummaryOut);
     }
     else
     {
-        PrintSummary(Summary, WallSeconds, Console.Out);
+        PrintSummary(Summary, WallSeconds, SummaryOut);
     }
-    return ExitSuccess;
+    // Stopped by a signal: the shell's convention, 128 and the signal's number.
+    return FStopSignals::Received() ? 128 + FStopSignals::Received() : ExitSuccess;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,15 +240,35 @@ void DescribeLevel(const FLevel& Level, std::ostream& Out)
     }
 }
 
-int Check(const std::string& Path, const FConsole& Console)
+struct FCheckArgs
 {
-    const std::optional<FLevel> Level = LoadOrReport(Path, Console);
+    std::string Level;
+    std::string Tuning;
+    bool bStrict = false;
+};
+
+int Check(const FCheckArgs& Args, const FConsole& Console)
+{
+    if (Args.Level.empty() && Args.Tuning.empty())
+    {
+        Console.Err << "palecrest: check: expected a LEVEL, a --tuning FILE, or both\n";
+        return ExitUsage;
+    }
+    if (!Args.Tuning.empty() && !CheckTuningFile(Args.Tuning, Console))
+    {
+        return ExitUsage;
+    }
+    if (Args.Level.empty())
+    {
+        return ExitSuccess;
+    }
+    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {
         return ExitUsage;
     }
     DescribeLevel(*Level, Console.Out);
-    return ExitSuccess;
+    return ReportLevelWarnings(*Level, Args.bStrict, Console) ? ExitSuccess : ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,6 +338,8 @@ std::vector<UClass*> SortedClasses()
     return Classes;
 }
 
+bool IsPlaceable(const UClass* C);
+
 void ListClasses(std::ostream& Out)
 {
     Out << "classes:\n";
@@ -376,8 +350,9 @@ void ListClasses(std::ostream& Out)
         {
             Out << " : " << Super->GetName();
         }
-        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "")
-            << (const_cast<UClass*>(C)->GetNativeClass()->CanCreate() ? "" : ", abstract") << ")\n";
+        const bool bCreatable = const_cast<UClass*>(C)->GetNativeClass()->CanCreate();
+        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "") << (bCreatable ? "" : ", abstract")
+            << (bCreatable && IsPlaceable(C) ? ", placeable" : "") << ")\n";
     }
     std::vector<const FEnum*> Enums = FClassRegistry::AllEnums();
     std::sort(Enums.begin(), Enums.end(), [](const FEnum* A, const FEnum* B) { return A->Name < B->Name; });
@@ -385,6 +360,33 @@ void ListClasses(std::ostream& Out)
     for (const FEnum* E : Enums)
     {
         Out << "  " << E->Name << "\n";
+    }
+    std::vector<const FStruct*> Structs = FClassRegistry::AllStructs();
+    std::sort(Structs.begin(), Structs.end(), [](const FStruct* A, const FStruct* B) { return A->Name < B->Name; });
+    Out << "structs:\n";
+    for (const FStruct* S : Structs)
+    {
+        Out << "  " << S->Name << "\n";
+    }
+}
+
+// What a level file may place: actors that can be made, other than game modes.
+bool IsPlaceable(const UClass* C)
+{
+    return C->IsChildOf(AActor::StaticClass()) && !C->IsChildOf(AGameModeBase::StaticClass());
+}
+
+void DescribeStruct(const FStruct& S, std::ostream& Out)
+{
+    Out << S.Name << " (struct)" << (S.Description.empty() ? "" : ": " + S.Description) << "\n";
+    if (S.Fields.empty())
+    {
+        Out << "  no reflected fields\n";
+    }
+    for (const FStructField& F : S.Fields)
+    {
+        Out << "  " << F.Name << ": " << F.TypeName << "  [" << EditText(F.Edit) << ", " << ScriptText(F.Script)
+            << "]" << (F.Description.empty() ? "" : "  " + F.Description) << "\n";
     }
 }
 
@@ -419,13 +421,17 @@ void DescribeClass(UClass* Class, std::ostream& Out)
         for (const FProperty& P : C->Properties)
         {
             Out << "  " << P.Name << ": " << P.TypeName << " = "
-                << (Defaults && P.Get ? ValueToString(P.Get(Defaults)) : std::string("-")) << "  ["
-                << EditText(P.Edit) << ", " << ScriptText(P.Script) << "]";
+                << (Defaults ? PropertyValueText(Defaults, P) : std::string("-")) << "  [" << EditText(P.Edit)
+                << ", " << ScriptText(P.Script) << "]";
             if (C != Class)
             {
                 Out << "  from " << C->GetName();
             }
             Out << "\n";
+            if (!P.Description.empty())
+            {
+                Out << "      " << P.Description << "\n";
+            }
         }
     }
     Out << "functions:\n";
@@ -436,6 +442,10 @@ void DescribeClass(UClass* Class, std::ostream& Out)
             Out << "  " << F.Name << ParamsText(F.Params)
                 << (F.ReturnType == "void" ? "" : " -> " + F.ReturnType) << "  [" << FlagsText(F) << "]"
                 << (C != Class ? "  from " + C->GetName() : "") << "\n";
+            if (!F.Description.empty())
+            {
+                Out << "      " << F.Description << "\n";
+            }
         }
     }
     Out << "events:\n";
@@ -445,6 +455,10 @@ void DescribeClass(UClass* Class, std::ostream& Out)
         {
             Out << "  " << E.Name << ParamsText(E.Params) << (C != Class ? "  from " + C->GetName() : "")
                 << "\n";
+            if (!E.Description.empty())
+            {
+                Out << "      " << E.Description << "\n";
+            }
         }
     }
 }
@@ -466,6 +480,11 @@ int Classes(const std::string& Name, const FConsole& Console)
         DescribeEnum(*E, Console.Out);
         return ExitSuccess;
     }
+    if (const FStruct* S = FClassRegistry::FindStruct(Name))
+    {
+        DescribeStruct(*S, Console.Out);
+        return ExitSuccess;
+    }
     std::vector<std::string> Known;
     for (const UClass* C : FClassRegistry::All())
     {
@@ -475,8 +494,12 @@ int Classes(const std::string& Name, const FConsole& Console)
     {
         Known.push_back(E->Name);
     }
+    for (const FStruct* S : FClassRegistry::AllStructs())
+    {
+        Known.push_back(S->Name);
+    }
     const auto Near = NearestName(Name, Known);
-    Console.Err << "palecrest: classes: no class or enumeration named \"" << Name << "\""
+    Console.Err << "palecrest: classes: no class, enumeration or struct named \"" << Name << "\""
                 << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "\n";
     return ExitUsage;
 }
@@ -496,25 +519,37 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
     RunCommand->add_option("LEVEL", RunArgs.Level,
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
-    RunCommand->add_option("--seconds", RunArgs.Seconds, "Game time to play, in seconds (default 60)")
+    RunCommand
+        ->add_option("--seconds", RunArgs.Seconds,
+                     "The longest game time to play, in seconds (default 60); the fight ends sooner when the "
+                     "player dies or the level is cleared")
         ->check(BoundedNumber("a number of seconds", 86400.0));
-    RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers (default 1)");
+    RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
+        ->check(SeedValidator());
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
     RunCommand->add_option("--player", RunArgs.Player, "auto (plays by itself, the default) or idle")
         ->check(CLI::IsMember({"auto", "idle"}));
     RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
         ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
-    RunCommand->add_option("--replay", RunArgs.ReplayPath, "Write one JSON line per frame to this file");
+    RunCommand->add_option("--replay", RunArgs.ReplayPath,
+                           "Write one JSON line per frame to this file (- for standard output; the summary "
+                           "then goes to standard error)");
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
     RunCommand->add_option("--debug", RunArgs.Debug, "paths: each moving doctor's path in the replay")
         ->check(CLI::IsMember({"paths"}));
+    RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
+    AddTuningOptions(RunCommand, RunArgs.Tuning);
 
-    std::string CheckPath;
-    CLI::App* CheckCommand = App.add_subcommand("check", "Validate a level file and print what it holds.");
-    CheckCommand
-        ->add_option("LEVEL", CheckPath, "Level file to check, or the name of one of the game's levels")
-        ->required();
+    FCheckArgs CheckArgs;
+    CLI::App* CheckCommand =
+        App.add_subcommand("check", "Validate a level file (or a tuning file) and print what it holds.");
+    CheckCommand->add_option("LEVEL", CheckArgs.Level,
+                             "Level file to check, or the name of one of the game's levels");
+    CheckCommand->add_option("--tuning", CheckArgs.Tuning, "Tuning file to validate");
+    CheckCommand->add_flag("--strict", CheckArgs.bStrict, "Treat warnings as errors (exit 2)");
+
+    FDesignerCommands Designer(App);
 
     std::string ClassName;
     CLI::App* ClassesCommand = App.add_subcommand(
@@ -522,7 +557,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
     // A mistyped command reads better as such than as a missing one.
-    const std::vector<std::string> Commands = {"run", "check", "classes"};
+    std::vector<std::string> Commands = {"run", "check", "classes"};
+    Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
     {
@@ -530,7 +566,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         const auto Near = NearestName(Given, Commands);
         Console.Err << "palecrest: unknown command \"" << Given << "\""
                     << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
-                    << "; expected run, check or classes\n";
+                    << "; expected one of " << JoinedNames(Commands) << "\n";
         return ExitUsage;
     }
     try
@@ -550,7 +586,11 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         }
         if (CheckCommand->parsed())
         {
-            return CheckedOutput(Check(CheckPath, Console), Console);
+            return CheckedOutput(Check(CheckArgs, Console), Console);
+        }
+        if (const std::optional<int> Exit = Designer.RunParsed(Console))
+        {
+            return CheckedOutput(*Exit, Console);
         }
         return CheckedOutput(Classes(ClassName, Console), Console);
     }

@@ -6,6 +6,8 @@
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "World/World.h"
 
+#include <cctype>
+
 // The enemy record is a plain member of the game's game mode, not reflected: read it natively.
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Framework/PalecrestGameMode.h"
@@ -157,6 +159,27 @@ bool IsFloatingText(const AActor* Actor)
     return Text && Actor && Actor->IsA(Text);
 }
 
+std::optional<int64> SpawnsLeft(const AActor* Actor)
+{
+    static UClass* const Spawner = ClassNamed("ASpawner");
+    return Spawner && Actor && Actor->IsA(Spawner)
+               ? CallIntegerGetter(const_cast<AActor*>(Actor), "GetNumToSpawn")
+               : std::nullopt;
+}
+
+std::string SpawnRefusalReason(const AActor* Spawner)
+{
+    // The spawner asks only for actor classes, so the world refuses one of them only for being
+    // abstract or for a blocked spot.
+    const FValue What = Spawner ? Spawner->GetPropertyValue("WhatToSpawn") : FValue{};
+    UClass* const* Class = std::get_if<UClass*>(&What);
+    if (Class && *Class && !(*Class)->GetNativeClass()->CanCreate())
+    {
+        return "class " + (*Class)->GetName() + " cannot be made";
+    }
+    return "gate blocked";
+}
+
 bool IsPickup(const AActor* Actor)
 {
     static UClass* const Pickup = ClassNamed("APickup");
@@ -167,6 +190,29 @@ bool IsLightPickup(const AActor* Actor)
 {
     static UClass* const Light = ClassNamed("ALightPickup");
     return Light && Actor && Actor->IsA(Light);
+}
+
+std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World)
+{
+    const auto* GameMode = dynamic_cast<const APalecrestGameMode*>(World.GetAuthGameMode());
+    if (!GameMode)
+    {
+        return std::nullopt;
+    }
+    const int64 Setting = static_cast<int64>(GameMode->GetDifficultyLevel());
+    const FEnum* Names = TEnumInfo<DifficultySettings>::Get();
+    std::string Level = Names ? Names->NameOf(Setting) : std::to_string(Setting);
+    // DS_HARD reads as "hard", as the command line names it.
+    if (Level.rfind("DS_", 0) == 0)
+    {
+        Level = Level.substr(3);
+        for (char& C : Level)
+        {
+            C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        }
+    }
+    return FDifficultyInEffect{Level, GameMode->CommonKnowledge.GetNumAggressive(),
+                               GameMode->CommonKnowledge.GetNumAttacking()};
 }
 
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors)
@@ -183,5 +229,61 @@ std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& 
         Count += Pawn && GameMode->CommonKnowledge.IsAggressive(Pawn) ? 1 : 0;
     }
     return Count;
+}
+
+std::vector<std::string> MissingNames()
+{
+    enum class EKind
+    {
+        Property,
+        Function,
+        Event
+    };
+    struct FNamed
+    {
+        const char* Class;
+        EKind Kind;
+        const char* Name;
+    };
+    static const FNamed Used[] = {
+        {"ACharacterBase", EKind::Property, "HealthComponent"},
+        {"ACharacterBase", EKind::Property, "EnergyComponent"},
+        {"UHealthComponent", EKind::Function, "GetHealth"},
+        {"UHealthComponent", EKind::Function, "GetMaxHealthAllowed"},
+        {"UEnergyComponent", EKind::Property, "CurrentEnergy"},
+        {"UEnergyComponent", EKind::Property, "MaxEnergy"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsJumping"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsDoubleJumping"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsDoingSpecial"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsDoingSpecialOffensive"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsGroundAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bLightGroundAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bHeavyGroundAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bIsAirAttacking"},
+        {"USelvaneAnimInstance", EKind::Property, "bLightAirAttacking"},
+        {"APalecrestGameMode", EKind::Function, "SetDifficultyLevel"},
+        {"AActor", EKind::Event, "ReceiveAnyDamage"},
+        {"ACharacterBase", EKind::Event, "DeathNotify"},
+        {"APickup", EKind::Event, "OnPickedUp"},
+        {"ACharacterSelvane", EKind::Event, "BeginDashNotify"},
+        {"ACharacterSelvane", EKind::Event, "SpecialHealSuccessNotify"},
+        {"ACharacterSelvane", EKind::Event, "SpecialOffensiveSuccessNotify"},
+        {"ACharacterSelvane", EKind::Event, "SpecialFailedNotify"},
+    };
+    std::vector<std::string> Missing;
+    for (const FNamed& N : Used)
+    {
+        const UClass* C = ClassNamed(N.Class);
+        const bool bFound = C && (N.Kind == EKind::Property   ? C->FindProperty(N.Name) != nullptr
+                                  : N.Kind == EKind::Function ? C->FindFunction(N.Name) != nullptr
+                                                              : C->FindEvent(N.Name) != nullptr);
+        if (!bFound)
+        {
+            static const char* Kinds[] = {"property", "function", "event"};
+            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] + ")" +
+                              (C ? "" : ": no such class"));
+        }
+    }
+    return Missing;
 }
 } // namespace GameProbes

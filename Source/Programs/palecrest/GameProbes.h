@@ -39,11 +39,32 @@ UClass* ClassNamed(const char* Name);
 bool IsDoctor(const AActor* Actor);
 // Floating combat text (APhysicsText), known by name.
 bool IsFloatingText(const AActor* Actor);
+// A spawner's spawn requests left (GetNumToSpawn: -1 unlimited); empty for any other actor.
+std::optional<int64> SpawnsLeft(const AActor* Actor);
+
+// Why a spawner's request came back empty: "gate blocked" when the engine refused the spot, or
+// that its class cannot be made.
+std::string SpawnRefusalReason(const AActor* Spawner);
+
 // Pickups (APickup), and of them the light kind (ALightPickup), known by name.
 bool IsPickup(const AActor* Actor);
 bool IsLightPickup(const AActor* Actor);
 
+// The difficulty the game mode plays at: its level ("easy", "normal", "hard", or the value's own
+// name) and the two limits its enemy record holds now. Empty when the game mode keeps no record.
+struct FDifficultyInEffect
+{
+    std::string Level;
+    int64 NumAggressive = 0;
+    int64 NumAttacking = 0;
+};
+std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World);
+
 // How many of the given live doctors the game mode's enemy record holds aggressive now; empty
 // when the game mode keeps no such record.
 std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors);
+// Every name the probes and the match's counters read (properties, functions, events of the game's
+// classes) that the registered classes do not declare, as "<class>.<name> (<what>)". Empty when
+// all is well: a rename in the game fails loudly here instead of leaving a counter at 0.
+std::vector<std::string> MissingNames();
 } // namespace GameProbes

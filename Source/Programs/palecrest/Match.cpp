@@ -1,6 +1,7 @@
 #include "palecrest/Match.h"
 
 #include "palecrest/GameProbes.h"
+#include "palecrest/KillHeight.h"
 
 #include "AI/AIController.h"
 #include "Collision/PrimitiveComponent.h"
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,28 +44,6 @@ const char* DifficultyValue(const std::string& Option)
         }
     }
     return nullptr;
-}
-
-// What the level's own start calls set, as the summary names it.
-std::string LevelDifficulty(const FLevel& Level)
-{
-    std::string Out = "default";
-    for (const FLevelCall& Call : Level.GameMode.Calls)
-    {
-        if (Call.Function == "SetDifficultyLevel" && Call.Args.size() == 1)
-        {
-            const auto* Value = std::get_if<std::string>(&Call.Args[0].Value);
-            Out = Value ? *Value : "default";
-            for (const auto& D : Difficulties)
-            {
-                if (Out == D.Value)
-                {
-                    Out = D.Option;
-                }
-            }
-        }
-    }
-    return Out;
 }
 
 UClass* DriverClass(EPlayerDriver Driver)
@@ -162,10 +142,9 @@ public:
         Summary.Level = Level.File;
         Summary.Seed = Options.Seed;
         Summary.Fps = Options.Fps;
-        Summary.Difficulty = Options.Difficulty ? *Options.Difficulty : LevelDifficulty(Level);
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(Options.Seed);
+        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
@@ -177,25 +156,33 @@ public:
         World->BeginPlay();
         RunLevelStartCalls(Level, Spawned);
         ApplyDifficulty(Spawned.GameMode);
+        ReadDifficulty();
+        Summary.KillZ = KillHeight::For(Level, *World);
 
         const float Frame = static_cast<float>(1.0 / Options.Fps);
         const uint64 Frames =
             std::max<uint64>(1, static_cast<uint64>(std::llround(Options.Seconds * Options.Fps)));
         Observe();
         WriteReplayFrame();
-        Summary.EndReason = "time limit";
+        Summary.EndReason = MatchEnd::TimeLimit;
         for (uint64 I = 0; I < Frames; ++I)
         {
+            if (Options.ShouldStop && Options.ShouldStop())
+            {
+                Summary.EndReason = MatchEnd::Interrupted;
+                break;
+            }
             World->Tick(Frame);
+            ApplyKillHeight();
             Observe();
             WriteReplayFrame();
             if (Progress)
             {
                 Progress(World->GetTimeSeconds(), Options.Seconds);
             }
-            if (bPlayerDied)
+            if (const char* Ending = EndingNow())
             {
-                Summary.EndReason = "player died";
+                Summary.EndReason = Ending;
                 break;
             }
         }
@@ -214,6 +201,9 @@ private:
     Json FrameEvents = Json::array();
     bool bPlayerDied = false;
     bool bClosing = false;
+    // As of the last frame observed.
+    bool bSpawnersSpent = true;
+    size_t LiveDoctorCount = 0;
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
     std::set<uint64> DeadDoctors;
@@ -252,6 +242,32 @@ private:
         if (!R.bOk)
         {
             throw FLevelStartError("the difficulty " + *Options.Difficulty + " could not be set: " + R.Error);
+        }
+    }
+
+    // The ending reached at this frame boundary, if any.
+    const char* EndingNow() const
+    {
+        if (bPlayerDied)
+        {
+            return MatchEnd::Defeated;
+        }
+        return IsCleared() ? MatchEnd::Cleared : nullptr;
+    }
+
+    // Nothing left to fight: doctors came, every spawner is spent and none is alive. A level that
+    // never had a doctor has nothing to clear.
+    bool IsCleared() const { return Summary.DoctorsSpawned > 0 && bSpawnersSpent && LiveDoctorCount == 0; }
+
+    // What the game mode plays at once the level's calls and the command line's choice ran.
+    void ReadDifficulty()
+    {
+        const auto InEffect = GameProbes::DifficultyInEffect(*World);
+        Summary.Difficulty = InEffect ? InEffect->Level : "none";
+        if (InEffect)
+        {
+            Summary.NumAggressive = InEffect->NumAggressive;
+            Summary.NumAttacking = InEffect->NumAttacking;
         }
     }
 
@@ -306,6 +322,10 @@ private:
                 ++Summary.DoctorsKilled;
             }
         }
+        else if (Event == "OnSpawn" && GameProbes::SpawnsLeft(Actor))
+        {
+            CountSpawnRequest(*Actor, Args);
+        }
         else if (Event == "OnPickedUp" && GameProbes::IsPickup(Actor))
         {
             ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected : Summary.HealthPickupsCollected);
@@ -329,6 +349,25 @@ private:
                 ++Summary.SpecialsRefused;
             }
         }
+    }
+
+    // OnSpawn(NewSpawn): an empty result is a refused request.
+    void CountSpawnRequest(const AActor& Spawner, const FEventArgs& Args)
+    {
+        UObject* const* NewSpawn = Args.empty() ? nullptr : std::get_if<UObject*>(&Args[0]);
+        if (NewSpawn && *NewSpawn)
+        {
+            return;
+        }
+        const std::string Reason = GameProbes::SpawnRefusalReason(&Spawner);
+        auto& Refused = Summary.RefusedSpawns;
+        auto It = std::find_if(Refused.begin(), Refused.end(), [&](const FMatchSummary::FRefusedSpawns& R)
+                               { return R.Spawner == Spawner.GetName() && R.Reason == Reason; });
+        if (It == Refused.end())
+        {
+            It = Refused.insert(Refused.end(), {Spawner.GetName(), Reason, 0});
+        }
+        ++It->Count;
     }
 
     // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser). Damage dealt and taken
@@ -375,14 +414,39 @@ private:
         (Hit.bOnPlayer ? Summary.DamageTaken : Summary.DamageDealt) += Lost;
     }
 
+    void ApplyKillHeight()
+    {
+        const APawn* Player = PlayerPawn();
+        for (AActor* Actor : World->GetActors())
+        {
+            switch (KillHeight::Apply(*Actor, Summary.KillZ))
+            {
+            case KillHeight::EFell::Character:
+                ++(Actor == Player ? Summary.FellPlayer : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
+                                                                                       : Summary.FellOther);
+                break;
+            case KillHeight::EFell::Other:
+                ++Summary.FellOther;
+                break;
+            case KillHeight::EFell::No:
+                break;
+            }
+        }
+    }
+
     // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
     void Observe()
     {
         SettleHit();
         std::vector<AActor*> LiveDoctors;
         uint64 Newest = NewestSeen;
+        bSpawnersSpent = true;
         for (AActor* Actor : World->GetActors())
         {
+            if (const auto Left = GameProbes::SpawnsLeft(Actor))
+            {
+                bSpawnersSpent &= *Left == 0;
+            }
             const bool bNew = Actor->GetUniqueID() > NewestSeen;
             Newest = std::max(Newest, Actor->GetUniqueID());
             if (GameProbes::IsDoctor(Actor))
@@ -403,6 +467,7 @@ private:
             }
         }
         NewestSeen = Newest;
+        LiveDoctorCount = LiveDoctors.size();
         if (const auto Aggressive = GameProbes::AggressiveDoctors(*World, LiveDoctors))
         {
             Summary.MostAggressiveAtOnce =
@@ -600,7 +665,12 @@ FMatchSummary PlayMatch(const FLevel& Level, const FMatchOptions& Options, std::
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
-    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty << ", player "
+    Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty;
+    if (S.NumAggressive && S.NumAttacking)
+    {
+        Out << " (" << *S.NumAggressive << " aggressive, " << *S.NumAttacking << " attacking)";
+    }
+    Out << ", player "
         << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
     Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time ("
         << S.Frames << " frames)\n";
@@ -631,6 +701,18 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     }
     Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    int64 Refused = 0;
+    std::string RefusedBy;
+    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
+    {
+        Refused += R.Count;
+        RefusedBy += (RefusedBy.empty() ? "" : ", ") + R.Spawner + ": " + R.Reason +
+                     (R.Count > 1 ? " (" + std::to_string(R.Count) + ")" : "");
+    }
+    Out << "spawns refused: " << Refused << (RefusedBy.empty() ? "" : " (" + RefusedBy + ")") << "\n";
+    Out << "fell " << S.FellDoctors + S.FellPlayer + S.FellOther << " below the kill height at Z "
+        << Format("%g", S.KillZ) << " (doctors " << S.FellDoctors << ", player " << S.FellPlayer << ", other "
+        << S.FellOther << ")\n";
     Out << "floating texts: " << S.TextsSpawned << " spawned, " << S.TextsExpired << " expired\n";
     Out << "wall time: " << Format("%.2f", WallSeconds) << " s ("
         << (WallSeconds > 0.0 ? Format("%.1f", S.GameSeconds / WallSeconds) + "x" : std::string("n/a"))
@@ -643,6 +725,9 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     J["level"] = S.Level;
     J["seed"] = S.Seed;
     J["difficulty"] = S.Difficulty;
+    J["difficulty_limits"] = S.NumAggressive && S.NumAttacking
+                                 ? Json{{"aggressive", *S.NumAggressive}, {"attacking", *S.NumAttacking}}
+                                 : Json(nullptr);
     J["player_driver"] = S.Player;
     J["fps"] = S.Fps;
     J["end"] = S.EndReason;
@@ -682,6 +767,14 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                     {"killed", S.DoctorsKilled},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    Json Refused = Json::array();
+    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
+    {
+        Refused.push_back({{"spawner", R.Spawner}, {"reason", R.Reason}, {"count", R.Count}});
+    }
+    J["spawns_refused"] = std::move(Refused);
+    J["kill_z"] = Rounded(S.KillZ);
+    J["fell"] = {{"doctors", S.FellDoctors}, {"player", S.FellPlayer}, {"other", S.FellOther}};
     J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};
     J["wall_seconds"] = Rounded(WallSeconds);
     J["speed"] = WallSeconds > 0.0 ? Json(Rounded(S.GameSeconds / WallSeconds, 10.0)) : Json(nullptr);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 enum class EPlayerDriver : uint8
 {
@@ -22,29 +23,46 @@ enum class EPlayerDriver : uint8
 inline constexpr double MinFps = 1.0;
 inline constexpr double MaxFps = 1000.0;
 
+// How a match ends: the first of the player's death, a level cleared (every spawner spent and no
+// doctor alive) and the time limit; or a stop asked for from outside (a signal).
+namespace MatchEnd
+{
+inline constexpr const char* Defeated = "defeated";
+inline constexpr const char* Cleared = "cleared";
+inline constexpr const char* TimeLimit = "time limit";
+inline constexpr const char* Interrupted = "interrupted";
+} // namespace MatchEnd
+
 struct FMatchOptions
 {
-    double Seconds = 60.0;
-    unsigned Seed = 1;
+    double Seconds = 60.0; // the longest the match may last
+    // Any 64-bit value. The C runtime's stream takes 32 bits: the high half is folded into the low
+    // one, so seeds below 2^32 seed it as they are.
+    uint64 Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
     double Fps = 60.0;
     // The replay gives each moving AI pawn its "path": the points it still walks through.
     bool bDebugPaths = false;
+    // Asked before every frame; true stops the match there ("interrupted").
+    std::function<bool()> ShouldStop;
 };
 
 struct FMatchSummary
 {
     // What was played.
     std::string Level;
-    unsigned Seed = 0;
-    std::string Difficulty;
+    uint64 Seed = 0;
+    std::string Difficulty; // the level played at, "none" for a game mode without one
+    // The enemy record's limits as played (after the level's calls and --difficulty).
+    std::optional<int64> NumAggressive;
+    std::optional<int64> NumAttacking;
     std::string Player;
     double Fps = 0.0;
 
     // How it ended.
-    std::string EndReason; // "time limit" or "player died"
+    std::string EndReason; // one of MatchEnd
     double GameSeconds = 0.0;
     uint64 Frames = 0;
 
@@ -75,6 +93,22 @@ struct FMatchSummary
     int64 DoctorsKilled = 0;
     int64 DoctorsAlive = 0;
     std::optional<int64> MostAggressiveAtOnce; // empty when the game mode keeps no enemy record
+
+    // Spawn requests that came back empty (each still used up one of the spawner's count), per
+    // spawner and reason in the order they first happened.
+    struct FRefusedSpawns
+    {
+        std::string Spawner;
+        std::string Reason;
+        int64 Count = 0;
+    };
+    std::vector<FRefusedSpawns> RefusedSpawns;
+
+    // What fell below the kill height.
+    double KillZ = 0.0;
+    int64 FellDoctors = 0;
+    int64 FellPlayer = 0;
+    int64 FellOther = 0; // every other actor, removed
 
     // Floating combat text.
     int64 TextsSpawned = 0;

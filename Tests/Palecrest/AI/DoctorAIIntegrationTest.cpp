@@ -114,10 +114,19 @@ protected:
                B->GetCapsuleComponent()->GetScaledCapsuleRadius();
     }
 
-    // Every doctor that may press is at the player and is one of the strikers (none is held off
-    // behind the others: they spread round the player); every other one stands on its own slot.
-    // No body stands inside another.
-    void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing)
+    // With more pressing doctors than fit around the player on their straight way in, the bodies of
+    // those in front can hold the others off.
+    enum class EPressers
+    {
+        AllReachThePlayer,
+        SomeMayBeHeldOff,
+    };
+
+    // Every doctor that may press is at the player and is one of the strikers, or (when allowed)
+    // stands against another pressing doctor nearer the player; every other one stands on its own
+    // slot. No body stands inside another.
+    void ExpectPressingAndWaiting(const std::set<std::string>& Strikers, size_t ExpectedPressing,
+                                  EPressers Pressers = EPressers::AllReachThePlayer)
     {
         std::set<std::string> PressingNames, AtPlayer;
         std::vector<FVector> Spots;
@@ -138,8 +147,17 @@ protected:
                     AtPlayer.insert(D->GetName());
                     continue;
                 }
-                ADD_FAILURE() << D->GetName() << " presses but is " << DistanceToPlayer(D)
-                              << " from the player";
+                const bool bHeldOff = Pressers == EPressers::SomeMayBeHeldOff &&
+                                      std::any_of(Doctors.begin(), Doctors.end(),
+                                                  [&](const ACharacterDoctor* O)
+                                                  {
+                                                      return O != D &&
+                                                             Record().IsAggressive(O) &&
+                                                             DistanceToPlayer(O) < DistanceToPlayer(D) &&
+                                                             Apart(D, O) <= Contact(D, O) + 1.f;
+                                                  });
+                EXPECT_TRUE(bHeldOff) << D->GetName() << " is " << DistanceToPlayer(D)
+                                      << " from the player and not held off by the crowd";
                 continue;
             }
             const FVector Spot = BlackboardOf(D)->GetValueAsVector(DoctorAI::PassiveLocationKey);
@@ -182,7 +200,7 @@ TEST_F(DoctorAIIntegrationTest, HardLetsMorePress)
     StepSeconds(8.0);
     const size_t Expected = std::min<size_t>(Record().GetNumAggressive(), Doctors.size());
     const std::set<std::string> Strikers = StrikersOver(4.0);
-    ExpectPressingAndWaiting(Strikers, Expected);
+    ExpectPressingAndWaiting(Strikers, Expected, EPressers::SomeMayBeHeldOff);
     EXPECT_GT(Strikers.size(), 2u) << "no more strike than on easy";
 }
 

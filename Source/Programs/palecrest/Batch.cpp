@@ -1,0 +1,755 @@
+// `batch`: every combination of difficulty and seed played on worker processes, one process per
+// fight, so that each fight starts from the same process state as `run --seed S` (the game draws
+// from one C runtime stream per process). The table is computed from the per-fight records alone,
+// sorted, so a merge of shards prints what one run prints.
+#include "palecrest/Designer.h"
+#include "palecrest/Match.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace PalecrestHost
+{
+namespace
+{
+using Json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+constexpr size_t MaxFights = 10'000'000;
+
+std::vector<std::string> Split(const std::string& Text, char Separator)
+{
+    std::vector<std::string> Out;
+    std::string Item;
+    std::istringstream In(Text);
+    while (std::getline(In, Item, Separator))
+    {
+        Out.push_back(Item);
+    }
+    return Out;
+}
+
+// "1-1000", "7", or a comma-separated list of those, in the order given.
+std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::string& Problem)
+{
+    std::vector<uint64> Seeds;
+    for (const std::string& Part : Split(Text, ','))
+    {
+        const size_t Dash = Part.find('-');
+        const auto First = ParseSeed(Part.substr(0, Dash));
+        const auto Last = Dash == std::string::npos ? First : ParseSeed(Part.substr(Dash + 1));
+        if (!First || !Last || *Last < *First)
+        {
+            Problem = "--seeds " + Text + ": expected FIRST-LAST, a seed, or a list of them separated by commas, "
+                                          "each seed " +
+                      SeedRangeText() + " and FIRST at most LAST; got \"" + Part + "\"";
+            return std::nullopt;
+        }
+        if (*Last - *First >= MaxFights || Seeds.size() + (*Last - *First + 1) > MaxFights)
+        {
+            Problem = "--seeds " + Text + ": at most " + std::to_string(MaxFights) + " seeds in one batch";
+            return std::nullopt;
+        }
+        for (uint64 S = *First;; ++S)
+        {
+            Seeds.push_back(S);
+            if (S == *Last)
+            {
+                break;
+            }
+        }
+    }
+    if (Seeds.empty())
+    {
+        Problem = "--seeds: expected at least one seed";
+        return std::nullopt;
+    }
+    return Seeds;
+}
+
+// Difficulties in the order tables list them; the level's own choice reads "".
+int DifficultyRank(const std::string& D)
+{
+    static const char* Order[] = {"easy", "normal", "hard"};
+    for (int I = 0; I < 3; ++I)
+    {
+        if (D == Order[I])
+        {
+            return I;
+        }
+    }
+    return 3;
+}
+
+bool DifficultyBefore(const std::string& A, const std::string& B)
+{
+    const int RA = DifficultyRank(A);
+    const int RB = DifficultyRank(B);
+    return RA != RB ? RA < RB : A < B;
+}
+
+struct FShard
+{
+    size_t Index = 0; // 0-based
+    size_t Count = 1;
+};
+
+std::optional<FShard> ParseShard(const std::string& Text)
+{
+    const size_t Slash = Text.find('/');
+    const auto K = ParseSeed(Text.substr(0, Slash));
+    const auto N = Slash == std::string::npos ? std::nullopt : ParseSeed(Text.substr(Slash + 1));
+    if (!K || !N || *N == 0 || *K == 0 || *K > *N || *N > 1'000'000)
+    {
+        return std::nullopt;
+    }
+    return FShard{static_cast<size_t>(*K - 1), static_cast<size_t>(*N)};
+}
+
+// The K-th of N contiguous, disjoint slices of the seeds.
+std::vector<uint64> ShardSeeds(const std::vector<uint64>& Seeds, const FShard& Shard)
+{
+    const size_t Begin = Seeds.size() * Shard.Index / Shard.Count;
+    const size_t End = Seeds.size() * (Shard.Index + 1) / Shard.Count;
+    return std::vector<uint64>(Seeds.begin() + static_cast<std::ptrdiff_t>(Begin),
+                               Seeds.begin() + static_cast<std::ptrdiff_t>(End));
+}
+
+// ---------------------------------------------------------------------------------------------
+// One fight's record: the summary `run --json` prints, without its wall-time fields.
+
+std::string DifficultyOf(const Json& Record)
+{
+    return Record.value("difficulty", std::string());
+}
+
+uint64 SeedOf(const Json& Record)
+{
+    const auto It = Record.find("seed");
+    return It != Record.end() && It->is_number_unsigned() ? It->get<uint64>() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Workers
+
+struct FFight
+{
+    std::string Difficulty; // empty: the level's
+    uint64 Seed = 0;
+};
+
+struct FWorker
+{
+    pid_t Pid = -1;
+    int Fd = -1;
+    size_t Fight = 0;
+    std::string Output;
+};
+
+bool WriteAll(int Fd, const std::string& Text)
+{
+    size_t Done = 0;
+    while (Done < Text.size())
+    {
+        const ssize_t N = write(Fd, Text.data() + Done, Text.size() - Done);
+        if (N < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (N <= 0)
+        {
+            return false;
+        }
+        Done += static_cast<size_t>(N);
+    }
+    return true;
+}
+
+// In the child: plays one fight, writes its summary line (or "error: ...") and ends the process
+// without running the parent's exit handlers or flushing its streams.
+[[noreturn]] void PlayInChild(const FLevel& Level, FMatchOptions Options, int Fd)
+{
+    std::string Line;
+    int Code = 0;
+    try
+    {
+        const FMatchSummary Summary = PlayMatch(Level, Options);
+        std::ostringstream Out;
+        PrintSummaryJson(Summary, 0.0, Out);
+        Line = Out.str();
+    }
+    catch (const std::exception& E)
+    {
+        Line = std::string("error: ") + E.what() + "\n";
+        Code = 1;
+    }
+    Code = WriteAll(Fd, Line) ? Code : 1;
+    close(Fd);
+    _exit(Code);
+}
+
+class FWorkerPool
+{
+public:
+    FWorkerPool(const FLevel& InLevel, const FMatchOptions& InBase, const std::vector<FFight>& InFights, unsigned Jobs)
+        : Level(InLevel), Base(InBase), Fights(InFights), MaxWorkers(std::max(1u, Jobs))
+    {
+    }
+
+    // Plays every fight; Records[i] is fight i's record. Empty string on success, else the reason.
+    std::string Run(std::vector<Json>& Records, const std::function<void(size_t Done)>& Progress)
+    {
+        Records.assign(Fights.size(), Json());
+        size_t Next = 0;
+        size_t Done = 0;
+        std::string Failure;
+        while ((Next < Fights.size() && Failure.empty()) || !Workers.empty())
+        {
+            while (Failure.empty() && Next < Fights.size() && Workers.size() < MaxWorkers)
+            {
+                if (std::string Why = Start(Next); !Why.empty())
+                {
+                    Failure = Why;
+                    break;
+                }
+                ++Next;
+            }
+            if (Workers.empty())
+            {
+                break;
+            }
+            if (std::string Why = Collect(Records, Done); !Why.empty() && Failure.empty())
+            {
+                Failure = Why;
+            }
+            if (Progress)
+            {
+                Progress(Done);
+            }
+        }
+        return Failure;
+    }
+
+private:
+    const FLevel& Level;
+    const FMatchOptions& Base;
+    const std::vector<FFight>& Fights;
+    const size_t MaxWorkers;
+    std::vector<FWorker> Workers;
+
+    std::string Start(size_t Fight)
+    {
+        int Pipe[2];
+        if (pipe(Pipe) != 0)
+        {
+            return std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
+        }
+        FMatchOptions Options = Base;
+        Options.Seed = Fights[Fight].Seed;
+        if (!Fights[Fight].Difficulty.empty())
+        {
+            Options.Difficulty = Fights[Fight].Difficulty;
+        }
+        const pid_t Pid = fork();
+        if (Pid < 0)
+        {
+            close(Pipe[0]);
+            close(Pipe[1]);
+            return std::string("cannot start a worker process: ") + std::strerror(errno);
+        }
+        if (Pid == 0)
+        {
+            close(Pipe[0]);
+            for (const FWorker& W : Workers)
+            {
+                close(W.Fd);
+            }
+            PlayInChild(Level, Options, Pipe[1]);
+        }
+        close(Pipe[1]);
+        Workers.push_back(FWorker{Pid, Pipe[0], Fight, {}});
+        return {};
+    }
+
+    // Waits for output from any worker; finished workers give their record.
+    std::string Collect(std::vector<Json>& Records, size_t& Done)
+    {
+        std::vector<pollfd> Fds;
+        for (const FWorker& W : Workers)
+        {
+            Fds.push_back(pollfd{W.Fd, POLLIN, 0});
+        }
+        if (poll(Fds.data(), Fds.size(), 200) < 0 && errno != EINTR)
+        {
+            return std::string("waiting for the workers failed: ") + std::strerror(errno);
+        }
+        std::string Failure;
+        for (size_t I = Workers.size(); I-- > 0;)
+        {
+            if (Fds[I].revents == 0)
+            {
+                continue;
+            }
+            FWorker& W = Workers[I];
+            char Buffer[8192];
+            const ssize_t N = read(W.Fd, Buffer, sizeof(Buffer));
+            if (N > 0)
+            {
+                W.Output.append(Buffer, static_cast<size_t>(N));
+                continue;
+            }
+            if (N < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            close(W.Fd);
+            int Status = 0;
+            waitpid(W.Pid, &Status, 0);
+            const std::string Why = Finish(W, Status, Records);
+            if (!Why.empty() && Failure.empty())
+            {
+                Failure = Why;
+            }
+            ++Done;
+            Workers.erase(Workers.begin() + static_cast<std::ptrdiff_t>(I));
+        }
+        return Failure;
+    }
+
+    std::string Finish(const FWorker& W, int Status, std::vector<Json>& Records)
+    {
+        const FFight& F = Fights[W.Fight];
+        const std::string Which = "the fight of seed " + std::to_string(F.Seed) +
+                                  (F.Difficulty.empty() ? "" : " (" + F.Difficulty + ")");
+        if (W.Output.rfind("error: ", 0) == 0)
+        {
+            return Which + " failed: " + W.Output.substr(7, W.Output.find('\n') - 7);
+        }
+        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+        {
+            return Which + " ended its worker abnormally" +
+                   (WIFSIGNALED(Status) ? " (signal " + std::to_string(WTERMSIG(Status)) + ")" : std::string());
+        }
+        try
+        {
+            Json Record = Json::parse(W.Output);
+            Record.erase("wall_seconds");
+            Record.erase("speed");
+            Records[W.Fight] = std::move(Record);
+        }
+        catch (const Json::exception&)
+        {
+            return Which + ": its worker wrote no summary";
+        }
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The table
+
+std::optional<double> Number(const Json& Record, std::initializer_list<const char*> Path)
+{
+    const Json* J = &Record;
+    for (const char* Key : Path)
+    {
+        if (!J->is_object() || !J->contains(Key))
+        {
+            return std::nullopt;
+        }
+        J = &(*J)[Key];
+    }
+    return J->is_number() ? std::optional<double>(J->get<double>()) : std::nullopt;
+}
+
+struct FMetric
+{
+    const char* Label;
+    std::function<std::optional<double>(const Json&)> Read;
+    const char* Format;
+};
+
+const std::vector<FMetric>& Metrics()
+{
+    static const std::vector<FMetric> List = {
+        {"time to the end (s)", [](const Json& R) { return Number(R, {"game_seconds"}); }, "%.2f"},
+        {"doctors killed", [](const Json& R) { return Number(R, {"doctors", "killed"}); }, "%.1f"},
+        {"damage dealt", [](const Json& R) { return Number(R, {"player", "damage_dealt"}); }, "%.1f"},
+        {"damage taken", [](const Json& R) { return Number(R, {"player", "damage_taken"}); }, "%.1f"},
+        {"heals", [](const Json& R) { return Number(R, {"player", "specials_used", "heal"}); }, "%.1f"},
+        {"specials used",
+         [](const Json& R) -> std::optional<double> {
+             const auto Heal = Number(R, {"player", "specials_used", "heal"});
+             const auto Offensive = Number(R, {"player", "specials_used", "offensive"});
+             return Heal && Offensive ? std::optional<double>(*Heal + *Offensive) : std::nullopt;
+         },
+         "%.1f"},
+        {"specials refused", [](const Json& R) { return Number(R, {"player", "specials_refused"}); }, "%.1f"},
+        {"most aggressive at once", [](const Json& R) { return Number(R, {"doctors", "most_aggressive_at_once"}); },
+         "%.1f"},
+    };
+    return List;
+}
+
+// Linear interpolation between the nearest ranks of sorted values.
+double Percentile(const std::vector<double>& Sorted, double P)
+{
+    const double Pos = P * static_cast<double>(Sorted.size() - 1);
+    const size_t Low = static_cast<size_t>(std::floor(Pos));
+    const size_t High = std::min(Low + 1, Sorted.size() - 1);
+    return Sorted[Low] + (Sorted[High] - Sorted[Low]) * (Pos - static_cast<double>(Low));
+}
+
+// The Wilson score interval at 95 %: sound for rates near 0 or 1 and for few fights.
+std::pair<double, double> WilsonInterval(size_t Hits, size_t N)
+{
+    const double Z = 1.959963984540054;
+    const double P = static_cast<double>(Hits) / static_cast<double>(N);
+    const double Nd = static_cast<double>(N);
+    const double Denominator = 1.0 + Z * Z / Nd;
+    const double Centre = (P + Z * Z / (2.0 * Nd)) / Denominator;
+    const double Half = Z * std::sqrt(P * (1.0 - P) / Nd + Z * Z / (4.0 * Nd * Nd)) / Denominator;
+    return {std::max(0.0, Centre - Half), std::min(1.0, Centre + Half)};
+}
+
+std::string Formatted(const char* Pattern, double V)
+{
+    char Buffer[64];
+    std::snprintf(Buffer, sizeof(Buffer), Pattern, V);
+    return Buffer;
+}
+
+std::string Padded(const std::string& S, size_t Width, bool bLeft = false)
+{
+    if (S.size() >= Width)
+    {
+        return S;
+    }
+    return bLeft ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
+}
+
+void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& Group, std::ostream& Out)
+{
+    uint64 First = SeedOf(*Group.front());
+    uint64 Last = First;
+    std::map<std::string, size_t> Ends;
+    for (const Json* R : Group)
+    {
+        First = std::min(First, SeedOf(*R));
+        Last = std::max(Last, SeedOf(*R));
+        ++Ends[R->value("end", std::string("unknown"))];
+    }
+    Out << "difficulty " << (Difficulty.empty() ? "default" : Difficulty) << ": " << Group.size() << " fights (seeds "
+        << First << "-" << Last << ")\n";
+    Out << "  " << Padded("ended", 26, true) << Padded("rate", 8) << "   95% interval\n";
+    for (const auto& [End, Count] : Ends)
+    {
+        const auto [Low, High] = WilsonInterval(Count, Group.size());
+        Out << "  " << Padded(End, 26, true)
+            << Padded(Formatted("%.1f%%", 100.0 * static_cast<double>(Count) / static_cast<double>(Group.size())), 8)
+            << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%\n";
+    }
+    Out << "  " << Padded("", 26, true) << Padded("mean", 8) << Padded("median", 8) << Padded("p10", 8)
+        << Padded("p90", 8) << "\n";
+    for (const FMetric& M : Metrics())
+    {
+        std::vector<double> Values;
+        for (const Json* R : Group)
+        {
+            if (const auto V = M.Read(*R))
+            {
+                Values.push_back(*V);
+            }
+        }
+        Out << "  " << Padded(M.Label, 26, true);
+        if (Values.empty())
+        {
+            Out << Padded("n/a", 8) << "\n";
+            continue;
+        }
+        std::sort(Values.begin(), Values.end());
+        double Sum = 0.0;
+        for (const double V : Values)
+        {
+            Sum += V;
+        }
+        Out << Padded(Formatted(M.Format, Sum / static_cast<double>(Values.size())), 8)
+            << Padded(Formatted(M.Format, Percentile(Values, 0.5)), 8)
+            << Padded(Formatted(M.Format, Percentile(Values, 0.1)), 8)
+            << Padded(Formatted(M.Format, Percentile(Values, 0.9)), 8) << "\n";
+    }
+}
+
+// The table of a set of records, in an order that does not depend on how they were played.
+void PrintTable(std::vector<Json> Records, std::ostream& Out)
+{
+    std::sort(Records.begin(), Records.end(), [](const Json& A, const Json& B) {
+        const std::string DA = DifficultyOf(A);
+        const std::string DB = DifficultyOf(B);
+        return DA != DB ? DifficultyBefore(DA, DB) : SeedOf(A) < SeedOf(B);
+    });
+    Out << "level: " << Records.front().value("level", std::string("?")) << " (player "
+        << Records.front().value("player_driver", std::string("?")) << ", "
+        << Formatted("%g", Number(Records.front(), {"fps"}).value_or(0.0)) << " fps), " << Records.size()
+        << " fights\n";
+    size_t I = 0;
+    while (I < Records.size())
+    {
+        const std::string Difficulty = DifficultyOf(Records[I]);
+        std::vector<const Json*> Group;
+        for (; I < Records.size() && DifficultyOf(Records[I]) == Difficulty; ++I)
+        {
+            Group.push_back(&Records[I]);
+        }
+        PrintGroup(Difficulty, Group, Out);
+    }
+}
+
+std::string JsonLine(const Json& J)
+{
+    return J.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool WriteJsonLines(const std::vector<Json>& Records, const std::string& Path, const FConsole& Console)
+{
+    std::ofstream File;
+    if (Path != "-")
+    {
+        File.open(Path, std::ios::binary | std::ios::trunc);
+    }
+    std::ostream& Out = Path == "-" ? Console.Out : File;
+    for (const Json& R : Records)
+    {
+        Out << JsonLine(R) << '\n';
+    }
+    Out.flush();
+    if (!Out)
+    {
+        Console.Err << "palecrest: --json " << Path << ": writing the file failed\n";
+        return false;
+    }
+    return true;
+}
+
+bool WriteCsv(const std::vector<Json>& Records, const std::string& Path, const FConsole& Console)
+{
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out << "seed,difficulty,end";
+    for (const FMetric& M : Metrics())
+    {
+        std::string Column = M.Label;
+        std::replace(Column.begin(), Column.end(), ' ', '_');
+        Column.erase(std::remove_if(Column.begin(), Column.end(), [](char C) { return C == '(' || C == ')'; }),
+                     Column.end());
+        Out << "," << Column;
+    }
+    Out << "\n";
+    for (const Json& R : Records)
+    {
+        Out << SeedOf(R) << "," << DifficultyOf(R) << "," << R.value("end", std::string());
+        for (const FMetric& M : Metrics())
+        {
+            const auto V = M.Read(R);
+            Out << "," << (V ? Formatted("%.6g", *V) : std::string());
+        }
+        Out << "\n";
+    }
+    Out.flush();
+    if (!Out)
+    {
+        Console.Err << "palecrest: --csv " << Path << ": writing the file failed\n";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int Batch(const FBatchArgs& Args, const FConsole& Console)
+{
+    if (!CheckProbeNames(Console))
+    {
+        return ExitFailure;
+    }
+    std::string Problem;
+    std::optional<std::vector<uint64>> Seeds = ParseSeedList(Args.Seeds, Problem);
+    if (!Seeds)
+    {
+        Console.Err << "palecrest: " << Problem << "\n";
+        return ExitUsage;
+    }
+    std::optional<FShard> Shard;
+    if (!Args.Shard.empty())
+    {
+        Shard = ParseShard(Args.Shard);
+        if (!Shard)
+        {
+            Console.Err << "palecrest: --shard " << Args.Shard
+                        << ": expected K/N with N at least 1 and K from 1 to N, as in 2/8\n";
+            return ExitUsage;
+        }
+        Seeds = ShardSeeds(*Seeds, *Shard);
+    }
+    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console))
+    {
+        return ExitUsage;
+    }
+    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
+    if (!Tuning)
+    {
+        return ExitUsage;
+    }
+    ApplyTuning(*Tuning);
+
+    FMatchOptions Base;
+    Base.Seconds = Args.Seconds;
+    Base.Fps = Args.Fps;
+    Base.bPlayerChosen = !Args.Player.empty();
+    Base.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
+    std::vector<std::string> Difficulties =
+        Args.Difficulties.empty() ? std::vector<std::string>{""} : Split(Args.Difficulties, ',');
+    std::sort(Difficulties.begin(), Difficulties.end(), DifficultyBefore);
+    Difficulties.erase(std::unique(Difficulties.begin(), Difficulties.end()), Difficulties.end());
+    for (const std::string& D : Difficulties)
+    {
+        FMatchOptions Options = Base;
+        if (!D.empty())
+        {
+            Options.Difficulty = D;
+        }
+        if (const std::string Why = CheckMatchOptions(*Level, Options); !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return ExitUsage;
+        }
+    }
+    std::vector<FFight> Fights;
+    for (const std::string& D : Difficulties)
+    {
+        for (const uint64 S : *Seeds)
+        {
+            Fights.push_back(FFight{D, S});
+        }
+    }
+    if (Fights.empty())
+    {
+        Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
+        return ExitSuccess;
+    }
+
+    const unsigned Jobs = Args.Jobs > 0 ? Args.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    const auto WallStart = std::chrono::steady_clock::now();
+    const auto Elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
+    };
+    std::vector<Json> Records;
+    std::string Failure;
+    {
+        FProgressBar Bar(Console.Err, Console.bProgress);
+        FWorkerPool Pool(*Level, Base, Fights, Jobs);
+        Failure = Pool.Run(Records, [&](size_t Done) {
+            const double Seconds = Elapsed();
+            const double Rate = Seconds > 0.0 ? static_cast<double>(Done) / Seconds : 0.0;
+            char Text[96];
+            std::snprintf(Text, sizeof(Text), "%zu / %zu fights  %.1f fights/s  %.0f s left", Done, Fights.size(),
+                          Rate, Rate > 0.0 ? static_cast<double>(Fights.size() - Done) / Rate : 0.0);
+            Bar.Update(static_cast<double>(Done) / static_cast<double>(Fights.size()), Text);
+        });
+    }
+    if (!Failure.empty())
+    {
+        Console.Err << "palecrest: batch: " << Failure << "\n";
+        return ExitFailure;
+    }
+    const double Seconds = Elapsed();
+    Console.Err << "batch: " << Fights.size() << " fights in " << Formatted("%.2f", Seconds) << " s, "
+                << Formatted("%.1f", Seconds > 0.0 ? static_cast<double>(Fights.size()) / Seconds : 0.0)
+                << " fights a second on " << Jobs << " worker process" << (Jobs == 1 ? "" : "es") << "\n";
+
+    if (Shard)
+    {
+        return WriteJsonLines(Records, Args.JsonPath.empty() ? "-" : Args.JsonPath, Console) ? ExitSuccess
+                                                                                            : ExitFailure;
+    }
+    if (!Args.JsonPath.empty() && !WriteJsonLines(Records, Args.JsonPath, Console))
+    {
+        return ExitFailure;
+    }
+    if (!Args.CsvPath.empty() && !WriteCsv(Records, Args.CsvPath, Console))
+    {
+        return ExitFailure;
+    }
+    PrintTable(std::move(Records), Console.Out);
+    return ExitSuccess;
+}
+
+int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
+{
+    std::vector<Json> Records;
+    std::map<std::pair<std::string, uint64>, std::string> Seen;
+    for (const std::string& File : Files)
+    {
+        std::ifstream In(File, std::ios::binary);
+        if (!In)
+        {
+            Console.Err << "palecrest: " << File << ": cannot open the file; expected the JSON lines of a batch shard\n";
+            return ExitUsage;
+        }
+        std::string Line;
+        for (size_t LineNo = 1; std::getline(In, Line); ++LineNo)
+        {
+            if (Line.find_first_not_of(" \t\r") == std::string::npos)
+            {
+                continue;
+            }
+            const std::string Place = File + ": line " + std::to_string(LineNo);
+            Json Record;
+            try
+            {
+                Record = Json::parse(Line);
+            }
+            catch (const Json::exception&)
+            {
+                Console.Err << "palecrest: " << Place << ": expected one fight's JSON object per line\n";
+                return ExitUsage;
+            }
+            if (!Record.is_object() || !Record.contains("seed") || !Record["seed"].is_number_unsigned() ||
+                !Record.contains("end") || !Record.contains("difficulty"))
+            {
+                Console.Err << "palecrest: " << Place
+                            << ": expected a fight record with \"seed\", \"difficulty\" and \"end\"\n";
+                return ExitUsage;
+            }
+            const auto Key = std::make_pair(DifficultyOf(Record), SeedOf(Record));
+            if (const auto [It, bNew] = Seen.emplace(Key, Place); !bNew)
+            {
+                Console.Err << "palecrest: " << Place << ": the fight of seed " << Key.second << " ("
+                            << Key.first << ") is already in " << It->second << "; shards must not overlap\n";
+                return ExitUsage;
+            }
+            Records.push_back(std::move(Record));
+        }
+    }
+    if (Records.empty())
+    {
+        Console.Err << "palecrest: batch-merge: the files hold no fights\n";
+        return ExitUsage;
+    }
+    PrintTable(std::move(Records), Console.Out);
+    return ExitSuccess;
+}
+} // namespace PalecrestHost

@@ -1,0 +1,58 @@
+// What the host's commands share: finding a level by name, loading it with a located message,
+// the tuning options (--tuning, --set), seeds as 64-bit numbers and the progress bar.
+#pragma once
+#include "LevelLoader/LevelFile.h"
+#include "palecrest/Commands.h"
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace CLI
+{
+class App;
+}
+
+namespace PalecrestHost
+{
+// A path is taken as it is; a bare name ("arena", "Arena.json") is looked up among the game's
+// levels in Content/Levels, whatever its case. Empty when no level of that name exists there;
+// then Problem says so and lists the levels.
+std::string ResolveLevelPath(const std::string& Given, std::string* Problem = nullptr);
+std::optional<FLevel> LoadOrReport(const std::string& Path, const FConsole& Console);
+
+struct FTuningArgs
+{
+    std::string File;
+    std::vector<std::string> Sets;
+};
+void AddTuningOptions(CLI::App* Command, FTuningArgs& Args);
+// Reads the tuning file and every --set; false (after saying why) when one is bad.
+std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console);
+
+// A seed: a whole number from 0 to 2^64 - 1.
+std::optional<uint64> ParseSeed(const std::string& Text);
+std::string SeedRangeText();
+
+// A bar on the terminal, only once the work has lasted a second of wall time.
+class FProgressBar
+{
+public:
+    FProgressBar(std::ostream& InErr, bool bInEnabled);
+    ~FProgressBar();
+    // Fraction done and what to show after the bar.
+    void Update(double Fraction, const std::string& Text);
+    void Clear();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& Err;
+    bool bEnabled;
+    bool bShown = false;
+    size_t Drawn = 0;
+    Clock::time_point Start;
+    Clock::time_point LastDrawn;
+};
+} // namespace PalecrestHost

@@ -1,0 +1,404 @@
+// The designer's commands as a person uses them, through the real program: tuning by name,
+// balance runs over many seeds (on any number of workers, sharded and merged), the rules in
+// numbers, and the warnings a level gets before play.
+#include "palecrest/GameProbes.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct FRun
+{
+    int Exit = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    return S.str();
+}
+
+std::string Quoted(const std::string& S)
+{
+    std::string Out = "'";
+    for (const char C : S)
+    {
+        Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    }
+    return Out + "'";
+}
+
+std::vector<Json> JsonLines(const std::string& Text)
+{
+    std::vector<Json> Out;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+    {
+        Out.push_back(Json::parse(Line));
+    }
+    return Out;
+}
+
+// A run's summary as batch records it: without the wall-time fields.
+Json FightOf(const std::string& RunJson)
+{
+    Json J = Json::parse(RunJson);
+    J.erase("wall_seconds");
+    J.erase("speed");
+    return J;
+}
+
+class DesignerCommand : public ::testing::Test
+{
+protected:
+    fs::path Dir;
+
+    void SetUp() override
+    {
+        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Dir = fs::temp_directory_path() / ("palecrest-designer-" + std::string(Info->name()) + "-" +
+                                           std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    fs::path Write(const std::string& Name, const std::string& Text) const
+    {
+        const fs::path Path = Dir / Name;
+        std::ofstream(Path, std::ios::binary) << Text;
+        return Path;
+    }
+
+    FRun Run(const std::vector<std::string>& Args) const
+    {
+        std::string Command = Quoted(PALECREST_PROGRAM);
+        for (const std::string& A : Args)
+        {
+            Command += " " + Quoted(A);
+        }
+        const fs::path Out = Dir / "stdout.txt", Err = Dir / "stderr.txt";
+        Command += " >" + Quoted(Out.string()) + " 2>" + Quoted(Err.string()) + " </dev/null";
+        const int Status = std::system(Command.c_str());
+        return FRun{WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadFile(Out), ReadFile(Err)};
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Tuning
+
+TEST_F(DesignerCommand, SetChangesTheFightAndATuningFileDoesTheSame)
+{
+    const FRun Tuned = Run({"run", "--seed", "1", "--json", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=1"});
+    ASSERT_EQ(Tuned.Exit, 0) << Tuned.Err;
+    const Json Fight = FightOf(Tuned.Out);
+    // A doctor of health 1 dies at the first hit: each kill costs the player one point of damage.
+    EXPECT_GT(Fight["doctors"]["killed"].get<int>(), 0);
+    EXPECT_EQ(Fight["player"]["damage_dealt"], Fight["doctors"]["killed"]);
+    const FRun Plain = Run({"run", "--seed", "1", "--json"});
+    EXPECT_NE(FightOf(Plain.Out), Fight);
+
+    const fs::path File = Write("tuning.json", R"({ "description": "fragile doctors",
+        "defaults": { "BP_Doctor": { "HealthComponent.MaxHealthAllowed": 1 } } })");
+    const FRun FromFile = Run({"run", "--seed", "1", "--json", "--tuning", File.string()});
+    ASSERT_EQ(FromFile.Exit, 0) << FromFile.Err;
+    EXPECT_EQ(FightOf(FromFile.Out), Fight);
+}
+
+TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
+{
+    struct FCase
+    {
+        std::vector<std::string> Args;
+        std::string Expected;
+    };
+    const fs::path BadFile = Write("bad.json", R"({ "defaults": { "BP_Selvane": { "DashTiming.Cooldwn": 0.3 } } })");
+    const fs::path BadValue = Write("value.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": "six" } } })");
+    const FCase Cases[] = {
+        {{"run", "--set", "BP_Doctr.AttackStats.AttackDamage=6"},
+         "--set: BP_Doctr: no class named \"BP_Doctr\" (did you mean \"BP_Doctor\"?)"},
+        {{"run", "--set", "BP_Doctor.AttackStats.AttackDamag=6"},
+         "--set: BP_Doctor.AttackStats.AttackDamag: AttackStats (AttackStatsStruct) has no field AttackDamag (did you "
+         "mean \"AttackDamage\"?)"},
+        {{"run", "--set", "BP_Selvane.LightGroundAttackStats[3].AttackStart=0.1"}, "is out of range"},
+        {{"run", "--set", "BP_Selvane.bCanGroundAttack=true"}, "bCanGroundAttack is not editable on class defaults"},
+        {{"batch", "--seeds", "1", "--set", "BP_Selvane.DashTiming=1"}, "cannot be tuned by name; name one of its fields"},
+        {{"run", "--set", "BP_Doctor=1"}, "expected CLASS.PATH=VALUE"},
+        {{"check", "--tuning", BadFile.string()},
+         BadFile.string() + ": defaults.BP_Selvane.DashTiming.Cooldwn: DashTiming (DashTimingStruct) has no field "
+                            "Cooldwn (did you mean \"Cooldown\"?)"},
+        {{"run", "--tuning", BadValue.string()},
+         BadValue.string() + ": defaults.BP_Doctor.AttackStats.AttackDamage: expected a number"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const FRun R = Run(Case.Args);
+        EXPECT_EQ(R.Exit, 2) << Case.Args.back();
+        EXPECT_NE(R.Err.find(Case.Expected), std::string::npos) << Case.Args.back() << "\n" << R.Err;
+        EXPECT_EQ(R.Out, "") << Case.Args.back();
+    }
+}
+
+TEST_F(DesignerCommand, CheckTuningListsWhatAFileSets)
+{
+    const fs::path File = Write("good.json", R"({ "defaults": {
+        "BP_Selvane": { "DashTiming.Cooldown": 0.3, "LightGroundAttackStats[1].AttackStart": 0.12 },
+        "BP_Doctor": { "AttackStats.AttackDamage": 6 } } })");
+    const FRun R = Run({"check", "--tuning", File.string()});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_NE(R.Out.find("a valid tuning of 3 value(s)"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("BP_Selvane.LightGroundAttackStats[1].AttackStart = 0.12"), std::string::npos) << R.Out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batch
+
+TEST_F(DesignerCommand, BatchGivesTheSameFightsWhateverTheWorkersAndShards)
+{
+    const std::vector<std::string> Common = {"batch", "--seeds", "1-20", "--seconds", "20"};
+    auto With = [&](std::vector<std::string> More) {
+        std::vector<std::string> Args = Common;
+        Args.insert(Args.end(), More.begin(), More.end());
+        return Run(Args);
+    };
+    const fs::path One = Dir / "one.jsonl", Four = Dir / "four.jsonl";
+    const FRun Serial = With({"--jobs", "1", "--json", One.string()});
+    const FRun Parallel = With({"--jobs", "4", "--json", Four.string()});
+    ASSERT_EQ(Serial.Exit, 0) << Serial.Err;
+    ASSERT_EQ(Parallel.Exit, 0) << Parallel.Err;
+    EXPECT_EQ(Serial.Out, Parallel.Out);
+    EXPECT_NE(Serial.Out.find("difficulty easy: 20 fights (seeds 1-20)"), std::string::npos) << Serial.Out;
+    EXPECT_NE(Serial.Err.find("fights a second on 1 worker process"), std::string::npos) << Serial.Err;
+
+    const std::vector<Json> Fights = JsonLines(ReadFile(One));
+    ASSERT_EQ(Fights.size(), 20u);
+    EXPECT_EQ(Fights, JsonLines(ReadFile(Four)));
+    for (const Json& Fight : Fights)
+    {
+        const std::string Seed = std::to_string(Fight["seed"].get<uint64_t>());
+        const FRun Alone = Run({"run", "--seed", Seed, "--seconds", "20", "--json"});
+        EXPECT_EQ(FightOf(Alone.Out), Fight) << "seed " << Seed;
+    }
+
+    const fs::path A = Dir / "a.jsonl", B = Dir / "b.jsonl";
+    ASSERT_EQ(With({"--shard", "1/2", "--json", A.string()}).Exit, 0);
+    const FRun Second = With({"--shard", "2/2"}); // to standard output
+    ASSERT_EQ(Second.Exit, 0) << Second.Err;
+    std::ofstream(B) << Second.Out;
+    EXPECT_EQ(JsonLines(ReadFile(A)).size() + JsonLines(Second.Out).size(), 20u);
+    const FRun Merged = Run({"batch-merge", B.string(), A.string()});
+    ASSERT_EQ(Merged.Exit, 0) << Merged.Err;
+    EXPECT_EQ(Merged.Out, Serial.Out);
+    // The same fight twice is refused, not counted twice.
+    const FRun Twice = Run({"batch-merge", A.string(), A.string()});
+    EXPECT_EQ(Twice.Exit, 2);
+    EXPECT_NE(Twice.Err.find("shards must not overlap"), std::string::npos) << Twice.Err;
+}
+
+TEST_F(DesignerCommand, BatchTablesEachDifficultyWithRatesAndSpreads)
+{
+    const fs::path Csv = Dir / "fights.csv";
+    const FRun R = Run({"batch", "--seeds", "5,9", "--seconds", "5", "--difficulty", "hard,easy", "--csv", Csv.string()});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const size_t Easy = R.Out.find("difficulty easy: 2 fights (seeds 5-9)");
+    const size_t Hard = R.Out.find("difficulty hard: 2 fights (seeds 5-9)");
+    ASSERT_NE(Easy, std::string::npos) << R.Out;
+    ASSERT_NE(Hard, std::string::npos) << R.Out;
+    EXPECT_LT(Easy, Hard);
+    // Two fights of two ending alike: a rate of 100 % whose 95 % interval still reaches well below.
+    EXPECT_NE(R.Out.find("time limit                  100.0%   34.2% - 100.0%"), std::string::npos) << R.Out;
+    for (const char* Row : {"time to the end (s)", "doctors killed", "damage dealt", "damage taken", "heals",
+                            "specials used", "specials refused", "most aggressive at once"})
+    {
+        EXPECT_NE(R.Out.find(Row), std::string::npos) << Row;
+    }
+    const std::string Rows = ReadFile(Csv);
+    EXPECT_EQ(std::count(Rows.begin(), Rows.end(), '\n'), 5) << Rows;
+    EXPECT_EQ(Rows.rfind("seed,difficulty,end,time_to_the_end_s,doctors_killed", 0), 0u) << Rows;
+}
+
+TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)
+{
+    const std::pair<std::vector<std::string>, std::string> Cases[] = {
+        {{"batch", "--seeds", "9-1"}, "FIRST at most LAST"},
+        {{"batch", "--seeds", "1-x"}, "expected FIRST-LAST"},
+        {{"batch", "--shard", "3/2"}, "expected K/N"},
+        {{"batch", "--difficulty", "easy,brutal"}, "--difficulty must be easy, normal or hard"},
+        {{"batch-merge", (fs::path("/nonexistent") / "shard.jsonl").string()}, "cannot open the file"},
+    };
+    for (const auto& [Args, Expected] : Cases)
+    {
+        const FRun R = Run(Args);
+        EXPECT_EQ(R.Exit, 2) << Args.back();
+        EXPECT_NE(R.Err.find(Expected), std::string::npos) << Args.back() << "\n" << R.Err;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rules and classes
+
+TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
+{
+    const FRun Content = Run({"rules"});
+    ASSERT_EQ(Content.Exit, 0) << Content.Err;
+    EXPECT_NE(Content.Out.find("BP_Doctor (an enemy, ACharacterDoctor)\n  health 40;"), std::string::npos)
+        << Content.Out;
+    EXPECT_NE(Content.Out.find("    light ground 1      0.1      0.2      0.3      0.7        8"), std::string::npos)
+        << Content.Out;
+    EXPECT_NE(Content.Out.find("DS_EASY: 2 aggressive"), std::string::npos);
+    EXPECT_NE(Content.Out.find("spawns -1 (-1: without limit)"), std::string::npos);
+    // Change the numbers and the listing follows: nothing in it is written by hand.
+    const FRun Tuned = Run({"rules", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=77", "--set",
+                            "BP_Selvane.LightGroundAttackStats[0].AttackDamage=9.5"});
+    ASSERT_EQ(Tuned.Exit, 0) << Tuned.Err;
+    EXPECT_NE(Tuned.Out.find("  health 77;"), std::string::npos) << Tuned.Out;
+    EXPECT_NE(Tuned.Out.find("    light ground 1      0.1      0.2      0.3      0.7      9.5"), std::string::npos)
+        << Tuned.Out;
+}
+
+TEST_F(DesignerCommand, ClassesShowStructValuesAndWhatALevelMayPlace)
+{
+    const FRun Doctor = Run({"classes", "BP_Doctor"});
+    ASSERT_EQ(Doctor.Exit, 0) << Doctor.Err;
+    EXPECT_NE(Doctor.Out.find("AttackStats: AttackStatsStruct = {AttackStart 0.1, AttackEnd 0.2, AttackComboRecovery "
+                              "0.3, AttackFullRecovery 0.7, AttackDamage 4,"),
+              std::string::npos)
+        << Doctor.Out;
+    const FRun Struct = Run({"classes", "AttackStatsStruct"});
+    EXPECT_NE(Struct.Out.find("AttackDamage: float  [edit anywhere, script read-only]  damage dealt to each victim"),
+              std::string::npos)
+        << Struct.Out;
+    const FRun All = Run({"classes"});
+    EXPECT_NE(All.Out.find("  BP_Doctor : ACharacterDoctor  (/Game/Scripts, script, placeable)"), std::string::npos)
+        << All.Out;
+    EXPECT_EQ(All.Out.find("BP_PalecrestGameMode : APalecrestGameMode  (/Game/Scripts, script, placeable)"),
+              std::string::npos);
+}
+
+// Every name the summary counts by must exist, or a counter would silently stay at 0.
+TEST(DesignerProbes, EveryNameTheSummaryReadsIsDeclared)
+{
+    EXPECT_EQ(GameProbes::MissingNames(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Warnings and names
+
+TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
+{
+    const std::string Floor =
+        R"({ "class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": { "BoxExtent": [500, 500, 50] } })";
+    const std::string Start = R"({ "class": "APlayerStart", "name": "Start", "location": [0, 0, 100] })";
+    const std::string Mode = R"("gameMode": { "class": "BP_PalecrestGameMode" }, )";
+    const auto Level = [&](const std::string& GameMode, const std::string& Actors) {
+        return "{ " + GameMode + R"("actors": [ )" + Actors + " ] }";
+    };
+    const std::string Spawner =
+        R"({ "class": "BP_Spawner", "name": "S", "location": [0, 0, 100], "properties": { "WhatToSpawn": "BP_Doctor" }, "calls": [ )";
+    struct FCase
+    {
+        const char* Name;
+        std::string Text;
+        std::string Expected; // empty: no warning
+    };
+    const FCase Cases[] = {
+        {"clean", Level(Mode, Floor + ", " + Start), ""},
+        {"no game mode", Level("", Floor + ", " + Start), "AGameMode is not an APalecrestGameMode"},
+        {"no player start", Level(Mode, Floor), "no APlayerStart"},
+        {"start off the floor", Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [700, 0, 100] })"),
+         "actors[1]: no floor under (700, 0, 100)"},
+        {"start under the floor", Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [0, 0, -200] })"),
+         "no floor under"},
+        {"spawn location off the floor",
+         Level(Mode, Floor + ", " + Start + R"(, { "class": "BP_SpawnLocation", "name": "Gate", "location": [0, 900, 100] })"),
+         "actors[2] \"Gate\": no floor under"},
+        {"spawner without location", Level(Mode, Floor + ", " + Start + ", " + Spawner + "] }"), "no WhereToSpawn"},
+        {"spawner without class",
+         Level(Mode, Floor + ", " + Start + R"(, { "class": "BP_Spawner", "name": "S", "location": [0, 0, 100] })"),
+         "no WhatToSpawn"},
+        {"delays crossed",
+         Level(Mode, Floor + ", " + Start + ", " + Spawner +
+                         R"({ "function": "SetMinSpawnDelay", "args": [5.0] }, { "function": "SetMaxSpawnDelay", "args": [2.0] } ] })"),
+         "the minimum spawn delay 5 is above the maximum 2"},
+        {"count of 0",
+         Level(Mode, Floor + ", " + Start + ", " + Spawner + R"({ "function": "SetNumToSpawn", "args": [0] } ] })"),
+         "SetNumToSpawn(0)"},
+        {"unknown asset",
+         Level(Mode, Floor + ", " + Start + R"(, { "class": "ASpecialEffect", "properties": { "Particle": "/Game/FX/P_Nowhere" } })"),
+         "\"/Game/FX/P_Nowhere\" names no asset of the game"},
+        {"asset of the wrong kind",
+         Level(Mode, Floor + ", " + Start + R"(, { "class": "ASpecialEffect", "properties": { "Sound": "/Game/FX/P_AirSlam" } })"),
+         "\"/Game/FX/P_AirSlam\" is a UParticleSystem; expected a USoundCue"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const fs::path File = Write("level.json", Case.Text);
+        const FRun Checked = Run({"check", File.string()});
+        EXPECT_EQ(Checked.Exit, 0) << Case.Name << "\n" << Checked.Err;
+        const FRun Strict = Run({"check", "--strict", File.string()});
+        if (Case.Expected.empty())
+        {
+            EXPECT_EQ(Checked.Err, "") << Case.Name;
+            EXPECT_EQ(Strict.Exit, 0) << Case.Name << "\n" << Strict.Err;
+            continue;
+        }
+        EXPECT_NE(Checked.Err.find("warning: " + File.string() + ": "), std::string::npos) << Case.Name;
+        EXPECT_NE(Checked.Err.find(Case.Expected), std::string::npos) << Case.Name << "\n" << Checked.Err;
+        EXPECT_EQ(Strict.Exit, 2) << Case.Name;
+        EXPECT_NE(Strict.Err.find("refused by --strict"), std::string::npos) << Case.Name;
+    }
+    // run warns on standard error and plays all the same.
+    const fs::path NoStart = Write("nostart.json", Level(Mode, Floor));
+    const FRun Played = Run({"run", NoStart.string(), "--seconds", "1"});
+    EXPECT_EQ(Played.Exit, 0) << Played.Err;
+    EXPECT_NE(Played.Err.find("no APlayerStart"), std::string::npos);
+    EXPECT_NE(Played.Out.find("end: "), std::string::npos);
+    EXPECT_EQ(Run({"run", NoStart.string(), "--seconds", "1", "--strict"}).Exit, 2);
+}
+
+TEST_F(DesignerCommand, LevelNamesSeedsAndTheReplayOnStandardOutput)
+{
+    for (const char* Name : {"arena", "ARENA", "Arena.JSON"})
+    {
+        const FRun R = Run({"check", Name});
+        EXPECT_EQ(R.Exit, 0) << Name << "\n" << R.Err;
+        EXPECT_NE(R.Out.find("Arena.json: a valid level"), std::string::npos) << Name;
+    }
+    const FRun Unknown = Run({"run", "Arene"});
+    EXPECT_EQ(Unknown.Exit, 2);
+    EXPECT_NE(Unknown.Err.find("no level named \"Arene\" (did you mean \"Arena\"?); the levels in"), std::string::npos)
+        << Unknown.Err;
+
+    const FRun Largest = Run({"run", "--seed", "18446744073709551615", "--seconds", "0.5"});
+    EXPECT_EQ(Largest.Exit, 0) << Largest.Err;
+    EXPECT_NE(Largest.Out.find("seed 18446744073709551615,"), std::string::npos) << Largest.Out;
+    for (const char* Bad : {"18446744073709551616", "-1", "1e3"})
+    {
+        const FRun R = Run({"run", "--seed", Bad});
+        EXPECT_EQ(R.Exit, 2) << Bad;
+        EXPECT_NE(R.Err.find("expected a whole number from 0 to 18446744073709551615"), std::string::npos) << R.Err;
+    }
+
+    const FRun Replay = Run({"run", "--seconds", "0.5", "--replay", "-", "--json"});
+    ASSERT_EQ(Replay.Exit, 0) << Replay.Err;
+    const std::vector<Json> Frames = JsonLines(Replay.Out);
+    EXPECT_EQ(Frames.size(), 31u); // the start and 30 frames
+    EXPECT_EQ(Frames.back()["frame"], 30);
+    EXPECT_EQ(FightOf(Replay.Err)["frames"], 30);
+}
+} // namespace
