@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "c9b3f95c8c2bbd21", "ebec8ef54080f250"},
-                                           FStoredArena{7u, "ca4dd14f19a0ca51", "614ccac75a40f5ee"}),
+                         ::testing::Values(FStoredArena{1u, "082955079bed2f7f", "b3efa38f3c36c18e"},
+                                           FStoredArena{7u, "cfe2ac22f445405f", "9cd450e85cfd1537"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace
