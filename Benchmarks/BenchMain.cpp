@@ -38,6 +38,21 @@ std::vector<FRow>& Rows()
     return All;
 }
 
+// A benchmark may run more than once (while the library settles its iteration count): the last
+// run's row stands.
+void Put(FRow Row)
+{
+    for (FRow& Existing : Rows())
+    {
+        if (Existing.Kind == Row.Kind && Existing.Name == Row.Name)
+        {
+            Existing = std::move(Row);
+            return;
+        }
+    }
+    Rows().push_back(std::move(Row));
+}
+
 std::map<std::string, double> ReadInstructions()
 {
     std::map<std::string, double> Out;
@@ -126,17 +141,17 @@ namespace BenchTable
 {
 void AddFrameRow(const std::string& Name, double SecondsPerFrame, double PeakRssKiB, double KiBPerDoctor)
 {
-    Rows().push_back({FRow::EKind::Frame, Name, SecondsPerFrame, 0.0, PeakRssKiB, KiBPerDoctor});
+    Put({FRow::EKind::Frame, Name, SecondsPerFrame, 0.0, PeakRssKiB, KiBPerDoctor});
 }
 
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame)
 {
-    Rows().push_back({FRow::EKind::Record, Name, RecordSecondsPerFrame, ReferenceSecondsPerFrame, 0.0, 0.0});
+    Put({FRow::EKind::Record, Name, RecordSecondsPerFrame, ReferenceSecondsPerFrame, 0.0, 0.0});
 }
 
 void AddOperationRow(const std::string& Name, double SecondsPerOperation)
 {
-    Rows().push_back({FRow::EKind::Operation, Name, SecondsPerOperation, 0.0, 0.0, 0.0});
+    Put({FRow::EKind::Operation, Name, SecondsPerOperation, 0.0, 0.0, 0.0});
 }
 
 double PeakRssKiB()

@@ -6,7 +6,11 @@
 #include "GameFramework/Character.h"
 #include "World/World.h"
 
+#include "BenchTable.h"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <memory>
@@ -89,10 +93,14 @@ void BM_CharactersOnAFloor(benchmark::State& State)
 {
     const int Characters = static_cast<int>(State.range(0));
     std::unique_ptr<UWorld> World = MakeArena(Characters);
+    const auto Start = std::chrono::steady_clock::now();
     for (auto _ : State)
     {
         World->Tick(Frame);
     }
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    BenchTable::AddOperationRow("movement frame, " + std::to_string(Characters) + " characters on boxes",
+                                Seconds / static_cast<double>(State.iterations()));
     State.SetItemsProcessed(State.iterations()); // frames
     State.counters["sim_seconds_per_second"] =
         benchmark::Counter(static_cast<double>(State.iterations()) * Frame, benchmark::Counter::kIsRate);
@@ -105,11 +113,15 @@ void BM_HitboxOverlapQuery(benchmark::State& State)
     std::unique_ptr<UWorld> World = MakeArena(30);
     auto Characters = World->GetActorsOfClass<ABenchCharacter>();
     std::vector<AActor*> Out;
+    const auto Start = std::chrono::steady_clock::now();
     for (auto _ : State)
     {
         Characters.front()->Hitbox->GetOverlappingActors(Out);
         benchmark::DoNotOptimize(Out.data());
     }
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    BenchTable::AddOperationRow("hitbox overlap query, 30 characters",
+                                Seconds / static_cast<double>(State.iterations()));
 }
 BENCHMARK(BM_HitboxOverlapQuery);
 } // namespace

@@ -13,26 +13,18 @@ struct FDeclaredAsset
     const char* Class;
 };
 
-const bool bAssetsDeclared = [] {
+const bool bAssetsDeclared = []
+{
     static const FDeclaredAsset Catalogue[] = {
-        {"/Game/AI/BB_Doctor", "UBlackboardData"},
-        {"/Game/AI/BT_Doctor", "UBehaviorTree"},
-        {"/Game/FX/P_LightDash", "UParticleSystem"},
-        {"/Game/FX/P_DoubleJump", "UParticleSystem"},
-        {"/Game/FX/P_AirSlam", "UParticleSystem"},
-        {"/Game/FX/P_DoctorArrival", "UParticleSystem"},
-        {"/Game/Audio/S_Dash", "USoundBase"},
-        {"/Game/Audio/S_DoubleJump", "USoundBase"},
-        {"/Game/Audio/S_AirSlam", "USoundBase"},
-        {"/Game/Audio/S_DoctorArrival", "USoundCue"},
-        {"/Game/Audio/S_LightImpact1", "USoundCue"},
-        {"/Game/Audio/S_LightImpact2", "USoundCue"},
-        {"/Game/Audio/S_LightImpact3", "USoundCue"},
-        {"/Game/Audio/S_HeavyImpact1", "USoundCue"},
-        {"/Game/Audio/S_HeavyImpact2", "USoundCue"},
-        {"/Game/Audio/S_HeavyImpact3", "USoundCue"},
-        {APhysicsText::TextMaterialPath, "UMaterial"},
-        {APhysicsText::TextFontPath, "UFont"},
+        {"/Game/AI/BB_Doctor", "UBlackboardData"},     {"/Game/AI/BT_Doctor", "UBehaviorTree"},
+        {"/Game/FX/P_LightDash", "UParticleSystem"},   {"/Game/FX/P_DoubleJump", "UParticleSystem"},
+        {"/Game/FX/P_AirSlam", "UParticleSystem"},     {"/Game/FX/P_DoctorArrival", "UParticleSystem"},
+        {"/Game/Audio/S_Dash", "USoundBase"},          {"/Game/Audio/S_DoubleJump", "USoundBase"},
+        {"/Game/Audio/S_AirSlam", "USoundBase"},       {"/Game/Audio/S_DoctorArrival", "USoundCue"},
+        {"/Game/Audio/S_LightImpact1", "USoundCue"},   {"/Game/Audio/S_LightImpact2", "USoundCue"},
+        {"/Game/Audio/S_LightImpact3", "USoundCue"},   {"/Game/Audio/S_HeavyImpact1", "USoundCue"},
+        {"/Game/Audio/S_HeavyImpact2", "USoundCue"},   {"/Game/Audio/S_HeavyImpact3", "USoundCue"},
+        {APhysicsText::TextMaterialPath, "UMaterial"}, {APhysicsText::TextFontPath, "UFont"},
     };
     for (const FDeclaredAsset& A : Catalogue)
     {

@@ -71,8 +71,8 @@ protected:
     void SetUp() override
     {
         const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = fs::temp_directory_path() / ("palecrest-designer-" + std::string(Info->name()) + "-" +
-                                           std::to_string(getpid()));
+        Dir = fs::temp_directory_path() /
+              ("palecrest-designer-" + std::string(Info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
@@ -104,7 +104,8 @@ protected:
 
 TEST_F(DesignerCommand, SetChangesTheFightAndATuningFileDoesTheSame)
 {
-    const FRun Tuned = Run({"run", "--seed", "1", "--json", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=1"});
+    const FRun Tuned =
+        Run({"run", "--seed", "1", "--json", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=1"});
     ASSERT_EQ(Tuned.Exit, 0) << Tuned.Err;
     const Json Fight = FightOf(Tuned.Out);
     // A doctor of health 1 dies at the first hit: each kill costs the player one point of damage.
@@ -127,21 +128,27 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
         std::vector<std::string> Args;
         std::string Expected;
     };
-    const fs::path BadFile = Write("bad.json", R"({ "defaults": { "BP_Selvane": { "DashTiming.Cooldwn": 0.3 } } })");
-    const fs::path BadValue = Write("value.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": "six" } } })");
+    const fs::path BadFile =
+        Write("bad.json", R"({ "defaults": { "BP_Selvane": { "DashTiming.Cooldwn": 0.3 } } })");
+    const fs::path BadValue =
+        Write("value.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": "six" } } })");
     const FCase Cases[] = {
         {{"run", "--set", "BP_Doctr.AttackStats.AttackDamage=6"},
          "--set: BP_Doctr: no class named \"BP_Doctr\" (did you mean \"BP_Doctor\"?)"},
         {{"run", "--set", "BP_Doctor.AttackStats.AttackDamag=6"},
-         "--set: BP_Doctor.AttackStats.AttackDamag: AttackStats (AttackStatsStruct) has no field AttackDamag (did you "
+         "--set: BP_Doctor.AttackStats.AttackDamag: AttackStats (AttackStatsStruct) has no field AttackDamag "
+         "(did you "
          "mean \"AttackDamage\"?)"},
         {{"run", "--set", "BP_Selvane.LightGroundAttackStats[3].AttackStart=0.1"}, "is out of range"},
-        {{"run", "--set", "BP_Selvane.bCanGroundAttack=true"}, "bCanGroundAttack is not editable on class defaults"},
-        {{"batch", "--seeds", "1", "--set", "BP_Selvane.DashTiming=1"}, "cannot be tuned by name; name one of its fields"},
+        {{"run", "--set", "BP_Selvane.bCanGroundAttack=true"},
+         "bCanGroundAttack is not editable on class defaults"},
+        {{"batch", "--seeds", "1", "--set", "BP_Selvane.DashTiming=1"},
+         "cannot be tuned by name; name one of its fields"},
         {{"run", "--set", "BP_Doctor=1"}, "expected CLASS.PATH=VALUE"},
         {{"check", "--tuning", BadFile.string()},
-         BadFile.string() + ": defaults.BP_Selvane.DashTiming.Cooldwn: DashTiming (DashTimingStruct) has no field "
-                            "Cooldwn (did you mean \"Cooldown\"?)"},
+         BadFile.string() +
+             ": defaults.BP_Selvane.DashTiming.Cooldwn: DashTiming (DashTimingStruct) has no field "
+             "Cooldwn (did you mean \"Cooldown\"?)"},
         {{"run", "--tuning", BadValue.string()},
          BadValue.string() + ": defaults.BP_Doctor.AttackStats.AttackDamage: expected a number"},
     };
@@ -162,7 +169,8 @@ TEST_F(DesignerCommand, CheckTuningListsWhatAFileSets)
     const FRun R = Run({"check", "--tuning", File.string()});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_NE(R.Out.find("a valid tuning of 3 value(s)"), std::string::npos) << R.Out;
-    EXPECT_NE(R.Out.find("BP_Selvane.LightGroundAttackStats[1].AttackStart = 0.12"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("BP_Selvane.LightGroundAttackStats[1].AttackStart = 0.12"), std::string::npos)
+        << R.Out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +179,8 @@ TEST_F(DesignerCommand, CheckTuningListsWhatAFileSets)
 TEST_F(DesignerCommand, BatchGivesTheSameFightsWhateverTheWorkersAndShards)
 {
     const std::vector<std::string> Common = {"batch", "--seeds", "1-20", "--seconds", "20"};
-    auto With = [&](std::vector<std::string> More) {
+    auto With = [&](std::vector<std::string> More)
+    {
         std::vector<std::string> Args = Common;
         Args.insert(Args.end(), More.begin(), More.end());
         return Run(Args);
@@ -210,10 +219,36 @@ TEST_F(DesignerCommand, BatchGivesTheSameFightsWhateverTheWorkersAndShards)
     EXPECT_NE(Twice.Err.find("shards must not overlap"), std::string::npos) << Twice.Err;
 }
 
+// What the README shows: a scheduler runs the shards (here GNU parallel over the local cores; its
+// --sshlogin hosts or a cluster's job array run the same command line) and batch-merge tables them.
+TEST_F(DesignerCommand, ShardsRunByGnuParallelMergeToTheWholeBatch)
+{
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "GNU parallel is not installed (scripts/lib.sh installs it)";
+    }
+    const std::string Shards = (Dir / "shard-{}.jsonl").string();
+    const std::string Command = "parallel --will-cite --halt now,fail=1 -j 4 " + Quoted(PALECREST_PROGRAM) +
+                                " batch --seeds 1-8 --seconds 5 --jobs 1 --shard {}/4 --json " +
+                                Quoted(Shards) + " ::: 1 2 3 4 2>/dev/null </dev/null";
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    std::vector<std::string> Merge = {"batch-merge"};
+    for (int K = 1; K <= 4; ++K)
+    {
+        Merge.push_back((Dir / ("shard-" + std::to_string(K) + ".jsonl")).string());
+    }
+    const FRun Merged = Run(Merge);
+    ASSERT_EQ(Merged.Exit, 0) << Merged.Err;
+    const FRun Whole = Run({"batch", "--seeds", "1-8", "--seconds", "5"});
+    ASSERT_EQ(Whole.Exit, 0) << Whole.Err;
+    EXPECT_EQ(Merged.Out, Whole.Out);
+}
+
 TEST_F(DesignerCommand, BatchTablesEachDifficultyWithRatesAndSpreads)
 {
     const fs::path Csv = Dir / "fights.csv";
-    const FRun R = Run({"batch", "--seeds", "5,9", "--seconds", "5", "--difficulty", "hard,easy", "--csv", Csv.string()});
+    const FRun R = Run(
+        {"batch", "--seeds", "5,9", "--seconds", "5", "--difficulty", "hard,easy", "--csv", Csv.string()});
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const size_t Easy = R.Out.find("difficulty easy: 2 fights (seeds 5-9)");
     const size_t Hard = R.Out.find("difficulty hard: 2 fights (seeds 5-9)");
@@ -258,7 +293,8 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
     ASSERT_EQ(Content.Exit, 0) << Content.Err;
     EXPECT_NE(Content.Out.find("BP_Doctor (an enemy, ACharacterDoctor)\n  health 40;"), std::string::npos)
         << Content.Out;
-    EXPECT_NE(Content.Out.find("    light ground 1      0.1      0.2      0.3      0.7        8"), std::string::npos)
+    EXPECT_NE(Content.Out.find("    light ground 1      0.1      0.2      0.3      0.7        8"),
+              std::string::npos)
         << Content.Out;
     EXPECT_NE(Content.Out.find("DS_EASY: 2 aggressive"), std::string::npos);
     EXPECT_NE(Content.Out.find("spawns -1 (-1: without limit)"), std::string::npos);
@@ -267,7 +303,8 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
                             "BP_Selvane.LightGroundAttackStats[0].AttackDamage=9.5"});
     ASSERT_EQ(Tuned.Exit, 0) << Tuned.Err;
     EXPECT_NE(Tuned.Out.find("  health 77;"), std::string::npos) << Tuned.Out;
-    EXPECT_NE(Tuned.Out.find("    light ground 1      0.1      0.2      0.3      0.7      9.5"), std::string::npos)
+    EXPECT_NE(Tuned.Out.find("    light ground 1      0.1      0.2      0.3      0.7      9.5"),
+              std::string::npos)
         << Tuned.Out;
 }
 
@@ -275,16 +312,19 @@ TEST_F(DesignerCommand, ClassesShowStructValuesAndWhatALevelMayPlace)
 {
     const FRun Doctor = Run({"classes", "BP_Doctor"});
     ASSERT_EQ(Doctor.Exit, 0) << Doctor.Err;
-    EXPECT_NE(Doctor.Out.find("AttackStats: AttackStatsStruct = {AttackStart 0.1, AttackEnd 0.2, AttackComboRecovery "
-                              "0.3, AttackFullRecovery 0.7, AttackDamage 4,"),
+    EXPECT_NE(Doctor.Out.find(
+                  "AttackStats: AttackStatsStruct = {AttackStart 0.1, AttackEnd 0.2, AttackComboRecovery "
+                  "0.3, AttackFullRecovery 0.7, AttackDamage 4,"),
               std::string::npos)
         << Doctor.Out;
     const FRun Struct = Run({"classes", "AttackStatsStruct"});
-    EXPECT_NE(Struct.Out.find("AttackDamage: float  [edit anywhere, script read-only]  damage dealt to each victim"),
+    EXPECT_NE(Struct.Out.find(
+                  "AttackDamage: float  [edit anywhere, script read-only]  damage dealt to each victim"),
               std::string::npos)
         << Struct.Out;
     const FRun All = Run({"classes"});
-    EXPECT_NE(All.Out.find("  BP_Doctor : ACharacterDoctor  (/Game/Scripts, script, placeable)"), std::string::npos)
+    EXPECT_NE(All.Out.find("  BP_Doctor : ACharacterDoctor  (/Game/Scripts, script, placeable)"),
+              std::string::npos)
         << All.Out;
     EXPECT_EQ(All.Out.find("BP_PalecrestGameMode : APalecrestGameMode  (/Game/Scripts, script, placeable)"),
               std::string::npos);
@@ -305,9 +345,8 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
         R"({ "class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": { "BoxExtent": [500, 500, 50] } })";
     const std::string Start = R"({ "class": "APlayerStart", "name": "Start", "location": [0, 0, 100] })";
     const std::string Mode = R"("gameMode": { "class": "BP_PalecrestGameMode" }, )";
-    const auto Level = [&](const std::string& GameMode, const std::string& Actors) {
-        return "{ " + GameMode + R"("actors": [ )" + Actors + " ] }";
-    };
+    const auto Level = [&](const std::string& GameMode, const std::string& Actors)
+    { return "{ " + GameMode + R"("actors": [ )" + Actors + " ] }"; };
     const std::string Spawner =
         R"({ "class": "BP_Spawner", "name": "S", "location": [0, 0, 100], "properties": { "WhatToSpawn": "BP_Doctor" }, "calls": [ )";
     struct FCase
@@ -320,29 +359,40 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
         {"clean", Level(Mode, Floor + ", " + Start), ""},
         {"no game mode", Level("", Floor + ", " + Start), "AGameMode is not an APalecrestGameMode"},
         {"no player start", Level(Mode, Floor), "no APlayerStart"},
-        {"start off the floor", Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [700, 0, 100] })"),
+        {"start off the floor",
+         Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [700, 0, 100] })"),
          "actors[1]: no floor under (700, 0, 100)"},
-        {"start under the floor", Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [0, 0, -200] })"),
-         "no floor under"},
+        {"start under the floor",
+         Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [0, 0, -200] })"), "no floor under"},
         {"spawn location off the floor",
-         Level(Mode, Floor + ", " + Start + R"(, { "class": "BP_SpawnLocation", "name": "Gate", "location": [0, 900, 100] })"),
+         Level(Mode, Floor + ", " + Start +
+                         R"(, { "class": "BP_SpawnLocation", "name": "Gate", "location": [0, 900, 100] })"),
          "actors[2] \"Gate\": no floor under"},
-        {"spawner without location", Level(Mode, Floor + ", " + Start + ", " + Spawner + "] }"), "no WhereToSpawn"},
+        {"spawner without location", Level(Mode, Floor + ", " + Start + ", " + Spawner + "] }"),
+         "no WhereToSpawn"},
         {"spawner without class",
-         Level(Mode, Floor + ", " + Start + R"(, { "class": "BP_Spawner", "name": "S", "location": [0, 0, 100] })"),
+         Level(Mode,
+               Floor + ", " + Start + R"(, { "class": "BP_Spawner", "name": "S", "location": [0, 0, 100] })"),
          "no WhatToSpawn"},
         {"delays crossed",
-         Level(Mode, Floor + ", " + Start + ", " + Spawner +
-                         R"({ "function": "SetMinSpawnDelay", "args": [5.0] }, { "function": "SetMaxSpawnDelay", "args": [2.0] } ] })"),
+         Level(
+             Mode,
+             Floor + ", " + Start + ", " + Spawner +
+                 R"({ "function": "SetMinSpawnDelay", "args": [5.0] }, { "function": "SetMaxSpawnDelay", "args": [2.0] } ] })"),
          "the minimum spawn delay 5 is above the maximum 2"},
         {"count of 0",
-         Level(Mode, Floor + ", " + Start + ", " + Spawner + R"({ "function": "SetNumToSpawn", "args": [0] } ] })"),
+         Level(Mode,
+               Floor + ", " + Start + ", " + Spawner + R"({ "function": "SetNumToSpawn", "args": [0] } ] })"),
          "SetNumToSpawn(0)"},
         {"unknown asset",
-         Level(Mode, Floor + ", " + Start + R"(, { "class": "ASpecialEffect", "properties": { "Particle": "/Game/FX/P_Nowhere" } })"),
+         Level(Mode,
+               Floor + ", " + Start +
+                   R"(, { "class": "ASpecialEffect", "properties": { "Particle": "/Game/FX/P_Nowhere" } })"),
          "\"/Game/FX/P_Nowhere\" names no asset of the game"},
         {"asset of the wrong kind",
-         Level(Mode, Floor + ", " + Start + R"(, { "class": "ASpecialEffect", "properties": { "Sound": "/Game/FX/P_AirSlam" } })"),
+         Level(Mode,
+               Floor + ", " + Start +
+                   R"(, { "class": "ASpecialEffect", "properties": { "Sound": "/Game/FX/P_AirSlam" } })"),
          "\"/Game/FX/P_AirSlam\" is a UParticleSystem; expected a USoundCue"},
     };
     for (const FCase& Case : Cases)
@@ -381,7 +431,8 @@ TEST_F(DesignerCommand, LevelNamesSeedsAndTheReplayOnStandardOutput)
     }
     const FRun Unknown = Run({"run", "Arene"});
     EXPECT_EQ(Unknown.Exit, 2);
-    EXPECT_NE(Unknown.Err.find("no level named \"Arene\" (did you mean \"Arena\"?); the levels in"), std::string::npos)
+    EXPECT_NE(Unknown.Err.find("no level named \"Arene\" (did you mean \"Arena\"?); the levels in"),
+              std::string::npos)
         << Unknown.Err;
 
     const FRun Largest = Run({"run", "--seed", "18446744073709551615", "--seconds", "0.5"});
@@ -391,7 +442,8 @@ TEST_F(DesignerCommand, LevelNamesSeedsAndTheReplayOnStandardOutput)
     {
         const FRun R = Run({"run", "--seed", Bad});
         EXPECT_EQ(R.Exit, 2) << Bad;
-        EXPECT_NE(R.Err.find("expected a whole number from 0 to 18446744073709551615"), std::string::npos) << R.Err;
+        EXPECT_NE(R.Err.find("expected a whole number from 0 to 18446744073709551615"), std::string::npos)
+            << R.Err;
     }
 
     const FRun Replay = Run({"run", "--seconds", "0.5", "--replay", "-", "--json"});

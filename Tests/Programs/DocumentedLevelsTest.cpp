@@ -91,8 +91,10 @@ TEST(DocumentedLevels, EveryExampleLevelPassesCheck)
     {
         SCOPED_TRACE(Where + ":\n" + Level);
         std::ofstream(File, std::ios::binary) << Level;
-        const std::string Command =
-            std::string("'") + PALECREST_PROGRAM + "' check '" + File.string() + "' 2>&1";
+        // A tuning example (class defaults by name) is checked as one.
+        const bool bTuning = Level.find("\"defaults\"") != std::string::npos;
+        const std::string Command = std::string("'") + PALECREST_PROGRAM + "' check " +
+                                    (bTuning ? "--tuning " : "") + "'" + File.string() + "' 2>&1";
         FILE* Pipe = popen(Command.c_str(), "r");
         ASSERT_NE(Pipe, nullptr);
         std::string Output;
@@ -103,7 +105,7 @@ TEST(DocumentedLevels, EveryExampleLevelPassesCheck)
         }
         const int Status = pclose(Pipe);
         EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output;
-        EXPECT_NE(Output.find("a valid level"), std::string::npos) << Output;
+        EXPECT_NE(Output.find(bTuning ? "a valid tuning" : "a valid level"), std::string::npos) << Output;
     }
     fs::remove(File);
 }

@@ -1,14 +1,18 @@
 // The game loop as a person sees it through the real program: pickups collected, fights that
 // end, bodies below the kill height, refused spawns, and a run stopped by a signal.
+#include "palecrest/Commands.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -188,6 +192,9 @@ const char* const HoleLevel = R"({"gameMode": {"class": "BP_PalecrestGameMode"},
 TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared)
 {
     const std::string Level = WriteLevel("Hole.json", HoleLevel);
+    FProgram Check(Dir, {"check", Level});
+    ASSERT_EQ(Check.Wait(), 0) << Check.Stderr();
+    EXPECT_NE(Check.Stdout().find("\n  kill height: Z -500\n"), std::string::npos) << Check.Stdout();
     const fs::path Replay = Dir / "hole.jsonl";
     const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "30", "--replay", Replay.string()});
     ASSERT_TRUE(Summary.is_object());
@@ -320,5 +327,47 @@ TEST_F(GameLoopCommand, TheHeaderShowsTheDifficultyAsPlayed)
     const Json Summary = RunJson({"--player", "idle", "--seconds", "0.1", Stored, "--difficulty", "easy"});
     EXPECT_EQ(Summary["difficulty"], "easy");
     EXPECT_EQ(Summary["difficulty_limits"], (Json{{"aggressive", 5}, {"attacking", 6}}));
+}
+// On a terminal the progress bar is drawn while the fight runs; a stop leaves the line clear for
+// the summary that follows.
+TEST_F(GameLoopCommand, AStopClearsTheProgressBar)
+{
+    // A quiet level that lasts: nobody to fight, a day of game time at a fine frame rate.
+    const std::string Level = WriteLevel(
+        "Quiet.json",
+        std::string(R"({"gameMode": {"class": "BP_PalecrestGameMode"}, "actors": [)") + FloorAndStart + "]}");
+    const std::vector<std::string> Args = {"palecrest", "run",   Level,   "--player", "idle",
+                                           "--seconds", "86400", "--fps", "1000"};
+    std::vector<const char*> Argv;
+    for (const std::string& A : Args)
+    {
+        Argv.push_back(A.c_str());
+    }
+    std::ostringstream Out, Err;
+    // The bar appears after a second of wall time; stop the fight a little after that.
+    std::atomic<bool> bRunning{true};
+    std::thread Stopper(
+        [&bRunning]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+            if (bRunning)
+            {
+                std::raise(SIGINT);
+            }
+        });
+    const int Exit =
+        PalecrestHost::RunCommandLine(static_cast<int>(Argv.size()), Argv.data(), {Out, Err, true});
+    bRunning = false;
+    Stopper.join();
+    EXPECT_EQ(Exit, 130);
+    EXPECT_NE(Out.str().find("\nend: interrupted after "), std::string::npos) << Out.str();
+    const std::string Bar = Err.str();
+    ASSERT_NE(Bar.find("s of game time"), std::string::npos) << "the bar was drawn";
+    // After the bar's last drawing only a blanking of its line follows: a return, spaces, a return.
+    const std::string After = Bar.substr(Bar.rfind("s of game time") + std::string("s of game time").size());
+    ASSERT_GE(After.size(), 2u);
+    EXPECT_EQ(After.front(), '\r');
+    EXPECT_EQ(After.back(), '\r');
+    EXPECT_EQ(After.find_first_not_of(" \r"), std::string::npos) << "the bar's line ends cleared";
 }
 } // namespace

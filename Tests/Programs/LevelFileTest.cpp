@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         FBadFile{"TopLevelNotAnObject", TopArray, {"Levels/Bad.json: top level: expected an object"}},
         FBadFile{"NoActors", NoActors, {"top level: expected the key \"actors\""}},
         FBadFile{"TopLevelTypo", TopTypo, {"actor: unknown key \"actor\" (did you mean \"actors\"?)"}},
-        FBadFile{"KillHeightNotANumber", KillZNotANumber, {"killZ: expected a number, got the string \"low\""}},
+        FBadFile{
+            "KillHeightNotANumber", KillZNotANumber, {"killZ: expected a number, got the string \"low\""}},
         FBadFile{
             "UnknownClass",
             UnknownClass,

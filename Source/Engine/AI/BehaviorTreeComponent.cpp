@@ -24,7 +24,7 @@ UBehaviorTreeComponent::~UBehaviorTreeComponent()
 
 AAIController* UBehaviorTreeComponent::GetAIOwner() const
 {
-    return dynamic_cast<AAIController*>(GetOwner());
+    return Cast<AAIController>(GetOwner());
 }
 
 FBTNodeMemory* UBehaviorTreeComponent::GetNodeMemory(const UBTNode& Node)

@@ -44,7 +44,15 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         return;
     }
     const FWorldShape Mine = GetWorldShape();
-    for (AActor* Actor : World->GetActors())
+    if (Mine.Kind == FWorldShape::EKind::None)
+    {
+        return;
+    }
+    // Only actors near the shape can overlap it; they come in the world's actor order.
+    thread_local std::vector<AActor*> Near;
+    const FVector Half = ShapeMath::BoundsHalfSize(Mine, FRotationAxes(Mine.Rotation));
+    World->QueryActors(Mine.Center - Half, Mine.Center + Half, Near);
+    for (AActor* Actor : Near)
     {
         if (Actor == Owner || !IsValid(Actor) || (ClassFilter && !Actor->IsA(ClassFilter)))
         {
@@ -52,7 +60,7 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         }
         for (UActorComponent* Comp : Actor->GetComponents())
         {
-            const UPrimitiveComponent* Prim = dynamic_cast<const UPrimitiveComponent*>(Comp);
+            const UPrimitiveComponent* Prim = Comp->AsPrimitive();
             if (Prim && Prim->IsRegistered() && MutualResponse(*this, *Prim) != ECR_Ignore &&
                 ShapeMath::Overlaps(Mine, Prim->GetWorldShape()))
             {
@@ -74,6 +82,8 @@ void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
     {
         StartBody();
     }
+    // A mesh has a shape only while it simulates.
+    NotifyShapeChanged();
 }
 
 void UPrimitiveComponent::OnRegister()
@@ -84,20 +94,39 @@ void UPrimitiveComponent::OnRegister()
         StartBody();
     }
     UpdateStaticGeometry();
+    if (UWorld* World = GetWorld())
+    {
+        RegisteredWorld = World;
+        World->BroadPhase.Add(this, World->ComponentOrder(*this));
+    }
+}
+
+UPrimitiveComponent::~UPrimitiveComponent()
+{
+    // A component freed while still registered (an actor whose end of play skipped its
+    // components) must not stay behind in the world's structures.
+    LeaveWorldStructures();
+}
+
+void UPrimitiveComponent::LeaveWorldStructures()
+{
+    if (!RegisteredWorld)
+    {
+        return;
+    }
+    RegisteredWorld->BroadPhase.Remove(this);
+    if (bInStaticGeometry)
+    {
+        RegisteredWorld->StaticGeometry.Remove(this);
+        bInStaticGeometry = false;
+    }
+    RegisteredWorld = nullptr;
 }
 
 void UPrimitiveComponent::OnUnregister()
 {
     Super::OnUnregister();
-    // Still registered while this runs; the world forgets the shape now.
-    if (bInStaticGeometry)
-    {
-        if (UWorld* World = GetWorld())
-        {
-            World->StaticGeometry.Remove(this);
-        }
-        bInStaticGeometry = false;
-    }
+    LeaveWorldStructures();
 }
 
 void UPrimitiveComponent::UpdateStaticGeometry()
@@ -121,11 +150,12 @@ void UPrimitiveComponent::UpdateStaticGeometry()
 
 void UPrimitiveComponent::OnWorldTransformChanged()
 {
-    if (bInStaticGeometry)
+    if (RegisteredWorld)
     {
-        if (UWorld* World = GetWorld())
+        RegisteredWorld->BroadPhase.MarkMoved(this);
+        if (bInStaticGeometry)
         {
-            World->StaticGeometry.MarkMoved(this);
+            RegisteredWorld->StaticGeometry.MarkMoved(this);
         }
     }
 }

@@ -13,6 +13,7 @@ class UPrimitiveComponent : public USceneComponent
     DECLARE_CLASS(UPrimitiveComponent, USceneComponent)
 
     UPrimitiveComponent() = default;
+    ~UPrimitiveComponent() override;
 
     UPrimitiveComponent* AsPrimitive() override { return this; }
     const UPrimitiveComponent* AsPrimitive() const override { return this; }
@@ -100,6 +101,12 @@ private:
         return IsRegistered() && ObjectType == ECC_WorldStatic && IsQueryCollisionEnabled();
     }
     bool bInStaticGeometry = false;
+    // Where the world's broad phase keeps this component (-1: not kept).
+    friend class FBroadPhase;
+    int32 BroadPhaseIndex = -1;
+    // The world this component registered with; it keeps the component's shape until then.
+    UWorld* RegisteredWorld = nullptr;
+    void LeaveWorldStructures();
 
     // Takes the current world transform as the body's own.
     void StartBody();

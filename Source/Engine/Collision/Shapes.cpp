@@ -197,4 +197,34 @@ bool Overlaps(const FWorldShape& A, const FWorldShape& B, float Tol)
     }
     return SegmentSegmentDistance(A0, A1, B0, B1) < A.Radius + B.Radius - Tol;
 }
+
+FVector BoundsHalfSize(const FWorldShape& S, const FRotationAxes& Axes)
+{
+    switch (S.Kind)
+    {
+    case FWorldShape::EKind::Box:
+    {
+        const FVector Ax[3] = {Axes.X, Axes.Y, Axes.Z};
+        FVector Half;
+        for (int I = 0; I < 3; ++I)
+        {
+            Half[I] = std::fabs(Ax[0][I]) * S.BoxExtent.X + std::fabs(Ax[1][I]) * S.BoxExtent.Y +
+                      std::fabs(Ax[2][I]) * S.BoxExtent.Z;
+        }
+        return Half;
+    }
+    case FWorldShape::EKind::Sphere:
+        return FVector(S.Radius, S.Radius, S.Radius);
+    case FWorldShape::EKind::Capsule:
+    {
+        // The segment between the hemisphere centres runs along the local Z axis.
+        const float Segment = std::max(0.f, S.HalfHeight - S.Radius);
+        return FVector(std::fabs(Axes.Z.X) * Segment + S.Radius, std::fabs(Axes.Z.Y) * Segment + S.Radius,
+                       std::fabs(Axes.Z.Z) * Segment + S.Radius);
+    }
+    case FWorldShape::EKind::None:
+        break;
+    }
+    return FVector();
+}
 } // namespace ShapeMath

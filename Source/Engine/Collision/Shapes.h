@@ -29,4 +29,7 @@ float PointBoxDistance(const FVector& P, const FWorldShape& Box);
 // Smallest distance between segment [A0, A1] and an oriented box.
 float SegmentBoxDistance(const FVector& A0, const FVector& A1, const FWorldShape& Box);
 float SegmentSegmentDistance(const FVector& P0, const FVector& P1, const FVector& Q0, const FVector& Q1);
+// Half sizes of the world-aligned box around a shape whose rotation has the given axes (zero for
+// a shapeless one).
+FVector BoundsHalfSize(const FWorldShape& S, const FRotationAxes& Axes);
 } // namespace ShapeMath

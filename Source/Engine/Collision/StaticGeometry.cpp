@@ -5,40 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// Half sizes of the world-aligned box around a shape.
-FVector BoundsHalf(const FWorldShape& S, const FRotationAxes& Axes)
-{
-    switch (S.Kind)
-    {
-    case FWorldShape::EKind::Box:
-    {
-        const FVector Ax[3] = {Axes.X, Axes.Y, Axes.Z};
-        FVector Half;
-        for (int I = 0; I < 3; ++I)
-        {
-            Half[I] = std::fabs(Ax[0][I]) * S.BoxExtent.X + std::fabs(Ax[1][I]) * S.BoxExtent.Y +
-                      std::fabs(Ax[2][I]) * S.BoxExtent.Z;
-        }
-        return Half;
-    }
-    case FWorldShape::EKind::Sphere:
-        return FVector(S.Radius, S.Radius, S.Radius);
-    case FWorldShape::EKind::Capsule:
-    {
-        // The segment between the hemisphere centres runs along the local Z axis.
-        const float Segment = std::max(0.f, S.HalfHeight - S.Radius);
-        return FVector(std::fabs(Axes.Z.X) * Segment + S.Radius, std::fabs(Axes.Z.Y) * Segment + S.Radius,
-                       std::fabs(Axes.Z.Z) * Segment + S.Radius);
-    }
-    case FWorldShape::EKind::None:
-        break;
-    }
-    return FVector();
-}
-} // namespace
-
 void FStaticGeometry::Add(const UPrimitiveComponent* Component, uint64 Order)
 {
     FStaticShape Entry;
@@ -89,7 +55,7 @@ void FStaticGeometry::Refresh() const
         S.bMoved = false;
         S.Shape = S.Component->GetWorldShape();
         S.Axes = FRotationAxes(S.Shape.Rotation);
-        const FVector Half = BoundsHalf(S.Shape, S.Axes);
+        const FVector Half = ShapeMath::BoundsHalfSize(S.Shape, S.Axes);
         S.BoundsMin = S.Shape.Center - Half;
         S.BoundsMax = S.Shape.Center + Half;
     }

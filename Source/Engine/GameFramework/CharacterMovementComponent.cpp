@@ -461,7 +461,10 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
             NearbyBoxes.push_back(MakeStaticBox(S->Shape, S->Owner));
         }
     }
-    for (const AActor* Actor : World.GetActors())
+    // Only characters near this frame's move can block it; they come in the world's actor order.
+    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low), FVector(From.X + Reach, From.Y + Reach, High),
+                      NearbyActors);
+    for (const AActor* Actor : NearbyActors)
     {
         // The reflected class is set only by the factory of the object's own native class, so it
         // tells the C++ type as surely as a dynamic cast, for a fraction of the cost (this runs for

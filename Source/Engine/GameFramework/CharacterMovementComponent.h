@@ -159,6 +159,7 @@ private:
 
     // Kept between frames so that a move allocates nothing once they have grown.
     std::vector<const FStaticShape*> NearbyShapes;
+    std::vector<AActor*> NearbyActors;
     std::vector<FStaticBox> NearbyBoxes;
     std::vector<CharacterMotion::FPawnCylinder> NearbyPawns;
 };

@@ -33,7 +33,10 @@ void APawn::PossessedBy(AController* NewController)
 
 void APawn::UnPossessed() { Controller.Reset(); }
 
-bool APawn::IsPlayerControlled() const { return dynamic_cast<APlayerController*>(GetController()) != nullptr; }
+bool APawn::IsPlayerControlled() const
+{
+    return Cast<APlayerController>(GetController()) != nullptr;
+}
 
 float APawn::GetInputAxisValue(const FName& AxisName) const
 {
@@ -59,7 +62,7 @@ FVector APawn::GetLastMovementInputVector() const
 
 void APawn::AddControllerYawInput(float Value)
 {
-    if (APlayerController* PC = dynamic_cast<APlayerController*>(GetController()); PC && Value != 0.f)
+    if (APlayerController* PC = Cast<APlayerController>(GetController()); PC && Value != 0.f)
     {
         PC->AddYawInput(Value);
     }
@@ -67,7 +70,7 @@ void APawn::AddControllerYawInput(float Value)
 
 void APawn::AddControllerPitchInput(float Value)
 {
-    if (APlayerController* PC = dynamic_cast<APlayerController*>(GetController()); PC && Value != 0.f)
+    if (APlayerController* PC = Cast<APlayerController>(GetController()); PC && Value != 0.f)
     {
         PC->AddPitchInput(Value);
     }
@@ -75,7 +78,7 @@ void APawn::AddControllerPitchInput(float Value)
 
 void APawn::AddControllerRollInput(float Value)
 {
-    if (APlayerController* PC = dynamic_cast<APlayerController*>(GetController()); PC && Value != 0.f)
+    if (APlayerController* PC = Cast<APlayerController>(GetController()); PC && Value != 0.f)
     {
         PC->AddRollInput(Value);
     }

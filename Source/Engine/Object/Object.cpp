@@ -119,6 +119,15 @@ void FObjectSlots::Add(UObject* Obj)
     Obj->SerialNumber = T.NextSerial++;
 }
 
+void UObject::MarkPendingKill()
+{
+    if (!bPendingKill)
+    {
+        bPendingKill = true;
+        ++FObjectSlots::Deaths;
+    }
+}
+
 void FObjectSlots::Remove(UObject* Obj)
 {
     FSlotTable& T = Table();
@@ -126,6 +135,7 @@ void FObjectSlots::Remove(UObject* Obj)
     {
         return;
     }
+    ++Deaths;
     FSlot& S = T.Slots[static_cast<size_t>(Obj->SlotIndex)];
     S.Obj = nullptr;
     ++S.Generation;
@@ -348,6 +358,36 @@ std::vector<const FProperty*> UClass::AllProperties() const
         }
     }
     return Out;
+}
+
+bool UClass::Describe(const std::string& Member, const std::string& Text)
+{
+    bool bFound = false;
+    for (FProperty& P : Properties)
+    {
+        if (P.Name == Member)
+        {
+            P.Description = Text;
+            bFound = true;
+        }
+    }
+    for (FFunction& F : Functions)
+    {
+        if (F.Name == Member)
+        {
+            F.Description = Text;
+            bFound = true;
+        }
+    }
+    for (FEventInfo& E : Events)
+    {
+        if (E.Name == Member)
+        {
+            E.Description = Text;
+            bFound = true;
+        }
+    }
+    return bFound;
 }
 
 UObject* UClass::CreateObject(FName ObjectName)

@@ -201,6 +201,9 @@ public:
     const FEventInfo* FindEvent(const std::string& EventName) const;
     // Every property of the chain, parents first.
     std::vector<const FProperty*> AllProperties() const;
+    // Gives one of the class's own properties, functions or events its description line; false
+    // when the class declares no member of that name.
+    bool Describe(const std::string& Member, const std::string& Text);
 
     // Script-class data, applied to every new object of the class after the native constructor.
     std::map<std::string, FScriptEventHandler> EventHandlers;
@@ -268,7 +271,7 @@ public:
     template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 
     bool IsPendingKill() const { return bPendingKill; }
-    void MarkPendingKill() { bPendingKill = true; }
+    void MarkPendingKill();
 
     virtual UWorld* GetWorld() const;
 
@@ -323,13 +326,38 @@ using FEventRaisedHook = void (*)(UObject* Obj, const FName& EventName, const FE
 void SetEventRaisedHook(FEventRaisedHook Hook);
 FEventRaisedHook GetEventRaisedHook();
 
-template <class T> T* Cast(UObject* Obj) { return dynamic_cast<T*>(Obj); }
-template <class T> const T* Cast(const UObject* Obj) { return dynamic_cast<const T*>(Obj); }
+// Casts by the reflected class where it tells the C++ type: an object made by its class's factory
+// is of exactly that class's native type, so a class test (a walk up the class chain) answers
+// what a dynamic cast would, without its cost. Objects made otherwise, and types that declare no
+// class of their own, fall back to the dynamic cast.
+template <class T> T* Cast(UObject* Obj)
+{
+    if constexpr (requires { typename T::ReflectedSelf; })
+    {
+        if constexpr (std::is_same_v<typename T::ReflectedSelf, T>)
+        {
+            if (Obj && Obj->GetClass() && Obj->GetClass() != UObject::StaticClass())
+            {
+                return Obj->IsA(T::StaticClass()) ? static_cast<T*>(Obj) : nullptr;
+            }
+        }
+    }
+    return dynamic_cast<T*>(Obj);
+}
+template <class T> const T* Cast(const UObject* Obj)
+{
+    return Cast<T>(const_cast<UObject*>(Obj));
+}
 inline bool IsValid(const UObject* Obj) { return Obj && !Obj->IsPendingKill(); }
 
 // The table of live objects behind weak references.
 struct FObjectSlots
 {
+    // Counts objects marked for destruction or freed: while it stands still, no weak reference
+    // has gone null (a record of many references checks them only when it moved).
+    static uint64 DeathCount() { return Deaths; }
+    static inline uint64 Deaths = 0;
+
     static void Add(UObject* Obj);
     static void Remove(UObject* Obj);
     static UObject* Resolve(int32 Index, uint32 Generation);

@@ -117,8 +117,8 @@ FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
                 {
                     Names.push_back(Each.Name);
                 }
-                T.Error = Owner + " (" + Struct->Name + ") has no field " + Step.Name + Suggest(Step.Name, Names) +
-                          "; its fields are " + FieldList(*Struct);
+                T.Error = Owner + " (" + Struct->Name + ") has no field " + Step.Name +
+                          Suggest(Step.Name, Names) + "; its fields are " + FieldList(*Struct);
                 return T;
             }
             if (Step.bIndexed)
@@ -161,7 +161,8 @@ FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
         if (Step.bIndexed && Step.Index >= P->ArrayDim)
         {
             T.Error = Place + "[" + std::to_string(Step.Index) + "] is out of range: " + Step.Name + " has " +
-                      std::to_string(P->ArrayDim) + " elements (0 to " + std::to_string(P->ArrayDim - 1) + ")";
+                      std::to_string(P->ArrayDim) + " elements (0 to " + std::to_string(P->ArrayDim - 1) +
+                      ")";
             return T;
         }
         if (Step.bIndexed)
@@ -176,8 +177,8 @@ FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
         {
             if (!bLast)
             {
-                T.Error = Place + " is an array of " + std::to_string(P->ArrayDim) + "; name an element, as in " +
-                          Step.Name + "[0]";
+                T.Error = Place + " is an array of " + std::to_string(P->ArrayDim) +
+                          "; name an element, as in " + Step.Name + "[0]";
                 return T;
             }
             // The whole array: listed, not set by name.
@@ -293,7 +294,8 @@ std::string CheckWriteAccess(const FPathTarget& T, const std::string& Path, EPro
                    ? std::string()
                    : Path + " is not editable on class defaults";
     case EPropertyWriter::Instance:
-        return T.Edit == EEditAccess::Anywhere ? std::string() : Path + " is not editable on placed instances";
+        return T.Edit == EEditAccess::Anywhere ? std::string()
+                                               : Path + " is not editable on placed instances";
     case EPropertyWriter::Script:
         return T.Script == EScriptAccess::ReadWrite ? std::string() : Path + " is read-only to scripts";
     }
@@ -315,7 +317,8 @@ std::string CheckReadAccess(const FPathTarget& T, const std::string& Path, EProp
     return {};
 }
 
-std::string SetPropertyByPath(UObject* Obj, const std::string& Path, const FValue& Value, EPropertyWriter Writer)
+std::string SetPropertyByPath(UObject* Obj, const std::string& Path, const FValue& Value,
+                              EPropertyWriter Writer)
 {
     if (IsPlainName(Path))
     {

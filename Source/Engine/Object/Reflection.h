@@ -705,9 +705,10 @@ struct FClassRegistrar
 };
 
 // In the class body.
-#define DECLARE_CLASS(ThisClass, SuperClass)                                                                        \
-public:                                                                                                             \
-    using Super = SuperClass;                                                                                       \
+#define DECLARE_CLASS(ThisClass, SuperClass)                                                                 \
+public:                                                                                                      \
+    using Super = SuperClass;                                                                                \
+    using ReflectedSelf = ThisClass;                                                                         \
     static UClass* StaticClass();
 
 namespace ReflectionDetail

@@ -239,23 +239,49 @@ bool UWorld::IsBlocked(const UPrimitiveComponent& Root) const
 {
     const AActor* Self = Root.GetOwner();
     const FWorldShape Shape = Root.GetWorldShape();
-    for (const auto& A : Actors)
+    if (Shape.Kind == FWorldShape::EKind::None)
     {
-        if (A.get() == Self || A->IsPendingKill())
+        return false;
+    }
+    thread_local std::vector<UPrimitiveComponent*> Near;
+    const FVector Half = ShapeMath::BoundsHalfSize(Shape, FRotationAxes(Shape.Rotation));
+    QueryPrimitives(Shape.Center - Half, Shape.Center + Half, Near);
+    for (const UPrimitiveComponent* P : Near)
+    {
+        const AActor* Owner = P->GetOwner();
+        if (Owner == Self || !Owner || Owner->IsPendingKill())
         {
             continue;
         }
-        for (UActorComponent* C : A->GetComponents())
+        if (P->IsRegistered() && UPrimitiveComponent::MutualResponse(Root, *P) == ECR_Block &&
+            ShapeMath::Overlaps(Shape, P->GetWorldShape(), 0.5f))
         {
-            const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
-            if (P && P->IsRegistered() && UPrimitiveComponent::MutualResponse(Root, *P) == ECR_Block &&
-                ShapeMath::Overlaps(Shape, P->GetWorldShape(), 0.5f))
-            {
-                return true;
-            }
+            return true;
         }
     }
     return false;
+}
+
+void UWorld::QueryPrimitives(const FVector& Min, const FVector& Max,
+                             std::vector<UPrimitiveComponent*>& Out) const
+{
+    BroadPhase.Query(Min, Max, Out);
+}
+
+void UWorld::QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out) const
+{
+    thread_local std::vector<UPrimitiveComponent*> Near;
+    BroadPhase.Query(Min, Max, Near);
+    Out.clear();
+    for (const UPrimitiveComponent* P : Near)
+    {
+        // Components come grouped by actor, so an actor repeats only next to itself.
+        AActor* Owner = P->GetOwner();
+        if (Owner && !Owner->IsPendingKill() && (Out.empty() || Out.back() != Owner))
+        {
+            Out.push_back(Owner);
+        }
+    }
 }
 
 AGameModeBase* UWorld::SetGameMode(UClass* GameModeClass)

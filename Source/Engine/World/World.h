@@ -16,6 +16,7 @@
 //      and are freed, newest first. From the moment Destroy is called they no longer tick, are
 //      left out of look-ups and overlap queries, and weak references to them read null.
 #pragma once
+#include "Collision/BroadPhase.h"
 #include "Collision/StaticGeometry.h"
 #include "Object/Object.h"
 #include "World/Actor.h"
@@ -135,9 +136,16 @@ public:
     const FStaticGeometry& GetStaticShapes() const { return StaticGeometry; }
     // Would a root component standing here be blocked by something it blocks?
     bool IsBlocked(const UPrimitiveComponent& Root) const;
-    // The navigation of the level: built from the static geometry when play starts, and again
-    // where static geometry is spawned or destroyed during play. Null before play.
+    // The navigation of the level: made when play starts (its grid built from the static geometry
+    // on its first query), built again where static geometry is spawned or destroyed during play.
+    // Null before play.
     FNavigationSystem* GetNavigationSystem() const { return NavigationSystem.get(); }
+    // Registered primitives whose bounds may meet the box [Min, Max] (a superset for the caller's
+    // exact test), in actor and component order, written into Out.
+    void QueryPrimitives(const FVector& Min, const FVector& Max,
+                         std::vector<UPrimitiveComponent*>& Out) const;
+    // The live actors owning such primitives, in actor order, each once, written into Out.
+    void QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out) const;
 
     // ----- play -----
     // Spawns the game mode of this class (the authority game mode).
@@ -192,6 +200,7 @@ private:
     std::vector<AActor*> LiveActors;
     uint64 NextSpawnOrder = 0;
     FStaticGeometry StaticGeometry;
+    FBroadPhase BroadPhase;
     std::vector<AActor*> PendingDestroy;
     std::vector<APlayerController*> PlayerControllers;
     TWeakObjectPtr<AGameModeBase> GameMode;

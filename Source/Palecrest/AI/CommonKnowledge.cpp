@@ -32,22 +32,15 @@ void FCommonKnowledge::BuildPassiveLocations()
     }
 }
 
-std::vector<FCommonKnowledge::FEnemyDistance>::iterator FCommonKnowledge::FindEntry(const APawn* Enemy)
+namespace
 {
-    const TWeakObjectPtr<APawn> Key(Enemy);
-    return std::find_if(EnemyDistances.begin(), EnemyDistances.end(),
-                        [&Key](const FEnemyDistance& E) { return E.Enemy == Key; });
-}
+// Distances order ascending, NaN after everything (so the order stays strict when they tie).
+float SortKeyOf(float Distance) { return std::isnan(Distance) ? std::numeric_limits<float>::infinity() : Distance; }
+} // namespace
 
 bool FCommonKnowledge::IsKnown(const APawn* Enemy) const
 {
-    if (!Enemy)
-    {
-        return false;
-    }
-    const TWeakObjectPtr<APawn> Key(Enemy);
-    return std::any_of(EnemyDistances.begin(), EnemyDistances.end(),
-                       [&Key](const FEnemyDistance& E) { return E.Enemy == Key; });
+    return Enemy && Entries.count(TWeakObjectPtr<APawn>(Enemy)) != 0;
 }
 
 void FCommonKnowledge::PostEnemy(APawn* Enemy)
@@ -57,14 +50,89 @@ void FCommonKnowledge::PostEnemy(APawn* Enemy)
         return;
     }
     PlayerPawn = UGameplayStatics::GetPlayerPawn(Enemy, 0);
-    auto It = FindEntry(Enemy);
-    if (It == EnemyDistances.end())
+    const TWeakObjectPtr<APawn> Key(Enemy);
+    if (Key.Get())
     {
-        EnemyDistances.push_back({TWeakObjectPtr<APawn>(Enemy), 0.f});
-        It = EnemyDistances.end() - 1;
+        PlaceEntry(Key, Enemy->GetDistanceTo(PlayerPawn.Get()));
     }
-    It->Distance = Enemy->GetDistanceTo(PlayerPawn.Get());
+    else if (const auto Known = Entries.find(Key); Known != Entries.end())
+    {
+        // A poster already being destroyed is dropped by the rebuild, as any stale entry.
+        EraseEntry(Known->second);
+    }
     RebuildAggressiveSet();
+}
+
+void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Distance)
+{
+    const float Key = SortKeyOf(Distance);
+    FOrder::iterator It;
+    const auto Known = Entries.find(Enemy);
+    if (Known == Entries.end())
+    {
+        FEntry Entry;
+        Entry.SortKey = Key;
+        Entry.Enemy = Enemy;
+        Entry.Distance = Distance;
+        // A newcomer comes after everyone it ties with, as if appended to the list before its sort.
+        Entry.Tie = ++HighestTie;
+        It = Order.insert(Entry).first;
+        Entries.emplace(Enemy, It);
+    }
+    else
+    {
+        const FOrder::iterator Old = Known->second;
+        if (Key == Old->SortKey)
+        {
+            // Same place: a stable sort leaves it among its equals where it was.
+            Old->Distance = Distance;
+            bDistanceListStale = true;
+            return;
+        }
+        // Nearer than before: every enemy at its new distance stood before it, and stays there.
+        // Farther: every one stood after it. Distances change slowly, so the new place is
+        // usually next to the old one: the node is moved, not made again.
+        const int64 Tie = Key < Old->SortKey ? ++HighestTie : --LowestTie;
+        const FOrder::iterator Hint = std::next(Old);
+        if (Old->bAggressive)
+        {
+            --FlaggedCount;
+        }
+        if (Old == Boundary)
+        {
+            ++Boundary;
+        }
+        FOrder::node_type Node = Order.extract(Old);
+        Node.value().SortKey = Key;
+        Node.value().Tie = Tie;
+        Node.value().Distance = Distance;
+        Node.value().bAggressive = false;
+        It = Order.insert(Hint, std::move(Node));
+        Known->second = It;
+    }
+    // Inside the aggressive head, or at its very end while everyone is aggressive: counted in,
+    // and the rebuild trims the head back to the limit.
+    if (Boundary == Order.end() || FEntryOrder()(*It, *Boundary))
+    {
+        It->bAggressive = true;
+        ++FlaggedCount;
+    }
+    bDistanceListStale = true;
+}
+
+FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator It)
+{
+    if (It->bAggressive)
+    {
+        --FlaggedCount;
+    }
+    if (It == Boundary)
+    {
+        ++Boundary;
+    }
+    Entries.erase(It->Enemy);
+    bDistanceListStale = true;
+    return Order.erase(It);
 }
 
 void FCommonKnowledge::RemoveEnemy(APawn* Enemy)
@@ -73,14 +141,20 @@ void FCommonKnowledge::RemoveEnemy(APawn* Enemy)
     {
         return;
     }
-    const auto It = FindEntry(Enemy);
-    if (It == EnemyDistances.end())
+    const auto Known = Entries.find(TWeakObjectPtr<APawn>(Enemy));
+    if (Known == Entries.end())
     {
         return;
     }
-    EnemyDistances.erase(It);
+    const bool bWasAggressive = Known->second->bAggressive;
+    EraseEntry(Known->second);
     if (!PlayerPawn.Get())
     {
+        // No rebuild: the aggressive set keeps what it had, this enemy included.
+        if (bWasAggressive)
+        {
+            Lingering.push_back(TWeakObjectPtr<APawn>(Enemy));
+        }
         return;
     }
     RefreshDistances();
@@ -90,42 +164,66 @@ void FCommonKnowledge::RemoveEnemy(APawn* Enemy)
 void FCommonKnowledge::DropDestroyedEnemies()
 {
     // A pawn destroyed without the death handling leaves a stale entry: it must neither be read
-    // nor keep an aggressive place from a live enemy.
-    EnemyDistances.erase(std::remove_if(EnemyDistances.begin(), EnemyDistances.end(),
-                                        [](const FEnemyDistance& E) { return E.Enemy.Get() == nullptr; }),
-                         EnemyDistances.end());
+    // nor keep an aggressive place from a live enemy. Nothing can have gone stale while no object
+    // died, so the walk is made only after deaths.
+    if (FObjectSlots::DeathCount() == DeathsSeen)
+    {
+        return;
+    }
+    DeathsSeen = FObjectSlots::DeathCount();
+    for (auto It = Order.begin(); It != Order.end();)
+    {
+        It = It->Enemy.Get() ? std::next(It) : EraseEntry(It);
+    }
 }
 
 void FCommonKnowledge::RefreshDistances()
 {
     DropDestroyedEnemies();
+    // Everyone is measured again and the whole list sorted, stably, from its present order.
     const APawn* Player = PlayerPawn.Get();
-    for (FEnemyDistance& E : EnemyDistances)
+    std::vector<FEntry> Measured(Order.begin(), Order.end());
+    for (FEntry& E : Measured)
     {
         E.Distance = E.Enemy.Get()->GetDistanceTo(Player);
+        E.SortKey = SortKeyOf(E.Distance);
     }
+    std::stable_sort(Measured.begin(), Measured.end(),
+                     [](const FEntry& A, const FEntry& B) { return A.SortKey < B.SortKey; });
+    Order.clear();
+    Entries.clear();
+    LowestTie = 0;
+    HighestTie = 0;
+    for (FEntry& E : Measured)
+    {
+        E.Tie = HighestTie++;
+        E.bAggressive = false;
+        Entries[E.Enemy] = Order.insert(Order.end(), E);
+    }
+    Boundary = Order.begin();
+    FlaggedCount = 0;
+    bDistanceListStale = true;
 }
 
 void FCommonKnowledge::RebuildAggressiveSet()
 {
     DropDestroyedEnemies();
-    // A strict order (NaN sorted last) keeps the sort well defined when distances tie.
-    const auto Key = [](float D) { return std::isnan(D) ? std::numeric_limits<float>::infinity() : D; };
-    std::stable_sort(EnemyDistances.begin(), EnemyDistances.end(),
-                     [&Key](const FEnemyDistance& A, const FEnemyDistance& B)
-                     { return Key(A.Distance) < Key(B.Distance); });
-
-    AggressiveEnemies.clear();
-    AggressiveCount = 0;
-    for (const FEnemyDistance& E : EnemyDistances)
+    Lingering.clear();
+    // The head of the order up to the limit: move the boundary until it holds that many.
+    const uint32 Wanted = static_cast<uint32>(std::min<uint64>(NumAggressive, Order.size()));
+    while (FlaggedCount > Wanted)
     {
-        if (AggressiveCount >= NumAggressive)
-        {
-            break;
-        }
-        AggressiveEnemies.push_back(E.Enemy);
-        ++AggressiveCount;
+        --Boundary;
+        Boundary->bAggressive = false;
+        --FlaggedCount;
     }
+    while (FlaggedCount < Wanted)
+    {
+        Boundary->bAggressive = true;
+        ++Boundary;
+        ++FlaggedCount;
+    }
+    AggressiveCount = FlaggedCount;
 }
 
 bool FCommonKnowledge::IsAggressive(const APawn* Enemy) const
@@ -135,7 +233,26 @@ bool FCommonKnowledge::IsAggressive(const APawn* Enemy) const
         return false;
     }
     const TWeakObjectPtr<APawn> Key(Enemy);
-    return std::find(AggressiveEnemies.begin(), AggressiveEnemies.end(), Key) != AggressiveEnemies.end();
+    if (const auto Known = Entries.find(Key); Known != Entries.end() && Known->second->bAggressive)
+    {
+        return true;
+    }
+    return std::find(Lingering.begin(), Lingering.end(), Key) != Lingering.end();
+}
+
+const std::vector<FCommonKnowledge::FEnemyDistance>& FCommonKnowledge::GetEnemyDistances() const
+{
+    if (bDistanceListStale)
+    {
+        DistanceList.clear();
+        DistanceList.reserve(Order.size());
+        for (const FEntry& E : Order)
+        {
+            DistanceList.push_back({E.Enemy, E.Distance});
+        }
+        bDistanceListStale = false;
+    }
+    return DistanceList;
 }
 
 FVector FCommonKnowledge::GetPassiveLocation(APawn* Enemy)

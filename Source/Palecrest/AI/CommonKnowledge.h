@@ -3,10 +3,18 @@
 // nearest as aggressive, and hands passive enemies one of 20 fixed waiting slots on rings around
 // the player, first come first served. Every pawn reference is weak: a destroyed pawn is never
 // dereferenced and a pawn made later at its address inherits nothing from it.
+//
+// The order is kept, not rebuilt: the enemies sit in an ordered set by (distance, tie), where the
+// tie reproduces a stable sort of the whole list after every post (a poster that came nearer goes
+// behind the enemies it now ties with, one that went farther goes before them, a newcomer goes
+// last), and the aggressive set is the head of that order up to a boundary that moves by a step or
+// two per post. A post costs O(log N); a removal still measures everyone again, so it costs a sort.
 #pragma once
 #include "Core/Math.h"
 #include "Object/Object.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 class APawn;
@@ -29,6 +37,9 @@ public:
     };
 
     FCommonKnowledge();
+    // The order is linked to itself (the boundary, the index): it stays where it was made.
+    FCommonKnowledge(const FCommonKnowledge&) = delete;
+    FCommonKnowledge& operator=(const FCommonKnowledge&) = delete;
 
     // Store a limit; it takes effect at the next post or removal.
     void SetNumAggressive(uint32 Count) { NumAggressive = Count; }
@@ -48,22 +59,57 @@ public:
     int32 GetNumAttacking() const { return NumAttacking; }
     uint32 GetAggressiveCount() const { return AggressiveCount; }
     // Known enemies, nearest first as of the last rebuild.
-    const std::vector<FEnemyDistance>& GetEnemyDistances() const { return EnemyDistances; }
+    const std::vector<FEnemyDistance>& GetEnemyDistances() const;
     bool IsKnown(const APawn* Enemy) const;
     const std::vector<FPassiveSlot>& GetPassiveLocations() const { return PassiveLocations; }
 
 private:
+    struct FEntry
+    {
+        float SortKey = 0.f; // the distance, NaN read as infinitely far
+        int64 Tie = 0;       // order among equal keys
+        TWeakObjectPtr<APawn> Enemy;
+        // Not part of the order, so they may change in place.
+        mutable float Distance = 0.f;
+        mutable bool bAggressive = false;
+    };
+    struct FEntryOrder
+    {
+        bool operator()(const FEntry& A, const FEntry& B) const
+        {
+            return A.SortKey != B.SortKey ? A.SortKey < B.SortKey : A.Tie < B.Tie;
+        }
+    };
+    using FOrder = std::set<FEntry, FEntryOrder>;
+
     void BuildPassiveLocations();
+    // Puts Enemy at Distance in the order, where a stable sort of the whole list would put it.
+    void PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Distance);
+    FOrder::iterator EraseEntry(FOrder::iterator It);
     void RefreshDistances();
     void RebuildAggressiveSet();
     void DropDestroyedEnemies();
-    std::vector<FEnemyDistance>::iterator FindEntry(const APawn* Enemy);
 
     TWeakObjectPtr<APawn> PlayerPawn;
     uint32 NumAggressive = 0;
     int32 NumAttacking = 0;
     uint32 AggressiveCount = 0;
-    std::vector<FEnemyDistance> EnemyDistances;
-    std::vector<TWeakObjectPtr<APawn>> AggressiveEnemies; // a set: each pawn once
+
+    FOrder Order;
+    std::map<TWeakObjectPtr<APawn>, FOrder::iterator> Entries;
+    // The first enemy of the order that is not aggressive (the end when all are); everything
+    // before it is aggressive, FlaggedCount of them.
+    FOrder::iterator Boundary = Order.end();
+    uint32 FlaggedCount = 0;
+    // Removed without a rebuild (no player known): still aggressive until the next rebuild.
+    std::vector<TWeakObjectPtr<APawn>> Lingering;
+    int64 LowestTie = 0;
+    int64 HighestTie = 0;
+    uint64 DeathsSeen = 0;
+
+    // The order as a list, made when asked for.
+    mutable std::vector<FEnemyDistance> DistanceList;
+    mutable bool bDistanceListStale = false;
+
     std::vector<FPassiveSlot> PassiveLocations;
 };

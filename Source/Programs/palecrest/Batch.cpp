@@ -54,8 +54,9 @@ std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::s
         const auto Last = Dash == std::string::npos ? First : ParseSeed(Part.substr(Dash + 1));
         if (!First || !Last || *Last < *First)
         {
-            Problem = "--seeds " + Text + ": expected FIRST-LAST, a seed, or a list of them separated by commas, "
-                                          "each seed " +
+            Problem = "--seeds " + Text +
+                      ": expected FIRST-LAST, a seed, or a list of them separated by commas, "
+                      "each seed " +
                       SeedRangeText() + " and FIRST at most LAST; got \"" + Part + "\"";
             return std::nullopt;
         }
@@ -205,7 +206,8 @@ bool WriteAll(int Fd, const std::string& Text)
 class FWorkerPool
 {
 public:
-    FWorkerPool(const FLevel& InLevel, const FMatchOptions& InBase, const std::vector<FFight>& InFights, unsigned Jobs)
+    FWorkerPool(const FLevel& InLevel, const FMatchOptions& InBase, const std::vector<FFight>& InFights,
+                unsigned Jobs)
         : Level(InLevel), Base(InBase), Fights(InFights), MaxWorkers(std::max(1u, Jobs))
     {
     }
@@ -342,7 +344,8 @@ private:
         if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         {
             return Which + " ended its worker abnormally" +
-                   (WIFSIGNALED(Status) ? " (signal " + std::to_string(WTERMSIG(Status)) + ")" : std::string());
+                   (WIFSIGNALED(Status) ? " (signal " + std::to_string(WTERMSIG(Status)) + ")"
+                                        : std::string());
         }
         try
         {
@@ -387,19 +390,43 @@ const std::vector<FMetric>& Metrics()
 {
     static const std::vector<FMetric> List = {
         {"time to the end (s)", [](const Json& R) { return Number(R, {"game_seconds"}); }, "%.2f"},
-        {"doctors killed", [](const Json& R) { return Number(R, {"doctors", "killed"}); }, "%.1f"},
-        {"damage dealt", [](const Json& R) { return Number(R, {"player", "damage_dealt"}); }, "%.1f"},
-        {"damage taken", [](const Json& R) { return Number(R, {"player", "damage_taken"}); }, "%.1f"},
-        {"heals", [](const Json& R) { return Number(R, {"player", "specials_used", "heal"}); }, "%.1f"},
+        {"doctors killed",
+         [](const Json& R) {
+             return Number(R, {"doctors", "killed"});
+         },
+         "%.1f"},
+        {"damage dealt",
+         [](const Json& R) {
+             return Number(R, {"player", "damage_dealt"});
+         },
+         "%.1f"},
+        {"damage taken",
+         [](const Json& R) {
+             return Number(R, {"player", "damage_taken"});
+         },
+         "%.1f"},
+        {"heals",
+         [](const Json& R) {
+             return Number(R, {"player", "specials_used", "heal"});
+         },
+         "%.1f"},
         {"specials used",
-         [](const Json& R) -> std::optional<double> {
+         [](const Json& R) -> std::optional<double>
+         {
              const auto Heal = Number(R, {"player", "specials_used", "heal"});
              const auto Offensive = Number(R, {"player", "specials_used", "offensive"});
              return Heal && Offensive ? std::optional<double>(*Heal + *Offensive) : std::nullopt;
          },
          "%.1f"},
-        {"specials refused", [](const Json& R) { return Number(R, {"player", "specials_refused"}); }, "%.1f"},
-        {"most aggressive at once", [](const Json& R) { return Number(R, {"doctors", "most_aggressive_at_once"}); },
+        {"specials refused",
+         [](const Json& R) {
+             return Number(R, {"player", "specials_refused"});
+         },
+         "%.1f"},
+        {"most aggressive at once",
+         [](const Json& R) {
+             return Number(R, {"doctors", "most_aggressive_at_once"});
+         },
          "%.1f"},
     };
     return List;
@@ -453,14 +480,16 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
         Last = std::max(Last, SeedOf(*R));
         ++Ends[R->value("end", std::string("unknown"))];
     }
-    Out << "difficulty " << (Difficulty.empty() ? "default" : Difficulty) << ": " << Group.size() << " fights (seeds "
-        << First << "-" << Last << ")\n";
+    Out << "difficulty " << (Difficulty.empty() ? "default" : Difficulty) << ": " << Group.size()
+        << " fights (seeds " << First << "-" << Last << ")\n";
     Out << "  " << Padded("ended", 26, true) << Padded("rate", 8) << "   95% interval\n";
     for (const auto& [End, Count] : Ends)
     {
         const auto [Low, High] = WilsonInterval(Count, Group.size());
         Out << "  " << Padded(End, 26, true)
-            << Padded(Formatted("%.1f%%", 100.0 * static_cast<double>(Count) / static_cast<double>(Group.size())), 8)
+            << Padded(Formatted("%.1f%%",
+                                100.0 * static_cast<double>(Count) / static_cast<double>(Group.size())),
+                      8)
             << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%\n";
     }
     Out << "  " << Padded("", 26, true) << Padded("mean", 8) << Padded("median", 8) << Padded("p10", 8)
@@ -497,11 +526,13 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
 // The table of a set of records, in an order that does not depend on how they were played.
 void PrintTable(std::vector<Json> Records, std::ostream& Out)
 {
-    std::sort(Records.begin(), Records.end(), [](const Json& A, const Json& B) {
-        const std::string DA = DifficultyOf(A);
-        const std::string DB = DifficultyOf(B);
-        return DA != DB ? DifficultyBefore(DA, DB) : SeedOf(A) < SeedOf(B);
-    });
+    std::sort(Records.begin(), Records.end(),
+              [](const Json& A, const Json& B)
+              {
+                  const std::string DA = DifficultyOf(A);
+                  const std::string DB = DifficultyOf(B);
+                  return DA != DB ? DifficultyBefore(DA, DB) : SeedOf(A) < SeedOf(B);
+              });
     Out << "level: " << Records.front().value("level", std::string("?")) << " (player "
         << Records.front().value("player_driver", std::string("?")) << ", "
         << Formatted("%g", Number(Records.front(), {"fps"}).value_or(0.0)) << " fps), " << Records.size()
@@ -553,8 +584,9 @@ bool WriteCsv(const std::vector<Json>& Records, const std::string& Path, const F
     {
         std::string Column = M.Label;
         std::replace(Column.begin(), Column.end(), ' ', '_');
-        Column.erase(std::remove_if(Column.begin(), Column.end(), [](char C) { return C == '(' || C == ')'; }),
-                     Column.end());
+        Column.erase(
+            std::remove_if(Column.begin(), Column.end(), [](char C) { return C == '(' || C == ')'; }),
+            Column.end());
         Out << "," << Column;
     }
     Out << "\n";
@@ -653,22 +685,25 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
 
     const unsigned Jobs = Args.Jobs > 0 ? Args.Jobs : std::max(1u, std::thread::hardware_concurrency());
     const auto WallStart = std::chrono::steady_clock::now();
-    const auto Elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
-    };
+    const auto Elapsed = [&]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count(); };
     std::vector<Json> Records;
     std::string Failure;
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
         FWorkerPool Pool(*Level, Base, Fights, Jobs);
-        Failure = Pool.Run(Records, [&](size_t Done) {
-            const double Seconds = Elapsed();
-            const double Rate = Seconds > 0.0 ? static_cast<double>(Done) / Seconds : 0.0;
-            char Text[96];
-            std::snprintf(Text, sizeof(Text), "%zu / %zu fights  %.1f fights/s  %.0f s left", Done, Fights.size(),
-                          Rate, Rate > 0.0 ? static_cast<double>(Fights.size() - Done) / Rate : 0.0);
-            Bar.Update(static_cast<double>(Done) / static_cast<double>(Fights.size()), Text);
-        });
+        Failure =
+            Pool.Run(Records,
+                     [&](size_t Done)
+                     {
+                         const double Seconds = Elapsed();
+                         const double Rate = Seconds > 0.0 ? static_cast<double>(Done) / Seconds : 0.0;
+                         char Text[96];
+                         std::snprintf(Text, sizeof(Text), "%zu / %zu fights  %.1f fights/s  %.0f s left",
+                                       Done, Fights.size(), Rate,
+                                       Rate > 0.0 ? static_cast<double>(Fights.size() - Done) / Rate : 0.0);
+                         Bar.Update(static_cast<double>(Done) / static_cast<double>(Fights.size()), Text);
+                     });
     }
     if (!Failure.empty())
     {
@@ -683,7 +718,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     if (Shard)
     {
         return WriteJsonLines(Records, Args.JsonPath.empty() ? "-" : Args.JsonPath, Console) ? ExitSuccess
-                                                                                            : ExitFailure;
+                                                                                             : ExitFailure;
     }
     if (!Args.JsonPath.empty() && !WriteJsonLines(Records, Args.JsonPath, Console))
     {
@@ -706,7 +741,8 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
         std::ifstream In(File, std::ios::binary);
         if (!In)
         {
-            Console.Err << "palecrest: " << File << ": cannot open the file; expected the JSON lines of a batch shard\n";
+            Console.Err << "palecrest: " << File
+                        << ": cannot open the file; expected the JSON lines of a batch shard\n";
             return ExitUsage;
         }
         std::string Line;

@@ -1,6 +1,7 @@
 #include "palecrest/Commands.h"
 
 #include "LevelLoader/LevelFile.h"
+#include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
 #include "palecrest/Match.h"
@@ -25,13 +26,11 @@
 
 namespace PalecrestHost
 {
-namespace
-{
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
 // A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
-CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {})
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
 {
     return CLI::Validator(
         [What, Max, MinIncluded](std::string& Text) -> std::string
@@ -73,6 +72,8 @@ int CheckedOutput(int Exit, const FConsole& Console)
     return Exit;
 }
 
+namespace
+{
 // ---------------------------------------------------------------------------------------------
 // run
 
@@ -219,6 +220,10 @@ void DescribeLevel(const FLevel& Level, std::ostream& Out)
     if (!Level.Description.empty())
     {
         Out << "  " << Level.Description << "\n";
+    }
+    if (Level.KillZ)
+    {
+        Out << "  kill height: Z " << ValueToString(*Level.KillZ) << "\n";
     }
     Out << "  game mode: " << Level.GameMode.Class->GetName() << "\n";
     PrintObjectValues(Level.GameMode, Out);
@@ -521,8 +526,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
                            "Level file to play, or the name of one of the game's levels (default: Arena)");
     RunCommand
         ->add_option("--seconds", RunArgs.Seconds,
-                     "The longest game time to play, in seconds (default 60); the fight ends sooner when the "
-                     "player dies or the level is cleared")
+                     "The longest game time to play, in seconds, at most 86400 (default 60); the fight ends "
+                     "sooner when the player dies or the level is cleared")
         ->check(BoundedNumber("a number of seconds", 86400.0));
     RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
         ->check(SeedValidator());
@@ -556,17 +561,20 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         "classes", "List the registered classes, or one class's properties, functions and events.");
     ClassesCommand->add_option("NAME", ClassName, "Class (or enumeration) to describe");
 
+    FSoakArgs SoakArgs;
+    CLI::App* SoakCommand = AddSoakCommand(App, SoakArgs);
+
     // A mistyped command reads better as such than as a missing one.
-    std::vector<std::string> Commands = {"run", "check", "classes"};
+    std::vector<std::string> Commands = {"run", "check", "classes", "soak"};
     Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
     {
         const std::string Given = Argv[1];
         const auto Near = NearestName(Given, Commands);
-        Console.Err << "palecrest: unknown command \"" << Given << "\""
-                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string())
-                    << "; expected one of " << JoinedNames(Commands) << "\n";
+        Console.Err << "palecrest: unknown command " << QuotedForMessage(Given)
+                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "; expected one of "
+                    << JoinedNames(Commands) << "\n";
         return ExitUsage;
     }
     try
@@ -591,6 +599,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         if (const std::optional<int> Exit = Designer.RunParsed(Console))
         {
             return CheckedOutput(*Exit, Console);
+        }
+        if (SoakCommand->parsed())
+        {
+            return CheckedOutput(Soak(SoakArgs, Console), Console);
         }
         return CheckedOutput(Classes(ClassName, Console), Console);
     }

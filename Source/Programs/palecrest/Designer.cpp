@@ -101,7 +101,8 @@ bool HasFloorUnder(const FLevel& Level, const FVector& Point)
         const FVector Extent = (GivenExtent ? *GivenExtent : ABlockingBox::DefaultBoxExtent) * A.Scale;
         const FVector Local = FRotator(0.f, A.Rotation.Yaw, 0.f).UnrotateVector(Point - A.Location);
         const float Top = A.Location.Z + std::fabs(Extent.Z);
-        if (std::fabs(Local.X) <= std::fabs(Extent.X) && std::fabs(Local.Y) <= std::fabs(Extent.Y) && Top <= Point.Z)
+        if (std::fabs(Local.X) <= std::fabs(Extent.X) && std::fabs(Local.Y) <= std::fabs(Extent.Y) &&
+            Top <= Point.Z)
         {
             return true;
         }
@@ -157,7 +158,8 @@ void WarnSpawners(const FLevel& Level, std::vector<std::string>& Out)
         {
             Out.push_back(Place + ": no WhatToSpawn: the spawner spawns nothing");
         }
-        if (!IsSetValue(PropertyGiven(A, "WhereToSpawn")) && !IsSetValue(LastCallArgument(A, "SetWhereToSpawn")))
+        if (!IsSetValue(PropertyGiven(A, "WhereToSpawn")) &&
+            !IsSetValue(LastCallArgument(A, "SetWhereToSpawn")))
         {
             Out.push_back(Place + ": no WhereToSpawn: actors appear at the spawner itself");
         }
@@ -165,8 +167,9 @@ void WarnSpawners(const FLevel& Level, std::vector<std::string>& Out)
         const auto Max = NumberOf(LastCallArgument(A, "SetMaxSpawnDelay"));
         if (Min && Max && *Min > *Max)
         {
-            Out.push_back(Place + ": the minimum spawn delay " + ValueToString(*Min) + " is above the maximum " +
-                          ValueToString(*Max) + ": the later call moves the other bound");
+            Out.push_back(Place + ": the minimum spawn delay " + ValueToString(*Min) +
+                          " is above the maximum " + ValueToString(*Max) +
+                          ": the later call moves the other bound");
         }
         if (const auto Count = NumberOf(LastCallArgument(A, "SetNumToSpawn")); Count && *Count == 0)
         {
@@ -178,7 +181,8 @@ void WarnSpawners(const FLevel& Level, std::vector<std::string>& Out)
 // Asset paths are made into assets as the level is read; the catalogue says which the game ships.
 void WarnAssets(const FLevel& Level, std::vector<std::string>& Out)
 {
-    const auto Check = [&](const FLevelObject& Obj, const std::string& Place) {
+    const auto Check = [&](const FLevelObject& Obj, const std::string& Place)
+    {
         for (const FLevelProperty& P : Obj.Properties)
         {
             const auto* Asset = std::get_if<UObject*>(&P.Value.Value);
@@ -225,7 +229,8 @@ bool ReportLevelWarnings(const FLevel& Level, bool bStrict, const FConsole& Cons
     const std::vector<std::string> Warnings = LevelWarnings(Level);
     for (const std::string& W : Warnings)
     {
-        Console.Err << "palecrest: " << (bStrict ? "error" : "warning") << ": " << Level.File << ": " << W << "\n";
+        Console.Err << "palecrest: " << (bStrict ? "error" : "warning") << ": " << Level.File << ": " << W
+                    << "\n";
     }
     if (bStrict && !Warnings.empty())
     {
@@ -285,9 +290,8 @@ std::string JoinedNames(const std::vector<std::string>& Names)
 CLI::Validator SeedValidator()
 {
     return CLI::Validator(
-        [](std::string& Text) -> std::string {
-            return ParseSeed(Text) ? std::string() : "expected " + SeedRangeText() + ", got " + Text;
-        },
+        [](std::string& Text) -> std::string
+        { return ParseSeed(Text) ? std::string() : "expected " + SeedRangeText() + ", got " + Text; },
         "SEED");
 }
 
@@ -296,11 +300,14 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
     BatchCommand = App.add_subcommand(
         "batch", "Play a level over many seeds (and difficulties) on all cores and print the balance table.");
     FBatchArgs& B = BatchArgs;
-    BatchCommand->add_option("LEVEL", B.Level, "Level file, or the name of one of the game's levels (default: Arena)");
-    BatchCommand->add_option("--seeds", B.Seeds, "Seeds to play: FIRST-LAST, a seed, or a list (default 1-100)");
-    BatchCommand->add_option("--difficulty", B.Difficulties,
-                             "Comma-separated difficulties to play each seed at: easy,normal,hard (default: the "
-                             "level's)");
+    BatchCommand->add_option("LEVEL", B.Level,
+                             "Level file, or the name of one of the game's levels (default: Arena)");
+    BatchCommand->add_option("--seeds", B.Seeds,
+                             "Seeds to play: FIRST-LAST, a seed, or a list (default 1-100)");
+    BatchCommand->add_option(
+        "--difficulty", B.Difficulties,
+        "Comma-separated difficulties to play each seed at: easy,normal,hard (default: the "
+        "level's)");
     BatchCommand->add_option("--player", B.Player, "auto (plays by itself, the default) or idle")
         ->check(CLI::IsMember({"auto", "idle"}));
     BatchCommand->add_option("--seconds", B.Seconds, "Game time limit of each fight (default 60)")
@@ -309,18 +316,20 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
         ->check(CLI::Range(0.001, 1000.0));
     BatchCommand->add_option("--jobs", B.Jobs, "Worker processes (default: one per core)")
         ->check(CLI::Range(1u, 4096u));
-    BatchCommand->add_option("--shard", B.Shard,
-                             "K/N: play the K-th of N disjoint slices of the seeds and write its fights as JSON "
-                             "lines (to standard output, or to --json FILE)");
-    BatchCommand->add_option("--json", B.JsonPath, "Write each fight's summary as one JSON line to this file");
+    BatchCommand->add_option(
+        "--shard", B.Shard,
+        "K/N: play the K-th of N disjoint slices of the seeds and write its fights as JSON "
+        "lines (to standard output, or to --json FILE)");
+    BatchCommand->add_option("--json", B.JsonPath,
+                             "Write each fight's summary as one JSON line to this file");
     BatchCommand->add_option("--csv", B.CsvPath, "Write one CSV row per fight to this file");
     BatchCommand->add_option("--merge", B.MergeFiles,
                              "Print the table of these shard files instead of playing (as batch-merge)");
     BatchCommand->add_flag("--strict", B.bStrict, "Refuse a level that has warnings (exit 2)");
     AddTuningOptions(BatchCommand, B.Tuning);
 
-    MergeCommand =
-        App.add_subcommand("batch-merge", "Print the table of the fights of shard files, as one unsharded batch.");
+    MergeCommand = App.add_subcommand(
+        "batch-merge", "Print the table of the fights of shard files, as one unsharded batch.");
     MergeCommand->add_option("FILES", MergeFiles, "JSON-lines files written by batch --shard")->required();
 
     RulesCommand = App.add_subcommand(
@@ -333,7 +342,8 @@ std::optional<int> FDesignerCommands::RunParsed(const FConsole& Console)
 {
     if (BatchCommand->parsed())
     {
-        return BatchArgs.MergeFiles.empty() ? Batch(BatchArgs, Console) : BatchMerge(BatchArgs.MergeFiles, Console);
+        return BatchArgs.MergeFiles.empty() ? Batch(BatchArgs, Console)
+                                            : BatchMerge(BatchArgs.MergeFiles, Console);
     }
     if (MergeCommand->parsed())
     {

@@ -17,7 +17,8 @@ namespace
 {
 std::string Lowered(std::string S)
 {
-    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    std::transform(S.begin(), S.end(), S.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
     return S;
 }
 
@@ -26,8 +27,8 @@ std::vector<std::filesystem::path> GameLevels()
     namespace fs = std::filesystem;
     std::vector<fs::path> Out;
     std::error_code Ignored;
-    for (fs::directory_iterator It(fs::path(PALECREST_CONTENT_DIR) / "Levels", Ignored), End; !Ignored && It != End;
-         It.increment(Ignored))
+    for (fs::directory_iterator It(fs::path(PALECREST_CONTENT_DIR) / "Levels", Ignored), End;
+         !Ignored && It != End; It.increment(Ignored))
     {
         if (It->path().extension() == ".json")
         {
@@ -73,8 +74,9 @@ std::string ResolveLevelPath(const std::string& Given, std::string* Problem)
             List += (List.empty() ? "" : ", ") + N;
         }
         const auto Near = NearestName(Given, Names);
-        *Problem = "no level named \"" + Given + "\"" + (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) +
-                   "; the levels in " + Shown(fs::path(PALECREST_CONTENT_DIR) / "Levels") + " are " +
+        *Problem = "no level named \"" + Given + "\"" +
+                   (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) + "; the levels in " +
+                   Shown(fs::path(PALECREST_CONTENT_DIR) / "Levels") + " are " +
                    (List.empty() ? "none" : List) + ", or give the path of a level file";
     }
     return {};
@@ -110,7 +112,8 @@ void AddTuningOptions(CLI::App* Command, FTuningArgs& Args)
 std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console)
 {
     FTuning All;
-    const auto Take = [&](FTuningLoadResult R) {
+    const auto Take = [&](FTuningLoadResult R)
+    {
         if (!R.Tuning)
         {
             Console.Err << "palecrest: " << R.Error.ToString() << "\n";
@@ -158,11 +161,15 @@ std::string SeedRangeText()
     return "a whole number from 0 to 18446744073709551615";
 }
 
-FProgressBar::FProgressBar(std::ostream& InErr, bool bInEnabled) : Err(InErr), bEnabled(bInEnabled), Start(Clock::now())
+FProgressBar::FProgressBar(std::ostream& InErr, bool bInEnabled)
+    : Err(InErr), bEnabled(bInEnabled), Start(Clock::now())
 {
 }
 
-FProgressBar::~FProgressBar() { Clear(); }
+FProgressBar::~FProgressBar()
+{
+    Clear();
+}
 
 void FProgressBar::Update(double Fraction, const std::string& Text)
 {

@@ -328,7 +328,8 @@ private:
         }
         else if (Event == "OnPickedUp" && GameProbes::IsPickup(Actor))
         {
-            ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected : Summary.HealthPickupsCollected);
+            ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected
+                                                : Summary.HealthPickupsCollected);
         }
         else if (Player && Obj == Player)
         {
@@ -361,7 +362,8 @@ private:
         }
         const std::string Reason = GameProbes::SpawnRefusalReason(&Spawner);
         auto& Refused = Summary.RefusedSpawns;
-        auto It = std::find_if(Refused.begin(), Refused.end(), [&](const FMatchSummary::FRefusedSpawns& R)
+        auto It = std::find_if(Refused.begin(), Refused.end(),
+                               [&](const FMatchSummary::FRefusedSpawns& R)
                                { return R.Spawner == Spawner.GetName() && R.Reason == Reason; });
         if (It == Refused.end())
         {
@@ -422,8 +424,9 @@ private:
             switch (KillHeight::Apply(*Actor, Summary.KillZ))
             {
             case KillHeight::EFell::Character:
-                ++(Actor == Player ? Summary.FellPlayer : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
-                                                                                       : Summary.FellOther);
+                ++(Actor == Player               ? Summary.FellPlayer
+                   : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
+                                                 : Summary.FellOther);
                 break;
             case KillHeight::EFell::Other:
                 ++Summary.FellOther;
@@ -670,8 +673,7 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     {
         Out << " (" << *S.NumAggressive << " aggressive, " << *S.NumAttacking << " attacking)";
     }
-    Out << ", player "
-        << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
+    Out << ", player " << S.Player << ", " << Format("%g", S.Fps) << " fps)\n";
     Out << "end: " << S.EndReason << " after " << Format("%.2f", S.GameSeconds) << " s of game time ("
         << S.Frames << " frames)\n";
     if (S.bHasPlayer)
@@ -692,8 +694,9 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
         Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
             << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
         Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
-        Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of " << S.PickupsPlaced
-            << " collected (health " << S.HealthPickupsCollected << ", energy " << S.EnergyPickupsCollected << ")\n";
+        Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of "
+            << S.PickupsPlaced << " collected (health " << S.HealthPickupsCollected << ", energy "
+            << S.EnergyPickupsCollected << ")\n";
     }
     else
     {

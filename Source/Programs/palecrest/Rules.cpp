@@ -90,7 +90,8 @@ std::vector<UClass*> ScriptClassesOf(const char* NativeName)
             Out.push_back(C);
         }
     }
-    std::sort(Out.begin(), Out.end(), [](const UClass* A, const UClass* B) { return A->GetName() < B->GetName(); });
+    std::sort(Out.begin(), Out.end(),
+              [](const UClass* A, const UClass* B) { return A->GetName() < B->GetName(); });
     return Out;
 }
 
@@ -98,12 +99,14 @@ std::vector<UClass*> ScriptClassesOf(const char* NativeName)
 void PrintAttackSteps(const UObject* D, std::ostream& Out)
 {
     static const std::pair<const char*, const char*> Columns[] = {
-        {"start", "AttackStart"},       {"end", "AttackEnd"},       {"combo", "AttackComboRecovery"},
-        {"full", "AttackFullRecovery"}, {"damage", "AttackDamage"}, {"energy", "AttackEnergyIncrease"},
-        {"stun", "HitStunDuration"},    {"air stun", "AirHitStunDuration"},
+        {"start", "AttackStart"},         {"end", "AttackEnd"},
+        {"combo", "AttackComboRecovery"}, {"full", "AttackFullRecovery"},
+        {"damage", "AttackDamage"},       {"energy", "AttackEnergyIncrease"},
+        {"stun", "HitStunDuration"},      {"air stun", "AirHitStunDuration"},
     };
-    static const std::pair<const char*, const char*> Chains[] = {
-        {"light ground", "LightGroundAttack"}, {"light air", "LightAirAttack"}, {"heavy ground", "HeavyGroundAttack"}};
+    static const std::pair<const char*, const char*> Chains[] = {{"light ground", "LightGroundAttack"},
+                                                                 {"light air", "LightAirAttack"},
+                                                                 {"heavy ground", "HeavyGroundAttack"}};
     static const char* Steps[] = {"One", "Two", "Three"};
     Out << "  attack steps (seconds from the step's start):\n  " << std::string(16, ' ');
     for (const auto& [Column, Field] : Columns)
@@ -136,20 +139,23 @@ void PrintPlayer(UClass* Class, std::ostream& Out)
         << ", regenerates " << Read(D, "EnergyComponent.EnergyRegenPerSecond") << " per second\n";
     PrintAttackSteps(D, Out);
     Out << "  air slam: damage " << Read(D, "HeavyAirSlamStats.Damage") << ", energy "
-        << Read(D, "HeavyAirSlamStats.EnergyIncrease") << ", stun " << Read(D, "HeavyAirSlamStats.HitStunDuration")
-        << " (air " << Read(D, "HeavyAirSlamStats.AirHitStunDuration") << "), knock-up "
-        << Read(D, "HeavyAirSlamStats.KnockUpStrength") << ", recovery " << Read(D, "HeavyAirSlamStats.RecoveryTime")
-        << " s, jump delay " << Read(D, "HeavyAirSlamStats.JumpDelay") << " s; hitbox extent "
+        << Read(D, "HeavyAirSlamStats.EnergyIncrease") << ", stun "
+        << Read(D, "HeavyAirSlamStats.HitStunDuration") << " (air "
+        << Read(D, "HeavyAirSlamStats.AirHitStunDuration") << "), knock-up "
+        << Read(D, "HeavyAirSlamStats.KnockUpStrength") << ", recovery "
+        << Read(D, "HeavyAirSlamStats.RecoveryTime") << " s, jump delay "
+        << Read(D, "HeavyAirSlamStats.JumpDelay") << " s; hitbox extent "
         << Read(D, "HeavyAirSlamAttackHitbox.BoxExtent") << "\n";
-    Out << "  dash: strength " << Read(D, "DashStrength") << ", effect from " << Read(D, "DashTiming.StartupTime")
-        << " to " << Read(D, "DashTiming.EffectDuration") << " s, ends at " << Read(D, "DashTiming.EndTime")
-        << " s, cooldown " << Read(D, "DashTiming.Cooldown") << " s\n";
+    Out << "  dash: strength " << Read(D, "DashStrength") << ", effect from "
+        << Read(D, "DashTiming.StartupTime") << " to " << Read(D, "DashTiming.EffectDuration")
+        << " s, ends at " << Read(D, "DashTiming.EndTime") << " s, cooldown "
+        << Read(D, "DashTiming.Cooldown") << " s\n";
     Out << "  jump: take-off speed " << SubobjectValue(D, "CharMoveComp", "JumpZVelocity") << ", delay "
         << Read(D, "JumpDelay") << " s, air control " << SubobjectValue(D, "CharMoveComp", "AirControl")
         << ", gravity scale " << Read(D, "DefaultGravityScale") << ", walk speed "
         << SubobjectValue(D, "CharMoveComp", "MaxWalkSpeed") << "\n";
-    Out << "  special offensive: costs " << Read(D, "SpecialAbilityStats.OffensiveEnergyCost") << " energy, pulses of "
-        << Read(D, "SpecialAbilityStats.OffensiveDamageAmount") << " damage from "
+    Out << "  special offensive: costs " << Read(D, "SpecialAbilityStats.OffensiveEnergyCost")
+        << " energy, pulses of " << Read(D, "SpecialAbilityStats.OffensiveDamageAmount") << " damage from "
         << Read(D, "SpecialAbilityStats.OffensiveDamageStart") << " s every "
         << Read(D, "SpecialAbilityStats.OffensiveDamageInterval") << " s until "
         << Read(D, "SpecialAbilityStats.OffensiveDamageEnd") << " s, stun "
@@ -168,10 +174,11 @@ void PrintEnemy(UClass* Class, std::ostream& Out)
     Out << Class->GetName() << " (an enemy, " << Class->GetNativeClass()->GetName() << ")\n";
     Out << "  health " << Read(D, "HealthComponent.MaxHealthAllowed") << "; walk speed "
         << SubobjectValue(D, "CharMoveComp", "MaxWalkSpeed") << "\n";
-    Out << "  attack: window " << Read(D, "AttackStats.AttackStart") << " to " << Read(D, "AttackStats.AttackEnd")
-        << " s, ends at " << Read(D, "AttackStats.AttackFullRecovery") << " s, damage "
-        << Read(D, "AttackStats.AttackDamage") << ", stun " << Read(D, "AttackStats.HitStunDuration")
-        << " s; hitbox extent " << Read(D, "AttackHitbox.BoxExtent") << "\n";
+    Out << "  attack: window " << Read(D, "AttackStats.AttackStart") << " to "
+        << Read(D, "AttackStats.AttackEnd") << " s, ends at " << Read(D, "AttackStats.AttackFullRecovery")
+        << " s, damage " << Read(D, "AttackStats.AttackDamage") << ", stun "
+        << Read(D, "AttackStats.HitStunDuration") << " s; hitbox extent " << Read(D, "AttackHitbox.BoxExtent")
+        << "\n";
 }
 
 void PrintDifficulties(UClass* Class, std::ostream& Out)
@@ -189,8 +196,8 @@ void PrintDifficulties(UClass* Class, std::ostream& Out)
     {
         if (Set->Invoke(GameMode, {std::string(Level)}).bOk)
         {
-            Out << "  " << Level << ": " << GameMode->CommonKnowledge.GetNumAggressive() << " aggressive, attacking "
-                << GameMode->CommonKnowledge.GetNumAttacking() << "\n";
+            Out << "  " << Level << ": " << GameMode->CommonKnowledge.GetNumAggressive()
+                << " aggressive, attacking " << GameMode->CommonKnowledge.GetNumAttacking() << "\n";
         }
     }
 }
@@ -201,8 +208,9 @@ void PrintSpawner(UClass* Class, std::ostream& Out)
     const std::string Count = Call(D, "GetNumToSpawn");
     Out << Class->GetName() << " (spawner defaults; a level's calls change them)\n";
     Out << "  active " << Call(D, "GetIsActive") << ", spawns " << Count
-        << (Count == "-1" ? " (-1: without limit)" : "") << ", delay " << Call(D, "GetMinSpawnDelay") << " to "
-        << Call(D, "GetMaxSpawnDelay") << " s, launch strength " << Read(D, "LaunchStrength") << "\n";
+        << (Count == "-1" ? " (-1: without limit)" : "") << ", delay " << Call(D, "GetMinSpawnDelay")
+        << " to " << Call(D, "GetMaxSpawnDelay") << " s, launch strength " << Read(D, "LaunchStrength")
+        << "\n";
 }
 
 // Any other class: its properties with their values and descriptions.
@@ -227,7 +235,8 @@ void PrintPickups(std::ostream& Out)
     for (UClass* C : ScriptClassesOf("APickup"))
     {
         const UObject* D = C->GetDefaultObject();
-        Out << C->GetName() << " (a pickup, " << C->GetNativeClass()->GetName() << "): active " << Read(D, "bIsActive");
+        Out << C->GetName() << " (a pickup, " << C->GetNativeClass()->GetName() << "): active "
+            << Read(D, "bIsActive");
         for (const FProperty& P : C->Properties)
         {
             Out << ", " << P.Name << " " << PropertyValueText(D, P);
@@ -238,7 +247,8 @@ void PrintPickups(std::ostream& Out)
 
 bool PrintRulesOf(UClass* Class, std::ostream& Out)
 {
-    const auto Is = [Class](const char* Name) {
+    const auto Is = [Class](const char* Name)
+    {
         const UClass* C = GameProbes::ClassNamed(Name);
         return C && Class->IsChildOf(C);
     };

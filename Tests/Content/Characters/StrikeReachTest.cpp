@@ -4,6 +4,7 @@
 #include "Characters/ScriptClasses.h"
 #include "Palecrest/AI/CoordinatedControllerAI.h"
 #include "Palecrest/Combat/CharacterDoctor.h"
+#include "Palecrest/Combat/EnergyComponent.h"
 #include "Palecrest/Combat/HealthComponent.h"
 #include "Palecrest/Combat/SelvaneAnimInstance.h"
 #include "Palecrest/Control/SelvaneController.h"
@@ -133,10 +134,47 @@ TEST_F(StrikeReachTest, ADeadDoctorsBodyLeavesTheFight)
     EXPECT_FALSE(Overlaps(Player->SpecialOffensiveHitbox, Doctor));
     EXPECT_EQ(PlayerHealthLostToOneAttack(), 0) << "its box can no longer land";
 
+    // The player walks through where the body lies (the camera looks the way the player faces).
+    ASSERT_TRUE(Press("W"));
+    StepSeconds(1.0);
+    EXPECT_LT(Player->GetActorLocation().X, -100.f) << "the body no longer blocks";
+
     const TWeakObjectPtr<ACharacterDoctor> Body(Doctor);
-    StepSeconds(2.5);
+    StepSeconds(1.2); // 2.5 s after its death
     EXPECT_TRUE(Body.Get()) << "the body lies there a while";
-    StepSeconds(0.5);
+    StepSeconds(0.6);
     EXPECT_FALSE(Body.Get());
+}
+
+// The special offensive's first pulse kills the doctors around the player; its later pulses find
+// no body to strike, so each doctor takes one blow and shows one number.
+TEST_F(StrikeReachTest, TheSpecialOffensiveStrikesNoCorpse)
+{
+    Place(200.f);
+    std::vector<ACharacterDoctor*> Doctors = {Doctor};
+    for (const FVector& At : {FVector(-200.f, 0.f, StandingZ), FVector(0.f, 250.f, StandingZ)})
+    {
+        auto* Other =
+            Spawn<ACharacterDoctor>(PalecrestContent::DoctorClass(), Player->GetActorLocation() + At);
+        ASSERT_NE(Other, nullptr);
+        if (auto* AI = Cast<ACoordinatedControllerAI>(Other->GetController()))
+        {
+            AI->StopBehaviorTree();
+        }
+        Doctors.push_back(Other);
+    }
+    StepSeconds(3.1); // the player's start-up
+    Player->EnergyComponent->AddEnergy(Player->EnergyComponent->MaxEnergy);
+    ASSERT_TRUE(Press("F"));
+    StepSeconds(1.5);
+    EXPECT_GE(CountEvents("ActivateSpecialOffensiveNotify", Player), 2) << "more than one pulse";
+    for (ACharacterDoctor* D : Doctors)
+    {
+        SCOPED_TRACE(D->GetName());
+        bool bAlive = true;
+        D->GetIsAlive(bAlive);
+        EXPECT_FALSE(bAlive);
+        EXPECT_EQ(CountEvents("ReceiveAnyDamage", D), 1);
+    }
 }
 } // namespace

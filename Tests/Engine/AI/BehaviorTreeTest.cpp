@@ -264,7 +264,77 @@ TEST_F(BehaviorTreeTest, ServicesRunOnlyWhileTheirCompositeIsActive)
     EXPECT_EQ(S->Runs.size(), RunsAtSwitch);
 }
 
+// Services leave in the reverse of the order they came in, so one that depends on another (a
+// later service reading what an earlier one wrote) never outlives it.
+TEST_F(BehaviorTreeTest, ServicesOfACompositeStopInReverseOrder)
+{
+    auto* R = Root<UBTComposite_Selector>();
+    auto* Branch = Tree->NewNode<UBTComposite_Sequence>("Branch");
+    Branch->AddService(Service("First", false));
+    Branch->AddService(Service("Second", false));
+    Branch->AddService(Service("Third", false));
+    Branch->AddChild(Latent("BranchWork"));
+    R->AddChild(Branch, {FlagIsSet(EBTFlowAbortMode::Both)});
+    R->AddChild(Latent("Idle"));
+    Run();
+    BB()->SetValueAsBool("Flag", true);
+    StepFrames(2);
+    BB()->SetValueAsBool("Flag", false);
+    StepFrames(2);
+    std::vector<std::string> Services;
+    for (const std::string& Entry : Log)
+    {
+        if (Entry.rfind("relevant:", 0) == 0 || Entry.rfind("ceased:", 0) == 0)
+        {
+            Services.push_back(Entry);
+        }
+    }
+    EXPECT_EQ(Services, (std::vector<std::string>{"relevant:First", "relevant:Second", "relevant:Third",
+                                                  "ceased:Third", "ceased:Second", "ceased:First"}));
+}
+
 // ----- flow -----
+
+// Two aborts requested in one tick, at different depths: the one nearer the root is the higher
+// priority and wins, whichever was requested first.
+TEST_F(BehaviorTreeTest, OfTwoAbortsInOneTickTheOneNearerTheRootWins)
+{
+    for (const bool bShallowFirst : {true, false})
+    {
+        SetUp();
+        BlackboardAsset->AddKey("Deep", EBlackboardKeyType::Bool);
+        auto* DeepIsSet = Tree->NewNode<UBTDecorator_Blackboard>("DeepIsSet");
+        DeepIsSet->BlackboardKey = FName("Deep");
+        DeepIsSet->FlowAbortMode = EBTFlowAbortMode::LowerPriority;
+
+        auto* R = Root<UBTComposite_Selector>();
+        R->AddChild(Latent("Shallow"), {FlagIsSet(EBTFlowAbortMode::LowerPriority)});
+        auto* Inner = Tree->NewNode<UBTComposite_Selector>("Inner");
+        Inner->AddChild(Latent("DeepWork"), {DeepIsSet});
+        Inner->AddChild(Latent("Work"));
+        R->AddChild(Inner);
+        Run();
+        StepFrames(2);
+        ASSERT_EQ(BT()->GetActiveTask()->GetName(), "Work");
+
+        if (bShallowFirst)
+        {
+            BB()->SetValueAsBool("Flag", true);
+            BB()->SetValueAsBool("Deep", true);
+        }
+        else
+        {
+            BB()->SetValueAsBool("Deep", true);
+            BB()->SetValueAsBool("Flag", true);
+        }
+        StepFrames(1);
+        ASSERT_NE(BT()->GetActiveTask(), nullptr);
+        EXPECT_EQ(BT()->GetActiveTask()->GetName(), "Shallow")
+            << (bShallowFirst ? "shallow first" : "deep first");
+        EXPECT_FALSE(Logged("run:DeepWork"));
+        TearDown();
+    }
+}
 
 TEST_F(BehaviorTreeTest, SelectorFallsThroughFailuresAndSequenceStopsAtTheFirst)
 {

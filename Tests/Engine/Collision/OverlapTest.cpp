@@ -3,6 +3,7 @@
 #include "Support/WorldFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace OverlapTest
@@ -269,4 +270,48 @@ TEST_F(OverlapQuery, ActorTags)
     EXPECT_FALSE(A->ActorHasTag("Player"));
     EXPECT_FALSE(A->ActorHasTag("enemy")) << "tags compare exactly";
     EXPECT_FALSE(A->ActorHasTag(FName()));
+}
+
+// Shapes that only touch, or share less depth than the tolerance (a character standing against a
+// wall, a box resting on the floor), do not overlap; a little more depth does, whichever pair of
+// kinds they are.
+TEST(ShapeOverlap, TouchingShapesDoNotOverlap)
+{
+    struct FCase
+    {
+        const char* What;
+        FWorldShape A;
+        std::function<FWorldShape(float Depth)> B; // B sunk Depth into A
+    };
+    const FCase Cases[] = {
+        {"boxes face to face", Box({0.f, 0.f, 0.f}, {10.f, 10.f, 10.f}),
+         [](float D) {
+             return Box({20.f - D, 0.f, 0.f}, {10.f, 10.f, 10.f});
+         }},
+        {"spheres", Sphere({0.f, 0.f, 0.f}, 10.f),
+         [](float D) {
+             return Sphere({0.f, 20.f - D, 0.f}, 10.f);
+         }},
+        {"capsule beside a box", Capsule({0.f, 0.f, 0.f}, 34.f, 88.f),
+         [](float D) {
+             return Box({44.f - D, 0.f, 0.f}, {10.f, 10.f, 10.f});
+         }},
+        {"capsule on a box", Box({0.f, 0.f, 0.f}, {50.f, 50.f, 10.f}),
+         [](float D) {
+             return Capsule({0.f, 0.f, 98.f - D}, 34.f, 88.f);
+         }},
+        {"capsules side by side", Capsule({0.f, 0.f, 0.f}, 34.f, 88.f),
+         [](float D) {
+             return Capsule({68.f - D, 0.f, 0.f}, 34.f, 88.f);
+         }},
+    };
+    for (const FCase& C : Cases)
+    {
+        for (const auto& [Depth, bOverlaps] : {std::pair{0.f, false}, {0.005f, false}, {0.1f, true}})
+        {
+            SCOPED_TRACE(testing::Message() << C.What << ", " << Depth << " deep");
+            EXPECT_EQ(ShapeMath::Overlaps(C.A, C.B(Depth)), bOverlaps);
+            EXPECT_EQ(ShapeMath::Overlaps(C.B(Depth), C.A), bOverlaps);
+        }
+    }
 }

@@ -217,6 +217,20 @@ TEST_F(CharacterMovement, WalkingOffALedgeFallsAndLandsBelow)
     EXPECT_GT(Move->Velocity.X, 0.f) << "the fall keeps the walking speed";
 }
 
+// A long fall speeds up under gravity to 4000 cm/s and no further, however long it lasts.
+TEST_F(CharacterMovement, AFallStopsSpeedingUpAtItsTerminalVelocity)
+{
+    BeginPlay();
+    ALandingCharacter* Ch = SpawnCharacter({10000.f, 0.f, 100000.f}); // far off the floor, high up
+    StepSeconds(1.0);
+    EXPECT_NEAR(Move->Velocity.Z, -980.f, 20.f) << "one second of free fall";
+    StepSeconds(9.0);
+    EXPECT_NEAR(Move->Velocity.Z, -4000.f, 1e-3f);
+    const float Z = Ch->GetActorLocation().Z;
+    StepSeconds(1.0);
+    EXPECT_NEAR(Z - Ch->GetActorLocation().Z, 4000.f, 5.f) << "a second at terminal velocity";
+}
+
 TEST_F(CharacterMovement, WalksUpToTopSpeedBrakesToRestAndTurnsToItsInput)
 {
     BeginPlay();

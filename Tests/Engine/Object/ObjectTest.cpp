@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,4 +282,27 @@ TEST_F(ObjectModel, SubobjectsAreNamedAndOwnedByTheirOuter)
     EXPECT_EQ(WeakComp.Get(), nullptr); // components go with their actor
     StepFrames(1);
     EXPECT_EQ(WeakComp.Get(), nullptr);
+}
+
+// Cast answers by the reflected class where it can; it must say what a dynamic cast says, for
+// native and script classes, for their parents and siblings, and for objects made without their
+// class's factory (which carry no class of their own).
+TEST_F(ObjectModel, CastAgreesWithTheDynamicCast)
+{
+    std::vector<std::unique_ptr<UObject>> Made;
+    Made.emplace_back(AEventActor::StaticClass()->CreateObject());
+    Made.emplace_back(ADerivedEventActor::StaticClass()->CreateObject());
+    Made.emplace_back(ScriptChild()->CreateObject());
+    Made.emplace_back(AActor::StaticClass()->CreateObject());
+    Made.emplace_back(new ADerivedEventActor());
+    Made.emplace_back(new UObject());
+    for (const auto& Obj : Made)
+    {
+        SCOPED_TRACE(Obj->GetClass()->GetName());
+        EXPECT_EQ(Cast<AEventActor>(Obj.get()), dynamic_cast<AEventActor*>(Obj.get()));
+        EXPECT_EQ(Cast<ADerivedEventActor>(Obj.get()), dynamic_cast<ADerivedEventActor*>(Obj.get()));
+        EXPECT_EQ(Cast<AActor>(Obj.get()), dynamic_cast<AActor*>(Obj.get()));
+        EXPECT_EQ(Cast<USceneComponent>(Obj.get()), dynamic_cast<USceneComponent*>(Obj.get()));
+    }
+    EXPECT_EQ(Cast<AActor>(static_cast<UObject*>(nullptr)), nullptr);
 }

@@ -11,8 +11,8 @@ namespace PropertyPathTest
 {
 struct FTuningStruct
 {
-    float Editable = 1.f;  // editable, scripts read it
-    float Hidden = 2.f;    // editable, not in scripts
+    float Editable = 1.f; // editable, scripts read it
+    float Hidden = 2.f;   // editable, not in scripts
 };
 } // namespace PropertyPathTest
 
@@ -48,8 +48,8 @@ class UPathOwner : public UObject
     DECLARE_CLASS(UPathOwner, UObject)
     UPathOwner() { Part = CreateDefaultSubobject<UPathPart>("Part"); }
 
-    FTuningStruct OnDefaults;  // editable on defaults only, not in scripts
-    FTuningStruct Everywhere;  // editable anywhere, scripts read and write
+    FTuningStruct OnDefaults; // editable on defaults only, not in scripts
+    FTuningStruct Everywhere; // editable anywhere, scripts read and write
     FTuningStruct Steps[3];
     UPathPart* Part = nullptr;
     UPathPart* Elsewhere = nullptr; // a reference to an object this one does not own
@@ -83,19 +83,25 @@ TEST(PropertyPath, WritesFollowTheAccessOfEveryStep)
         bool bAllowed;
     };
     const FCase Cases[] = {
-        {"OnDefaults.Editable", Native, true},     {"OnDefaults.Editable", Defaults, true},
-        {"OnDefaults.Editable", Instance, false},  {"OnDefaults.Editable", Script, false},
-        {"Everywhere.Editable", Instance, true},   {"Everywhere.Editable", Script, false}, // the field is read-only
-        {"Everywhere.Hidden", Script, false},      {"Steps[2].Editable", Defaults, true},
-        {"Steps[2].Editable", Instance, false},    {"Part.Amount", Defaults, true},
-        {"Part.Amount", Instance, false},          {"Part.Amount", Script, false},
+        {"OnDefaults.Editable", Native, true},
+        {"OnDefaults.Editable", Defaults, true},
+        {"OnDefaults.Editable", Instance, false},
+        {"OnDefaults.Editable", Script, false},
+        {"Everywhere.Editable", Instance, true},
+        {"Everywhere.Editable", Script, false}, // the field is read-only
+        {"Everywhere.Hidden", Script, false},
+        {"Steps[2].Editable", Defaults, true},
+        {"Steps[2].Editable", Instance, false},
+        {"Part.Amount", Defaults, true},
+        {"Part.Amount", Instance, false},
+        {"Part.Amount", Script, false},
     };
     for (const FCase& Case : Cases)
     {
         auto Owner = MakeOwner();
         const std::string Error = SetPropertyByPath(Owner.get(), Case.Path, 9.0, Case.Writer);
-        EXPECT_EQ(Error.empty(), Case.bAllowed) << Case.Path << " by writer " << static_cast<int>(Case.Writer)
-                                                << ": " << Error;
+        EXPECT_EQ(Error.empty(), Case.bAllowed)
+            << Case.Path << " by writer " << static_cast<int>(Case.Writer) << ": " << Error;
         const FPathValue Read = GetPropertyByPath(Owner.get(), Case.Path);
         ASSERT_TRUE(Read.Error.empty()) << Read.Error;
         const bool bChanged = Read.Value == FValue(9.0) || Read.Value == FValue(int64{9});
@@ -180,7 +186,8 @@ TEST(ScriptClassNames, DefaultsAndOverridesOfNamesTheClassLacksFailAtRegistratio
     EXPECT_THROW(FScriptClassBuilder("SC_BadField", UPathOwner::StaticClass()).Default("Steps[0].Nope", 1.0),
                  std::logic_error);
     // A field of a property editable on class defaults only is a class default like any other.
-    EXPECT_NO_THROW(FScriptClassBuilder("SC_GoodField", UPathOwner::StaticClass()).Default("OnDefaults.Hidden", 1.0));
+    EXPECT_NO_THROW(
+        FScriptClassBuilder("SC_GoodField", UPathOwner::StaticClass()).Default("OnDefaults.Hidden", 1.0));
     try
     {
         FScriptClassBuilder("SC_Misspelt", UObject::StaticClass()).On("ReceiveAnyDamag", Noop);
@@ -188,7 +195,8 @@ TEST(ScriptClassNames, DefaultsAndOverridesOfNamesTheClassLacksFailAtRegistratio
     }
     catch (const std::logic_error& E)
     {
-        EXPECT_NE(std::string(E.what()).find("no event named ReceiveAnyDamag"), std::string::npos) << E.what();
+        EXPECT_NE(std::string(E.what()).find("no event named ReceiveAnyDamag"), std::string::npos)
+            << E.what();
     }
 }
 } // namespace PropertyPathTest

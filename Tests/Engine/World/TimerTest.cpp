@@ -192,6 +192,10 @@ TEST_F(Timers, ATimerOfADestroyedObjectNeverFires)
     World->GetTimerManager().SetTimer(Other->HandleA, Other, &ATimerActor::FireA, 0.5f);
     TWeakObjectPtr<ATimerActor> WeakOther(Other);
     Other->Destroy();
+    // Cleared with the actor, not left to be skipped when due: a long timer of a destroyed actor
+    // would otherwise be held (with whatever its callback captured) until its time came.
+    EXPECT_FALSE(World->GetTimerManager().IsTimerActive(Other->HandleA));
+    EXPECT_EQ(World->GetTimerManager().NumPending(), 1u);
     StepSeconds(1.0);
     EXPECT_EQ(A->Fired, std::vector<std::string>{"A"});
     EXPECT_EQ(WeakOther.Get(), nullptr);

@@ -170,12 +170,24 @@ TEST_F(CharacterBaseTest, DiesOnceWhenHealthIsGoneAndItIsVulnerable)
     EXPECT_TRUE(Fighter->IsAlive());
     EXPECT_EQ(CountEvents("DeathNotify", Fighter), 0);
 
+    // The death event is raised first, while the character still counts as alive (its handlers,
+    // a death animation or a score, see it as it was); it is dead once the event is over.
+    std::vector<bool> AliveDuringDeathNotify;
+    World->AddEventObserver(
+        [&](UObject* Obj, const FName& Event)
+        {
+            if (Obj == Fighter && Event == FName("DeathNotify"))
+            {
+                AliveDuringDeathNotify.push_back(Fighter->IsAlive());
+            }
+        });
     Fighter->bIsInvulnerable = false;
     StepFrames(1);
     bool bAlive = true;
     Fighter->GetIsAlive(bAlive);
     EXPECT_FALSE(bAlive);
     EXPECT_EQ(CountEvents("DeathNotify", Fighter), 1);
+    EXPECT_EQ(AliveDuringDeathNotify, std::vector<bool>{true});
 
     // Health dropping further, or coming back and going again, never kills twice.
     Fighter->HealthComponent->SetMinHealthAllowed(-100);

@@ -3,6 +3,44 @@
 
 using namespace SelvaneTest;
 
+namespace
+{
+// An enemy that counts the hit stuns it is given; its script destroys it when it takes damage.
+class ASelfDestroyingEnemy : public ACharacterDoctor
+{
+    DECLARE_CLASS(ASelfDestroyingEnemy, ACharacterDoctor)
+    static int Stuns;
+    void ApplyHitStun(float StunDuration) override
+    {
+        ++Stuns;
+        Super::ApplyHitStun(StunDuration);
+    }
+    void ApplyHitStunAirFreeze(float StunDuration) override
+    {
+        ++Stuns;
+        Super::ApplyHitStunAirFreeze(StunDuration);
+    }
+};
+int ASelfDestroyingEnemy::Stuns = 0;
+IMPLEMENT_CLASS(ASelfDestroyingEnemy, "/Script/PalecrestTests") {}
+
+UClass* SelfDestroyingEnemyClass()
+{
+    static UClass* Class =
+        FScriptClassBuilder("BP_TestSelfDestroyingEnemy", ASelfDestroyingEnemy::StaticClass())
+            .Construct(ForClass<ACharacterDoctor>(
+                [](ACharacterDoctor& E)
+                {
+                    SetUpEnemyBody(E);
+                    E.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+                }))
+            .On("ReceiveAnyDamage", [](UObject* Self, const FEventArgs&, const std::function<void()>&)
+                { static_cast<AActor*>(Self)->Destroy(); })
+            .Register();
+    return Class;
+}
+} // namespace
+
 class CharacterSelvaneCombatTest : public SelvaneFixture
 {
 protected:
@@ -173,6 +211,21 @@ TEST_F(CharacterSelvaneCombatTest, EachEnemyIsStruckOncePerWindowAndOnlyEnemiesA
     PressAt({{LightKey, 0.0}});
     StepSeconds(0.3);
     EXPECT_EQ(DamageTo(Enemy).size(), 2u);
+}
+
+// A victim whose own damage handling destroys it is not stunned afterwards: the scan reads it
+// again through its weak reference once the damage is dealt.
+TEST_F(CharacterSelvaneCombatTest, AVictimDestroyedByItsOwnDamageHandlingIsNotStunned)
+{
+    SetUpDuel();
+    Enemy->Destroy();
+    ASelfDestroyingEnemy::Stuns = 0;
+    const TWeakObjectPtr<AActor> Victim(SpawnEnemyInFront(SelfDestroyingEnemyClass()));
+    ASSERT_NE(Victim.Get(), nullptr);
+    PressAt({{LightKey, 0.0}});
+    StepSeconds(0.3);
+    EXPECT_EQ(Victim.Get(), nullptr) << "the victim's script destroys it when it is struck";
+    EXPECT_EQ(ASelfDestroyingEnemy::Stuns, 0);
 }
 
 TEST_F(CharacterSelvaneCombatTest, LightAirHitFreezesAnAirborneEnemyAndStunsAGroundedOne)

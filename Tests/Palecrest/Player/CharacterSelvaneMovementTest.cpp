@@ -89,6 +89,27 @@ TEST_F(CharacterSelvaneMovementTest, RotationCompletionTurnsTowardTheStickOnlyWh
     }
 }
 
+// A step keeps the aim it was pressed with: the stick moved while movement is locked neither
+// re-aims the step nor turns the body away from it.
+TEST_F(CharacterSelvaneMovementTest, AStickMovedDuringAGroundStepKeepsTheStepsAim)
+{
+    SpawnReadyPlayer();
+    Player->bShouldFinishRotation = true;
+    Press("D");
+    TapAndStep(LightKey);
+    ASSERT_FALSE(Player->GetCanMove());
+    Release("D");
+    Press("A");
+    StepSeconds(0.2);
+    ASSERT_FALSE(Player->GetCanMove()) << "still inside the step";
+    FRotator Targ, Prev;
+    Player->GetFacingVariables(Targ, Prev);
+    EXPECT_NEAR(Targ.Yaw, 90.f, 1e-3f);
+    EXPECT_GT(Player->GetActorRotation().Yaw, 60.f);
+    EXPECT_LE(Player->GetActorRotation().Yaw, 90.f);
+    Release("A");
+}
+
 TEST_F(CharacterSelvaneMovementTest, GroundJumpWindsUpThenTakesOffAndOneAirJumpFollows)
 {
     SpawnReadyPlayer();
@@ -210,6 +231,37 @@ TEST_F(CharacterSelvaneMovementTest, DashTimelineHidesTheBodyAndStopsThenCoolsDo
     TapAndStep(DashKey);
     EXPECT_TRUE(Anim()->bIsDashing);
     EXPECT_EQ(CountEvents("BeginDashNotify"), 2);
+}
+
+// The cooldown runs from the end of the dash for its own length (by default both are 0.5 s, so
+// only tuned values tell the end time and the cooldown apart).
+TEST_F(CharacterSelvaneMovementTest, TheNextDashWaitsForTheCooldownAfterTheDashEnds)
+{
+    const struct
+    {
+        float EndTime;
+        float Cooldown;
+    } Cases[] = {{0.5f, 0.2f}, {0.5f, 0.8f}, {0.3f, 0.5f}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "end " << Case.EndTime << ", cooldown " << Case.Cooldown);
+        SetUp();
+        SpawnReadyPlayer();
+        Player->DashTiming.EffectDuration = std::min(Player->DashTiming.EffectDuration, Case.EndTime - 0.05f);
+        Player->DashTiming.EndTime = Case.EndTime;
+        Player->DashTiming.Cooldown = Case.Cooldown;
+        Press("W");
+        const double T0 = TapAndStep(DashKey);
+        ASSERT_TRUE(Anim()->bIsDashing);
+        const double Ready = T0 + Case.EndTime + Case.Cooldown;
+        StepTo(Ready - 3 * Frame);
+        TapAndStep(DashKey);
+        EXPECT_EQ(CountEvents("BeginDashNotify"), 1) << "dashed again before the cooldown was over";
+        StepTo(Ready + Frame / 2);
+        TapAndStep(DashKey);
+        EXPECT_EQ(CountEvents("BeginDashNotify"), 2) << "no dash once the cooldown was over";
+        TearDown();
+    }
 }
 
 TEST_F(CharacterSelvaneMovementTest, DashWithTheStickAtRestDoesNothingNotEvenTheCooldown)

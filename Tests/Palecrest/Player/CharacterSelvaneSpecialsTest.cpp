@@ -53,6 +53,35 @@ TEST_F(CharacterSelvaneSpecialsTest, EnergyDecidesAndARefusalLocksBothSpecialsFo
     }
 }
 
+// Each special is judged by, and charges, its own cost (the defaults are equal, so only tuned
+// costs tell them apart).
+TEST_F(CharacterSelvaneSpecialsTest, EachSpecialChecksAndChargesItsOwnCost)
+{
+    const struct
+    {
+        const char* Key;
+        float Energy;
+        bool bSucceeds;
+        float EnergyAfter;
+    } Cases[] = {
+        {HealKey, 30.f, true, 0.f},      {HealKey, 29.f, false, 29.f},      {HealKey, 100.f, true, 70.f},
+        {OffensiveKey, 70.f, true, 0.f}, {OffensiveKey, 69.f, false, 69.f}, {OffensiveKey, 100.f, true, 30.f},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.Key << " with " << Case.Energy);
+        SetUp();
+        SpawnReadyPlayer();
+        Player->SpecialAbilityStats.HealEnergyCost = 30.f;
+        Player->SpecialAbilityStats.OffensiveEnergyCost = 70.f;
+        Player->EnergyComponent->CurrentEnergy = Case.Energy;
+        TapAndStep(Case.Key);
+        EXPECT_EQ(CountEvents("ActivateSpecialNotify"), Case.bSucceeds ? 1 : 0);
+        EXPECT_NEAR(Energy(), Case.EnergyAfter, 1e-3f);
+        TearDown();
+    }
+}
+
 TEST_F(CharacterSelvaneSpecialsTest, HealRestoresHealthAtItsDelayEvenAfterAHitAndEndsAtRecovery)
 {
     SpawnReadyPlayer();

@@ -1,0 +1,249 @@
+#include "Collision/BroadPhase.h"
+
+#include "Collision/PrimitiveComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A shape spanning more cells than this is kept aside rather than binned.
+constexpr int64 MaxCellsPerItem = 64;
+// Cell coordinates are kept well inside the 32-bit range; anything farther shares the edge cells.
+constexpr float MaxCellCoordinate = 1 << 24;
+
+bool IsFinite(const FVector& V)
+{
+    return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z);
+}
+
+bool BoundsMeet(const FVector& AMin, const FVector& AMax, const FVector& BMin, const FVector& BMax)
+{
+    return AMin.X <= BMax.X && AMax.X >= BMin.X && AMin.Y <= BMax.Y && AMax.Y >= BMin.Y && AMin.Z <= BMax.Z &&
+           AMax.Z >= BMin.Z;
+}
+} // namespace
+
+int32 FBroadPhase::CellOf(float Coordinate)
+{
+    const float Cell = std::floor(Coordinate / CellSize);
+    return static_cast<int32>(std::clamp(Cell, -MaxCellCoordinate, MaxCellCoordinate));
+}
+
+void FBroadPhase::Add(UPrimitiveComponent* Component, uint64 Order)
+{
+    if (Component->BroadPhaseIndex >= 0)
+    {
+        return;
+    }
+    int32 Index;
+    if (!FreeItems.empty())
+    {
+        Index = FreeItems.back();
+        FreeItems.pop_back();
+    }
+    else
+    {
+        Index = static_cast<int32>(Items.size());
+        Items.emplace_back();
+    }
+    FItem& Item = Items[static_cast<size_t>(Index)];
+    Item = FItem();
+    Item.Component = Component;
+    Item.Order = Order;
+    Component->BroadPhaseIndex = Index;
+    MovedItems.push_back(Index);
+}
+
+void FBroadPhase::Remove(UPrimitiveComponent* Component)
+{
+    const int32 Index = Component->BroadPhaseIndex;
+    if (Index < 0)
+    {
+        return;
+    }
+    Unbin(Index);
+    Items[static_cast<size_t>(Index)] = FItem();
+    Component->BroadPhaseIndex = -1;
+    FreeItems.push_back(Index);
+    // A freed item still listed as moved is skipped by Refresh (it has no component).
+}
+
+void FBroadPhase::MarkMoved(UPrimitiveComponent* Component)
+{
+    const int32 Index = Component->BroadPhaseIndex;
+    if (Index < 0)
+    {
+        return;
+    }
+    FItem& Item = Items[static_cast<size_t>(Index)];
+    if (!Item.bMoved)
+    {
+        Item.bMoved = true;
+        MovedItems.push_back(Index);
+    }
+}
+
+void FBroadPhase::Unbin(int32 Index) const
+{
+    FItem& Item = Items[static_cast<size_t>(Index)];
+    if (!Item.bBinned)
+    {
+        return;
+    }
+    Item.bBinned = false;
+    if (Item.bOversized)
+    {
+        Oversized.erase(std::find(Oversized.begin(), Oversized.end(), Index));
+        return;
+    }
+    for (int32 X = Item.X0; X <= Item.X1; ++X)
+    {
+        for (int32 Y = Item.Y0; Y <= Item.Y1; ++Y)
+        {
+            const auto Cell = Cells.find(CellKey(X, Y));
+            if (Cell == Cells.end())
+            {
+                continue;
+            }
+            auto& List = Cell->second;
+            const auto It = std::find(List.begin(), List.end(), Index);
+            if (It != List.end())
+            {
+                *It = List.back();
+                List.pop_back();
+            }
+            if (List.empty())
+            {
+                Cells.erase(Cell);
+            }
+        }
+    }
+}
+
+void FBroadPhase::Bin(int32 Index) const
+{
+    FItem& Item = Items[static_cast<size_t>(Index)];
+    Item.bBinned = true;
+    const bool bFinite = IsFinite(Item.Min) && IsFinite(Item.Max);
+    Item.X0 = bFinite ? CellOf(Item.Min.X) : 0;
+    Item.Y0 = bFinite ? CellOf(Item.Min.Y) : 0;
+    Item.X1 = bFinite ? CellOf(Item.Max.X) : -1;
+    Item.Y1 = bFinite ? CellOf(Item.Max.Y) : -1;
+    const int64 Span =
+        (static_cast<int64>(Item.X1) - Item.X0 + 1) * (static_cast<int64>(Item.Y1) - Item.Y0 + 1);
+    Item.bOversized = !bFinite || Span > MaxCellsPerItem;
+    if (Item.bOversized)
+    {
+        Oversized.push_back(Index);
+        return;
+    }
+    for (int32 X = Item.X0; X <= Item.X1; ++X)
+    {
+        for (int32 Y = Item.Y0; Y <= Item.Y1; ++Y)
+        {
+            Cells[CellKey(X, Y)].push_back(Index);
+        }
+    }
+}
+
+void FBroadPhase::Refresh() const
+{
+    for (const int32 Index : MovedItems)
+    {
+        FItem& Item = Items[static_cast<size_t>(Index)];
+        if (!Item.Component || !Item.bMoved)
+        {
+            continue;
+        }
+        Item.bMoved = false;
+        const FWorldShape Shape = Item.Component->GetWorldShape();
+        if (Shape.Kind == FWorldShape::EKind::None)
+        {
+            // Nothing to meet: kept out of the cells until it has a shape.
+            Unbin(Index);
+            continue;
+        }
+        // Padded, so that rounding in the bounds can never leave out a shape the exact test finds.
+        const FVector Half = ShapeMath::BoundsHalfSize(Shape, FRotationAxes(Shape.Rotation));
+        const float Pad = 1.f + 0.001f * std::max({std::fabs(Half.X), std::fabs(Half.Y), std::fabs(Half.Z)});
+        const FVector Min = Shape.Center - Half - FVector(Pad, Pad, Pad);
+        const FVector Max = Shape.Center + Half + FVector(Pad, Pad, Pad);
+        const bool bSameCells = Item.bBinned && !Item.bOversized && IsFinite(Min) && IsFinite(Max) &&
+                                CellOf(Min.X) == Item.X0 && CellOf(Min.Y) == Item.Y0 &&
+                                CellOf(Max.X) == Item.X1 && CellOf(Max.Y) == Item.Y1;
+        Item.Min = Min;
+        Item.Max = Max;
+        if (!bSameCells)
+        {
+            Unbin(Index);
+            Bin(Index);
+        }
+    }
+    MovedItems.clear();
+}
+
+void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out) const
+{
+    Out.clear();
+    Refresh();
+    const uint64 Stamp = ++QueryStamp;
+    std::vector<const FItem*>& Found = FoundScratch;
+    Found.clear();
+    const auto Offer = [&](const FItem& Item, bool bQueryFinite)
+    {
+        if (Item.SeenInQuery == Stamp || !Item.bBinned)
+        {
+            return;
+        }
+        Item.SeenInQuery = Stamp;
+        if (!bQueryFinite || !IsFinite(Item.Min) || !IsFinite(Item.Max) ||
+            BoundsMeet(Item.Min, Item.Max, Min, Max))
+        {
+            Found.push_back(&Item);
+        }
+    };
+    const bool bFinite = IsFinite(Min) && IsFinite(Max);
+    const int32 X0 = bFinite ? CellOf(Min.X) : 0, X1 = bFinite ? CellOf(Max.X) : -1;
+    const int32 Y0 = bFinite ? CellOf(Min.Y) : 0, Y1 = bFinite ? CellOf(Max.Y) : -1;
+    const int64 Span = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1);
+    if (!bFinite || Span > static_cast<int64>(Cells.size()))
+    {
+        // A query wider than the occupied cells: walking the items is cheaper (and a box that is
+        // not finite meets everything).
+        for (const FItem& Item : Items)
+        {
+            if (Item.Component)
+            {
+                Offer(Item, bFinite);
+            }
+        }
+    }
+    else
+    {
+        for (int32 X = X0; X <= X1; ++X)
+        {
+            for (int32 Y = Y0; Y <= Y1; ++Y)
+            {
+                const auto Cell = Cells.find(CellKey(X, Y));
+                if (Cell != Cells.end())
+                {
+                    for (const int32 Index : Cell->second)
+                    {
+                        Offer(Items[static_cast<size_t>(Index)], true);
+                    }
+                }
+            }
+        }
+        for (const int32 Index : Oversized)
+        {
+            Offer(Items[static_cast<size_t>(Index)], true);
+        }
+    }
+    std::sort(Found.begin(), Found.end(), [](const FItem* A, const FItem* B) { return A->Order < B->Order; });
+    Out.reserve(Found.size());
+    for (const FItem* Item : Found)
+    {
+        Out.push_back(Item->Component);
+    }
+}

@@ -1,0 +1,61 @@
+// The world's broad phase: every registered primitive with a shape, binned by its world-aligned
+// bounds into a uniform grid of square cells in the horizontal plane, re-binned lazily after it
+// moves. A query costs what is near it, not what is in the level. Shapes too large for the grid
+// (floors) are kept aside and offered to every query. Answers are supersets that the caller
+// narrows with the exact test, given in the world's order (actor spawn order, then component
+// order), so that a caller walking them sees what walking every actor would have shown.
+#pragma once
+#include "Core/Math.h"
+
+#include <unordered_map>
+#include <vector>
+
+class UPrimitiveComponent;
+
+class FBroadPhase
+{
+public:
+    static constexpr float CellSize = 256.f;
+
+    void Add(UPrimitiveComponent* Component, uint64 Order);
+    void Remove(UPrimitiveComponent* Component);
+    // The component moved or changed shape: its bounds are read again before the next query.
+    void MarkMoved(UPrimitiveComponent* Component);
+
+    // Components whose bounds (padded a little) meet the box [Min, Max], in world order, each
+    // once, written into Out (cleared first). A box that is not finite meets everything.
+    void Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out) const;
+
+    size_t Num() const { return Items.size() - FreeItems.size(); }
+
+private:
+    struct FItem
+    {
+        UPrimitiveComponent* Component = nullptr;
+        uint64 Order = 0;
+        FVector Min, Max;
+        // The cells the item is binned in (inclusive), when binned.
+        int32 X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
+        bool bBinned = false;
+        bool bOversized = false;
+        bool bMoved = true;
+        mutable uint64 SeenInQuery = 0;
+    };
+
+    void Refresh() const;
+    void Unbin(int32 Index) const;
+    void Bin(int32 Index) const;
+    static int32 CellOf(float Coordinate);
+    static uint64 CellKey(int32 X, int32 Y)
+    {
+        return (static_cast<uint64>(static_cast<uint32>(X)) << 32) | static_cast<uint32>(Y);
+    }
+
+    mutable std::vector<FItem> Items;
+    std::vector<int32> FreeItems;
+    mutable std::vector<int32> MovedItems;
+    mutable std::unordered_map<uint64, std::vector<int32>> Cells;
+    mutable std::vector<int32> Oversized;
+    mutable uint64 QueryStamp = 0;
+    mutable std::vector<const FItem*> FoundScratch;
+};
