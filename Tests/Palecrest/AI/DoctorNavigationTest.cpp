@@ -1,6 +1,7 @@
 // Doctors driven by their behaviour tree find their way to a player who stands still where a
 // straight walk does not lead: up a ramp onto a platform, round a wall; and where nothing leads,
 // they wait at the nearest place they can reach.
+#include "AI/DoctorBehaviorTree.h"
 #include "Navigation/NavigationSystem.h"
 #include "Object/ScriptClass.h"
 #include "Palecrest/AI/EnemyAIFixture.h"
@@ -124,7 +125,9 @@ TEST_F(DoctorNavigationTest, WithNoWayUpADoctorWaitsAtTheNearestPlaceWithoutJitt
         Last = Doctor->GetActorLocation();
     }
     EXPECT_LT(Wander, 10.f) << "it jitters";
-    EXPECT_LE(Nav.PathQueries - QueriesBefore, 6u) << "it searches again and again";
+    // The tree walks, attacks and waits in a loop: at most one search each time round.
+    const auto Rounds = static_cast<uint64>(std::ceil(5.0 / DoctorAI::AttackRecoveryWait));
+    EXPECT_LE(Nav.PathQueries - QueriesBefore, Rounds + 1) << "it searches again and again";
     EXPECT_EQ(Strikes, 0);
 }
 } // namespace
