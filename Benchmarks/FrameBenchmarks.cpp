@@ -11,8 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <malloc.h>
 #include <sstream>
 #include <string>
@@ -113,6 +115,18 @@ FLevel ParsedLevel(const std::string& Text, const std::string& Label)
     return std::move(*Loaded.Level);
 }
 
+// Frames played (the Arena's for a negative count): enough to settle the timing, few enough that
+// the big crowds finish. Counting instructions under callgrind asks for fewer
+// (PALECREST_BENCH_FRAMES).
+int FramesFor(int Doctors)
+{
+    if (const char* Frames = std::getenv("PALECREST_BENCH_FRAMES"))
+    {
+        return std::max(2, std::atoi(Frames));
+    }
+    return Doctors < 0 ? 3600 : Doctors <= 100 ? 600 : Doctors <= 1000 ? 180 : 30;
+}
+
 void BM_ArenaFrame(benchmark::State& State)
 {
     const FLevelLoadResult Loaded = LoadLevelFile(PalecrestHost::DefaultLevelPath());
@@ -124,18 +138,12 @@ void BM_ArenaFrame(benchmark::State& State)
     FFrameRun Run;
     for (auto _ : State)
     {
-        Run = TimeFrames(*Loaded.Level, EPlayerDriver::Auto, 3600);
+        Run = TimeFrames(*Loaded.Level, EPlayerDriver::Auto, FramesFor(-1));
         State.SetIterationTime(Run.SecondsPerFrame);
     }
     BenchTable::AddFrameRow("Arena, random driver", Run.SecondsPerFrame, BenchTable::PeakRssKiB(), 0.0);
 }
 BENCHMARK(BM_ArenaFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-
-// Frames per crowd size: enough to settle the timing, few enough that the big crowds finish.
-int FramesFor(int Doctors)
-{
-    return Doctors <= 100 ? 600 : Doctors <= 1000 ? 180 : 30;
-}
 
 void BM_CrowdFrame(benchmark::State& State)
 {

@@ -174,7 +174,8 @@ TEST_F(GameLoopCommand, APickupAtThePlayerStartIsCollectedAtOnceAndGrantsItsTune
 }
 // Two floors with a hole between them: a doctor placed over the hole and the two that a spawner
 // brings in over it fall, die at the kill height and are counted as fallen; a pickup placed below
-// the height is removed. With the spawner spent and no doctor alive, the fight is cleared.
+// the height are removed, both in the same frame. With the spawner spent and no doctor alive, the
+// fight is cleared.
 const char* const HoleLevel = R"({"gameMode": {"class": "BP_PalecrestGameMode"}, "killZ": -500,
   "actors": [
     {"class": "ABlockingBox", "name": "West", "location": [-1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
@@ -182,6 +183,7 @@ const char* const HoleLevel = R"({"gameMode": {"class": "BP_PalecrestGameMode"},
     {"class": "APlayerStart", "name": "Start", "location": [-1500, 0, 110]},
     {"class": "BP_Doctor", "name": "OverTheHole", "location": [0, 0, 100]},
     {"class": "BP_Pickup", "name": "Sunk", "location": [-1500, 500, -600]},
+    {"class": "BP_Pickup", "name": "SunkToo", "location": [-1400, 500, -600]},
     {"class": "BP_SpawnLocation", "name": "HoleGate", "location": [0, 300, 150]},
     {"class": "BP_Spawner", "name": "HoleSpawner",
      "properties": {"WhereToSpawn": "HoleGate", "WhatToSpawn": "BP_Doctor"},
@@ -199,7 +201,7 @@ TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared
     const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "30", "--replay", Replay.string()});
     ASSERT_TRUE(Summary.is_object());
     EXPECT_EQ(Summary["kill_z"], -500);
-    EXPECT_EQ(Summary["fell"], (Json{{"doctors", 3}, {"player", 0}, {"other", 1}}));
+    EXPECT_EQ(Summary["fell"], (Json{{"doctors", 3}, {"player", 0}, {"other", 2}}));
     EXPECT_EQ(Summary["doctors"]["spawned"], 3);
     EXPECT_EQ(Summary["doctors"]["killed"], 3);
     EXPECT_EQ(Summary["doctors"]["alive"], 0);
@@ -212,9 +214,11 @@ TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared
     const int64_t FirstDeath = FirstEventFrame(Frames, "DeathNotify", "OverTheHole");
     EXPECT_GT(FirstDeath, 0);
     EXPECT_GT(Frames.back()["frame"].get<int64_t>(), FirstDeath + 60);
-    for (const Json& Actor : Frames.back()["actors"])
+    ASSERT_GT(Frames.size(), 2u);
+    for (const Json& Actor : Frames[1]["actors"])
     {
         EXPECT_NE(Actor["name"], "Sunk");
+        EXPECT_NE(Actor["name"], "SunkToo");
     }
 }
 

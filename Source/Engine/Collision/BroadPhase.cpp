@@ -158,6 +158,7 @@ void FBroadPhase::Refresh() const
         }
         Item.bMoved = false;
         const FWorldShape Shape = Item.Component->GetWorldShape();
+        Item.Kind = Shape.Kind;
         if (Shape.Kind == FWorldShape::EKind::None)
         {
             // Nothing to meet: kept out of the cells until it has a shape.
@@ -165,7 +166,13 @@ void FBroadPhase::Refresh() const
             continue;
         }
         // Padded, so that rounding in the bounds can never leave out a shape the exact test finds.
-        const FVector Half = ShapeMath::BoundsHalfSize(Shape, FRotationAxes(Shape.Rotation));
+        // Spheres have no axes to speak of, and an upright capsule (the usual character) stands
+        // along Z: the sine and cosine are needed only for the others.
+        const bool bUpright = Shape.Rotation.Pitch == 0.f && Shape.Rotation.Roll == 0.f;
+        const bool bNeedsAxes =
+            Shape.Kind == FWorldShape::EKind::Box || (Shape.Kind == FWorldShape::EKind::Capsule && !bUpright);
+        const FVector Half =
+            ShapeMath::BoundsHalfSize(Shape, bNeedsAxes ? FRotationAxes(Shape.Rotation) : FRotationAxes());
         const float Pad = 1.f + 0.001f * std::max({std::fabs(Half.X), std::fabs(Half.Y), std::fabs(Half.Z)});
         const FVector Min = Shape.Center - Half - FVector(Pad, Pad, Pad);
         const FVector Max = Shape.Center + Half + FVector(Pad, Pad, Pad);
@@ -183,7 +190,8 @@ void FBroadPhase::Refresh() const
     MovedItems.clear();
 }
 
-void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out) const
+void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
+                        FWorldShape::EKind OnlyKind) const
 {
     Out.clear();
     Refresh();
@@ -192,7 +200,8 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
     Found.clear();
     const auto Offer = [&](const FItem& Item, bool bQueryFinite)
     {
-        if (Item.SeenInQuery == Stamp || !Item.bBinned)
+        if (Item.SeenInQuery == Stamp || !Item.bBinned ||
+            (OnlyKind != FWorldShape::EKind::None && Item.Kind != OnlyKind))
         {
             return;
         }

@@ -5,7 +5,7 @@
 // narrows with the exact test, given in the world's order (actor spawn order, then component
 // order), so that a caller walking them sees what walking every actor would have shown.
 #pragma once
-#include "Core/Math.h"
+#include "Collision/Shapes.h"
 
 #include <unordered_map>
 #include <vector>
@@ -23,8 +23,10 @@ public:
     void MarkMoved(UPrimitiveComponent* Component);
 
     // Components whose bounds (padded a little) meet the box [Min, Max], in world order, each
-    // once, written into Out (cleared first). A box that is not finite meets everything.
-    void Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out) const;
+    // once, written into Out (cleared first). A box that is not finite meets everything. With a
+    // kind, only shapes of that kind are offered (characters ask for capsules).
+    void Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
+               FWorldShape::EKind OnlyKind = FWorldShape::EKind::None) const;
 
     size_t Num() const { return Items.size() - FreeItems.size(); }
 
@@ -34,6 +36,7 @@ private:
         UPrimitiveComponent* Component = nullptr;
         uint64 Order = 0;
         FVector Min, Max;
+        FWorldShape::EKind Kind = FWorldShape::EKind::None;
         // The cells the item is binned in (inclusive), when binned.
         int32 X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
         bool bBinned = false;

@@ -22,6 +22,7 @@ class USpringArmComponent : public USceneComponent
 
     FTransform GetComponentTransform() const override;
     FTransform GetSocketTransform(const FName& Socket) const override;
+    bool HasLiveSocketTransform() const override { return true; }
     bool DoesSocketExist(const FName& Socket) const override { return Socket == SocketName; }
     // With bUsePawnControlRotation the arm's world rotation is the owning pawn's control rotation.
     FRotator GetTargetRotation() const;

@@ -461,9 +461,10 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
             NearbyBoxes.push_back(MakeStaticBox(S->Shape, S->Owner));
         }
     }
-    // Only characters near this frame's move can block it; they come in the world's actor order.
+    // Only characters near this frame's move can block it (by their capsules); they come in the
+    // world's actor order.
     World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low), FVector(From.X + Reach, From.Y + Reach, High),
-                      NearbyActors);
+                      NearbyActors, FWorldShape::EKind::Capsule);
     for (const AActor* Actor : NearbyActors)
     {
         // The reflected class is set only by the factory of the object's own native class, so it

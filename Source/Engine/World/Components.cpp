@@ -54,6 +54,7 @@ void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
 
 void USceneComponent::NotifyTransformChanged()
 {
+    bCachedTransformValid = false;
     OnWorldTransformChanged();
     for (USceneComponent* Child : AttachChildren)
     {
@@ -75,12 +76,40 @@ void USceneComponent::DetachFromParent()
 
 FTransform USceneComponent::GetComponentTransform() const
 {
+    if (bCachedTransformValid && bCachedAbsolute == bAbsoluteTransform)
+    {
+        return CachedTransform;
+    }
     const FTransform Relative(RelativeRotation, RelativeLocation, RelativeScale3D);
     if (!AttachParent || bAbsoluteTransform)
     {
+        KeepTransform(Relative);
         return Relative;
     }
-    return AttachParent->GetSocketTransform(AttachSocketName).Compose(Relative);
+    const FTransform World = AttachParent->GetSocketTransform(AttachSocketName).Compose(Relative);
+    // Below a parent whose socket moves by itself (a spring arm follows the control rotation) the
+    // transform is worked out every time.
+    if (AttachParent->IsTransformKept())
+    {
+        KeepTransform(World);
+    }
+    return World;
+}
+
+void USceneComponent::KeepTransform(const FTransform& World) const
+{
+    CachedTransform = World;
+    bCachedAbsolute = bAbsoluteTransform;
+    bCachedTransformValid = true;
+}
+
+bool USceneComponent::IsTransformKept() const
+{
+    if (HasLiveSocketTransform())
+    {
+        return false;
+    }
+    return !AttachParent || bAbsoluteTransform || AttachParent->IsTransformKept();
 }
 
 FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const { return GetComponentTransform(); }

@@ -69,6 +69,10 @@ class USceneComponent : public UActorComponent
     // When set, the relative transform is read as a world transform (physics bodies use it).
     bool bAbsoluteTransform = false;
 
+    // True for components whose socket transforms change without a transform of theirs changing
+    // (a spring arm turned by the control rotation): nothing below them keeps its transform.
+    virtual bool HasLiveSocketTransform() const { return false; }
+
 protected:
     // The world transform of this component (and so of everything attached below it) changed.
     // Whoever writes the relative transform or the attachment calls it.
@@ -81,6 +85,14 @@ protected:
     FVector RelativeScale3D{1.f, 1.f, 1.f};
 
 private:
+    // The world transform is kept from one change of the chain to the next: every write of a
+    // relative transform or of the attachment forgets it here and below.
+    void KeepTransform(const FTransform& World) const;
+    bool IsTransformKept() const;
+    mutable FTransform CachedTransform;
+    mutable bool bCachedTransformValid = false;
+    mutable bool bCachedAbsolute = false;
+
     USceneComponent* AttachParent = nullptr;
     FName AttachSocketName;
     std::vector<USceneComponent*> AttachChildren;

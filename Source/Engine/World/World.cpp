@@ -268,10 +268,11 @@ void UWorld::QueryPrimitives(const FVector& Min, const FVector& Max,
     BroadPhase.Query(Min, Max, Out);
 }
 
-void UWorld::QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out) const
+void UWorld::QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out,
+                         FWorldShape::EKind OnlyKind) const
 {
     thread_local std::vector<UPrimitiveComponent*> Near;
-    BroadPhase.Query(Min, Max, Near);
+    BroadPhase.Query(Min, Max, Near, OnlyKind);
     Out.clear();
     for (const UPrimitiveComponent* P : Near)
     {

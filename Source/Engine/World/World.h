@@ -144,8 +144,10 @@ public:
     // exact test), in actor and component order, written into Out.
     void QueryPrimitives(const FVector& Min, const FVector& Max,
                          std::vector<UPrimitiveComponent*>& Out) const;
-    // The live actors owning such primitives, in actor order, each once, written into Out.
-    void QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out) const;
+    // The live actors owning such primitives (of the kind given, or any), in actor order, each
+    // once, written into Out.
+    void QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out,
+                     FWorldShape::EKind OnlyKind = FWorldShape::EKind::None) const;
 
     // ----- play -----
     // Spawns the game mode of this class (the authority game mode).

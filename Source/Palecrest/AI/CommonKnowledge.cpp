@@ -180,25 +180,29 @@ void FCommonKnowledge::DropDestroyedEnemies()
 void FCommonKnowledge::RefreshDistances()
 {
     DropDestroyedEnemies();
-    // Everyone is measured again and the whole list sorted, stably, from its present order.
+    // Everyone is measured again and the whole list sorted, stably, from its present order. The
+    // nodes are taken out and put back, not made again.
     const APawn* Player = PlayerPawn.Get();
-    std::vector<FEntry> Measured(Order.begin(), Order.end());
-    for (FEntry& E : Measured)
+    std::vector<FOrder::node_type> Nodes;
+    Nodes.reserve(Order.size());
+    while (!Order.empty())
     {
+        Nodes.push_back(Order.extract(Order.begin()));
+        FEntry& E = Nodes.back().value();
         E.Distance = E.Enemy.Get()->GetDistanceTo(Player);
         E.SortKey = SortKeyOf(E.Distance);
+        E.bAggressive = false;
     }
-    std::stable_sort(Measured.begin(), Measured.end(),
-                     [](const FEntry& A, const FEntry& B) { return A.SortKey < B.SortKey; });
-    Order.clear();
-    Entries.clear();
+    std::stable_sort(Nodes.begin(), Nodes.end(),
+                     [](const FOrder::node_type& A, const FOrder::node_type& B)
+                     { return A.value().SortKey < B.value().SortKey; });
     LowestTie = 0;
     HighestTie = 0;
-    for (FEntry& E : Measured)
+    for (FOrder::node_type& Node : Nodes)
     {
-        E.Tie = HighestTie++;
-        E.bAggressive = false;
-        Entries[E.Enemy] = Order.insert(Order.end(), E);
+        Node.value().Tie = HighestTie++;
+        const TWeakObjectPtr<APawn> Enemy = Node.value().Enemy;
+        Entries[Enemy] = Order.insert(Order.end(), std::move(Node));
     }
     Boundary = Order.begin();
     FlaggedCount = 0;

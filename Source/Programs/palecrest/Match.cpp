@@ -419,8 +419,14 @@ private:
     void ApplyKillHeight()
     {
         const APawn* Player = PlayerPawn();
-        for (AActor* Actor : World->GetActors())
+        // A copy: what fell is destroyed, which takes it out of the world's own list.
+        const std::vector<AActor*> Actors = World->GetActors();
+        for (AActor* Actor : Actors)
         {
+            if (Actor->IsPendingKill())
+            {
+                continue;
+            }
             switch (KillHeight::Apply(*Actor, Summary.KillZ))
             {
             case KillHeight::EFell::Character:
