@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "c9b3f95c8c2bbd21", "f44ff16f77849324"},
-                                           FStoredArena{7u, "ca4dd14f19a0ca51", "abdbdd7ce2bd03a8"}),
+                         ::testing::Values(FStoredArena{1u, "082955079bed2f7f", "f73c7bfdf43297b3"},
+                                           FStoredArena{7u, "cfe2ac22f445405f", "a8ddb9d44c4b1852"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

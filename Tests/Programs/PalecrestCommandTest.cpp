@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,8 @@ TEST_F(PalecrestCommand, ExitCodesAndMessages)
         {{"run", "{good}", "--difficulty", "extreme"}, 2, "--difficulty"},
         {{"run", "{good}", "--difficulty", "hard"}, 2, "has no SetDifficultyLevel"},
         {{"run", "{good}", "--replay", "/nonexistent-dir/replay.jsonl"}, 2, "cannot write the file"},
+        {{"run", "{good}", "--debug", "paths"}, 2, "give --replay FILE too"},
+        {{"run", "{good}", "--debug", "lines"}, 2, "--debug"},
         {{"classes", "ABlockingBx"}, 2, "(did you mean \"ABlockingBox\"?)"},
         {{"check", "{misspelt}"},
          2,
@@ -199,6 +202,76 @@ TEST_F(PalecrestCommand, SameSeedGivesTheSameSummaryAndReplay)
     {
         EXPECT_EQ(Frames[I]["frame"], I);
     }
+}
+
+// Paths shown for designers: each moving doctor's points in the replay, the same every run, and
+// the fight the same as without them.
+TEST_F(PalecrestCommand, DebugPathsPutEachMovingDoctorsPathInTheReplayAndChangeNothingElse)
+{
+    const fs::path Plain = Dir / "plain.jsonl", WithA = Dir / "a.jsonl", WithB = Dir / "b.jsonl";
+    const std::vector<std::string> Args = {
+        "run", PalecrestHost::DefaultLevelPath(), "--seed", "7", "--seconds", "12"};
+    auto With = [&](std::vector<std::string> Extra)
+    {
+        std::vector<std::string> A = Args;
+        A.insert(A.end(), Extra.begin(), Extra.end());
+        return RunProgram(A);
+    };
+    const FProgramRun P = With({"--replay", Plain.string()});
+    const FProgramRun A = With({"--replay", WithA.string(), "--debug", "paths"});
+    const FProgramRun B = With({"--replay", WithB.string(), "--debug", "paths"});
+    ASSERT_EQ(A.Exit, 0) << A.Err;
+    EXPECT_EQ(WithoutWallTime(A.Out), WithoutWallTime(P.Out));
+    EXPECT_EQ(ReadFile(WithA), ReadFile(WithB));
+
+    // A frame lists only the actors that changed, so the two replays are compared as the state
+    // they build up: every actor as last written, the paths taken out.
+    const std::vector<Json> PlainFrames = ReplayFrames(ReadFile(Plain));
+    const std::vector<Json> Frames = ReplayFrames(ReadFile(WithA));
+    ASSERT_EQ(Frames.size(), PlainFrames.size());
+    auto Apply = [](std::map<std::string, Json>& State, const Json& Frame)
+    {
+        for (const Json& Actor : Frame.value("actors", Json::array()))
+        {
+            State[Actor["name"].get<std::string>()] = Actor;
+        }
+        for (const Json& Gone : Frame.value("gone", Json::array()))
+        {
+            State.erase(Gone.get<std::string>());
+        }
+    };
+    std::map<std::string, Json> PlainState, State;
+    size_t WithPath = 0;
+    for (size_t I = 0; I < Frames.size(); ++I)
+    {
+        Apply(PlainState, PlainFrames[I]);
+        Apply(State, Frames[I]);
+        std::map<std::string, Json> Stripped = State;
+        for (auto& [Name, Actor] : Stripped)
+        {
+            if (!Actor.contains("path"))
+            {
+                continue;
+            }
+            ++WithPath;
+            EXPECT_EQ(Actor["class"], "BP_Doctor");
+            ASSERT_FALSE(Actor["path"].empty());
+            for (const Json& Point : Actor["path"])
+            {
+                ASSERT_EQ(Point.size(), 3u);
+                EXPECT_TRUE(Point[0].is_number() && Point[1].is_number() && Point[2].is_number());
+            }
+            Actor.erase("path");
+        }
+        EXPECT_EQ(Stripped, PlainState) << "frame " << I;
+        Json Rest = Frames[I], PlainRest = PlainFrames[I];
+        Rest.erase("actors");
+        Rest.erase("gone");
+        PlainRest.erase("actors");
+        PlainRest.erase("gone");
+        EXPECT_EQ(Rest, PlainRest) << "frame " << I;
+    }
+    EXPECT_GT(WithPath, 0u) << "no doctor ever had a path";
 }
 
 const char* const FightLevel = R"({

@@ -12,109 +12,264 @@ namespace
 constexpr float TerminalVelocity = 4000.f;
 constexpr float FloorSnapDistance = 4.f;
 constexpr float Skin = 0.01f;
+// A contact whose normal points further down than this is a ceiling.
+constexpr float CeilingNormalZ = -0.5f;
 
-struct FBox2
-{
-    FVector Min, Max;
-    AActor* Actor = nullptr;
-};
+using CharacterMotion::FPawnCylinder;
 
-// The level's blocking boxes as axis-aligned bounds.
-std::vector<FBox2> BlockingBoxes(const UWorld& World, const UPrimitiveComponent& Capsule)
+// Keeps the mover out of the other characters sideways; it slides around them and never pushes
+// them. StepDelta gives the way out for a mover standing on another's centre.
+void ResolvePawns(FVector& Loc, FVector& Velocity, const FVector& StepDelta, float R, float H,
+                  std::span<const FPawnCylinder> Pawns)
 {
-    std::vector<FBox2> Out;
-    if (!Capsule.IsQueryCollisionEnabled())
+    for (const FPawnCylinder& P : Pawns)
     {
-        return Out;
-    }
-    for (const FStaticShape& S : World.GetStaticShapes().GetShapes())
-    {
-        if (S.Shape.Kind != FWorldShape::EKind::Box ||
-            UPrimitiveComponent::MutualResponse(Capsule, *S.Component) != ECR_Block)
+        const float Bottom = Loc.Z - H, Top = Loc.Z + H;
+        const float MinDist = R + P.Radius;
+        const float DX = Loc.X - P.X, DY = Loc.Y - P.Y;
+        const float D2 = DX * DX + DY * DY;
+        if (!(Bottom < P.Top - Skin && Top > P.Bottom + Skin && D2 < MinDist * MinDist))
         {
             continue;
         }
-        Out.push_back({S.BoundsMin, S.BoundsMax, S.Owner});
+        FVector N;
+        if (D2 > 1e-6f)
+        {
+            const float D = std::sqrt(D2);
+            N = FVector(DX / D, DY / D, 0.f);
+        }
+        else
+        {
+            // Standing on the other's centre (a spawn or a teleport): leave the way it is
+            // heading, or along +X when it is not moving.
+            N = FVector(StepDelta.X, StepDelta.Y, 0.f).GetSafeNormal();
+            if (N.IsNearlyZero())
+            {
+                N = FVector(1.f, 0.f, 0.f);
+            }
+        }
+        Loc.X = P.X + N.X * MinDist;
+        Loc.Y = P.Y + N.Y * MinDist;
+        const float Into = FVector::Dot(Velocity, N);
+        if (Into < 0.f)
+        {
+            Velocity -= N * Into;
+        }
     }
-    return Out;
 }
 
-// Another character's capsule as a vertical cylinder, for keeping characters apart sideways.
-struct FPawnCylinder
+// The way out sideways for a capsule whose axis runs through the box: across the side face that
+// needs the shortest push. Returns the horizontal direction, with the push length.
+FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, float R, float WalkableZ,
+                 float& OutPush)
 {
-    float X = 0.f, Y = 0.f, Bottom = 0.f, Top = 0.f, Radius = 0.f;
-};
-
-// The capsules of the other characters that this one and they both block, in the world's actor
-// order, left out when they are beyond reach of this frame's move (the horizontal travel plus
-// both radii, and the vertical travel with a step up or a floor snap). A push out of one capsule
-// that carries the mover into one left out is resolved in the next frame.
-std::vector<FPawnCylinder> BlockingPawns(const UWorld& World, const ACharacter& Self,
-                                         const UCapsuleComponent& Capsule, const FVector& From,
-                                         const FVector& Delta, float MaxStepUp)
-{
-    std::vector<FPawnCylinder> Out;
-    if (!Capsule.IsQueryCollisionEnabled())
+    FVector Best(1.f, 0.f, 0.f);
+    OutPush = -1.f;
+    for (int I = 0; I < 3; ++I)
     {
-        return Out;
+        for (const float Sign : {1.f, -1.f})
+        {
+            const FVector M = B.Axes[I] * Sign;
+            const float Flat = std::sqrt(M.X * M.X + M.Y * M.Y);
+            if (M.Z >= WalkableZ || M.Z <= CeilingNormalZ || Flat < 1e-3f)
+            {
+                continue;
+            }
+            const float Inner = std::min(FVector::Dot(A0 - B.Center, M), FVector::Dot(A1 - B.Center, M));
+            const float Push = (B.Extent[I] + R - Inner) / Flat;
+            if (OutPush < 0.f || Push < OutPush)
+            {
+                OutPush = Push;
+                Best = FVector(M.X / Flat, M.Y / Flat, 0.f);
+            }
+        }
     }
-    const float R = Capsule.GetScaledCapsuleRadius();
-    const float H = Capsule.GetScaledCapsuleHalfHeight();
-    const float Travel = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y);
-    const float Low = From.Z - H - FloorSnapDistance + std::min(0.f, Delta.Z);
-    const float High = From.Z + H + std::max(0.f, MaxStepUp) + std::max(0.f, Delta.Z);
-    // Only characters near this frame's move can block it (by their capsules); they come in the
-    // world's actor order.
-    thread_local std::vector<AActor*> Near;
-    World.QueryActors(FVector(From.X - Travel - R, From.Y - Travel - R, Low),
-                      FVector(From.X + Travel + R, From.Y + Travel + R, High), Near,
-                      FWorldShape::EKind::Capsule);
-    for (const AActor* Actor : Near)
-    {
-        // The reflected class is set only by the factory of the object's own native class, so it
-        // tells the C++ type as surely as a dynamic cast, for a fraction of the cost (this runs for
-        // every actor, every frame, for every character).
-        if (Actor == &Self || !Actor->IsA<ACharacter>())
-        {
-            continue;
-        }
-        const UCapsuleComponent* OtherCapsule = static_cast<const ACharacter*>(Actor)->GetCapsuleComponent();
-        if (!OtherCapsule || !OtherCapsule->IsRegistered())
-        {
-            continue;
-        }
-        // One transform for the place and the scaled size.
-        const FWorldShape S = OtherCapsule->GetWorldShape();
-        const float Reach = Travel + R + S.Radius;
-        // Written so that a non-finite position is rejected too.
-        if (!(std::fabs(S.Center.X - From.X) < Reach && std::fabs(S.Center.Y - From.Y) < Reach &&
-              S.Center.Z - S.HalfHeight < High && S.Center.Z + S.HalfHeight > Low))
-        {
-            continue;
-        }
-        if (UPrimitiveComponent::MutualResponse(Capsule, *OtherCapsule) != ECR_Block)
-        {
-            continue;
-        }
-        Out.push_back(
-            {S.Center.X, S.Center.Y, S.Center.Z - S.HalfHeight, S.Center.Z + S.HalfHeight, S.Radius});
-    }
-    return Out;
+    return Best;
 }
 
-// Squared distance from a point in the XY plane to the box's XY rectangle, with the closest point.
-float RectDistSq(const FVector& P, const FBox2& B, FVector& Closest)
+// Keeps the capsule out of the boxes: a steep surface or a wall pushes it sideways (it slides
+// along), a ceiling pushes it down and stops its rise. Walkable surfaces are left to the floor.
+// While walking, the part of the capsule below the step height is left out: what is that low is
+// stepped onto instead.
+void ResolveBoxes(FVector& Loc, FVector& Velocity, EMovementMode Mode, float R, float H,
+                  const CharacterMotion::FRules& Rules, std::span<const FStaticBox> Boxes)
 {
-    Closest = FVector(FMath::Clamp(P.X, B.Min.X, B.Max.X), FMath::Clamp(P.Y, B.Min.Y, B.Max.Y), P.Z);
-    return FMath::Square(P.X - Closest.X) + FMath::Square(P.Y - Closest.Y);
+    for (const FStaticBox& B : Boxes)
+    {
+        const float Lift = Mode == MOVE_Walking ? std::max(R, Rules.MaxStepHeight) : R;
+        const float Hi = Loc.Z + H - R;
+        const float Lo = std::min(Loc.Z - H + Lift, Hi);
+        if (B.BoundsMin.X >= Loc.X + R || B.BoundsMax.X <= Loc.X - R || B.BoundsMin.Y >= Loc.Y + R ||
+            B.BoundsMax.Y <= Loc.Y - R || B.BoundsMin.Z >= Hi + R || B.BoundsMax.Z <= Lo - R)
+        {
+            continue;
+        }
+        const FVector A0(Loc.X, Loc.Y, Lo), A1(Loc.X, Loc.Y, Hi);
+        FVector OnSeg, OnBox;
+        const float D = B.ClosestToSegment(A0, A1, OnSeg, OnBox);
+        if (D >= R - Skin)
+        {
+            continue;
+        }
+        if (D > 1e-3f)
+        {
+            const FVector N = (OnSeg - OnBox) / D;
+            if (N.Z >= Rules.WalkableFloorZ)
+            {
+                continue;
+            }
+            if (N.Z <= CeilingNormalZ)
+            {
+                Loc.Z -= (R - D) / -N.Z;
+                Velocity.Z = std::min(0.f, Velocity.Z);
+                continue;
+            }
+            const float Flat = std::sqrt(N.X * N.X + N.Y * N.Y);
+            const FVector Side(N.X / Flat, N.Y / Flat, 0.f);
+            Loc += Side * ((R - D) / Flat);
+            const float Into = FVector::Dot(Velocity, Side);
+            if (Into < 0.f)
+            {
+                Velocity -= Side * Into;
+            }
+            continue;
+        }
+        float Push = 0.f;
+        const FVector Side = SideExit(B, A0, A1, R, Rules.WalkableFloorZ, Push);
+        if (Push > 0.f)
+        {
+            Loc += Side * Push;
+            const float Into = FVector::Dot(Velocity, Side);
+            if (Into < 0.f)
+            {
+                Velocity -= Side * Into;
+            }
+        }
+    }
 }
 } // namespace
 
+namespace CharacterMotion
+{
+const FStaticBox* FindFloor(const FVector& Location, const FShape& Shape, const FRules& Rules,
+                            std::span<const FStaticBox> Boxes, float MaxAbove, float MaxBelow, float& OutZ)
+{
+    const float Bottom = Location.Z - Shape.HalfHeight;
+    const FStaticBox* Found = nullptr;
+    for (const FStaticBox& B : Boxes)
+    {
+        if (!B.IsTopWalkable(Rules.WalkableFloorZ) || B.BoundsMax.Z < Bottom - MaxBelow ||
+            B.BoundsMin.Z > Bottom + MaxAbove)
+        {
+            continue;
+        }
+        float Z = 0.f;
+        if (B.TopHeightNear(Location.X, Location.Y, Shape.Radius, Z) && Z <= Bottom + MaxAbove &&
+            Z >= Bottom - MaxBelow && (!Found || Z > OutZ))
+        {
+            OutZ = Z;
+            Found = &B;
+        }
+    }
+    return Found;
+}
+
+FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, const FRules& Rules,
+                           const FWorldQuery& World)
+{
+    FMoveResult Result;
+    const float R = Shape.Radius;
+    const float H = Shape.HalfHeight;
+    FVector& Loc = State.Location;
+    FVector& Velocity = State.Velocity;
+    const FVector Delta = Velocity * DeltaTime;
+    // Sub-steps of at most half the radius, capped; the count is bounded before it becomes an int,
+    // since an enormous (or non-finite) velocity would not fit one.
+    const float WantedSteps = std::ceil(Delta.Size() / std::max(1.f, R * 0.5f));
+    const int Steps = WantedSteps >= 1.f ? static_cast<int>(std::min(WantedSteps, 64.f)) : 1;
+    const FVector StepDelta = Delta / static_cast<float>(Steps);
+    // Walking down a slope no steeper than the walkable angle keeps the floor.
+    const float SlopeDrop = std::sqrt(StepDelta.X * StepDelta.X + StepDelta.Y * StepDelta.Y) *
+                            std::sqrt(std::max(0.f, 1.f - Rules.WalkableFloorZ * Rules.WalkableFloorZ)) /
+                            std::max(Rules.WalkableFloorZ, 0.05f);
+    const float SnapDown = std::max(FloorSnapDistance, SlopeDrop + 0.5f);
+
+    for (int S = 0; S < Steps; ++S)
+    {
+        Loc.X += StepDelta.X;
+        Loc.Y += StepDelta.Y;
+        // Other characters before the walls, so that a character squeezed between the two ends up
+        // out of the wall.
+        ResolvePawns(Loc, Velocity, StepDelta, R, H, World.Pawns);
+        float FloorZ = 0.f;
+        if (State.Mode == MOVE_Walking &&
+            FindFloor(Loc, Shape, Rules, World.Boxes, Rules.MaxStepHeight, 0.f, FloorZ))
+        {
+            Loc.Z = FloorZ + H; // a step up
+        }
+        // Vertical: land on floors.
+        const float OldBottom = Loc.Z - H;
+        float NewZ = Loc.Z + StepDelta.Z;
+        if (State.Mode == MOVE_Falling && StepDelta.Z <= 0.f)
+        {
+            if (const FStaticBox* Floor =
+                    FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, OldBottom - (NewZ - H), FloorZ))
+            {
+                NewZ = FloorZ + H;
+                Result.bLanded = true;
+                Result.LandHit.bBlockingHit = true;
+                Result.LandHit.HitActor = Floor->Actor;
+                Result.LandHit.ImpactNormal = Floor->TopNormal;
+                Result.LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, FloorZ);
+            }
+        }
+        else if (State.Mode == MOVE_Walking &&
+                 FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, SnapDown, FloorZ))
+        {
+            NewZ = FloorZ + H;
+        }
+        Loc.Z = NewZ;
+        // Walls, steep slopes and ceilings.
+        ResolveBoxes(Loc, Velocity, State.Mode, R, H, Rules, World.Boxes);
+        if (Result.bLanded)
+        {
+            break;
+        }
+    }
+
+    if (State.Mode == MOVE_Walking)
+    {
+        float FloorZ = 0.f;
+        if (FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, FloorSnapDistance, FloorZ))
+        {
+            Loc.Z = FloorZ + H;
+        }
+        else
+        {
+            State.Mode = MOVE_Falling;
+        }
+    }
+    if (Result.bLanded)
+    {
+        State.Mode = MOVE_Walking;
+        Velocity.Z = 0.f;
+        Result.LandHit.Location = Loc;
+    }
+    return Result;
+}
+} // namespace CharacterMotion
+
 IMPLEMENT_CLASS(UPawnMovementComponent, EnginePackage) {}
 
-UPawnMovementComponent::UPawnMovementComponent() { PrimaryComponentTick.bCanEverTick = true; }
+UPawnMovementComponent::UPawnMovementComponent()
+{
+    PrimaryComponentTick.bCanEverTick = true;
+}
 
-void UPawnMovementComponent::AddInputVector(const FVector& WorldVector, bool /*bForce*/) { PendingInput += WorldVector; }
+void UPawnMovementComponent::AddInputVector(const FVector& WorldVector, bool /*bForce*/)
+{
+    PendingInput += WorldVector;
+}
 
 FVector UPawnMovementComponent::ConsumeInputVector()
 {
@@ -125,22 +280,33 @@ FVector UPawnMovementComponent::ConsumeInputVector()
 
 IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
 {
-    C.Property("MaxAcceleration", &UCharacterMovementComponent::MaxAcceleration, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("MaxWalkSpeed", &UCharacterMovementComponent::MaxWalkSpeed, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("JumpZVelocity", &UCharacterMovementComponent::JumpZVelocity, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("AirControl", &UCharacterMovementComponent::AirControl, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("GravityScale", &UCharacterMovementComponent::GravityScale, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("MaxAcceleration", &UCharacterMovementComponent::MaxAcceleration, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("MaxWalkSpeed", &UCharacterMovementComponent::MaxWalkSpeed, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("JumpZVelocity", &UCharacterMovementComponent::JumpZVelocity, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("AirControl", &UCharacterMovementComponent::AirControl, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("GravityScale", &UCharacterMovementComponent::GravityScale, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
     C.Property("bOrientRotationToMovement", &UCharacterMovementComponent::bOrientRotationToMovement,
                EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("RotationRate", &UCharacterMovementComponent::RotationRate, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("Velocity", &UCharacterMovementComponent::Velocity, EEditAccess::None, EScriptAccess::ReadWrite);
+    C.Property("RotationRate", &UCharacterMovementComponent::RotationRate, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("Velocity", &UCharacterMovementComponent::Velocity, EEditAccess::None,
+               EScriptAccess::ReadWrite);
+    C.Property("MaxStepHeight", &UCharacterMovementComponent::MaxStepHeight, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
+    C.Property("WalkableFloorAngle", &UCharacterMovementComponent::WalkableFloorAngle, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
 }
 
 UCharacterMovementComponent::UCharacterMovementComponent() = default;
 
 ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
 {
-    return Cast<ACharacter>(GetOwner());
+    return dynamic_cast<ACharacter*>(GetOwner());
 }
 
 float UCharacterMovementComponent::GetGravityZ() const
@@ -212,7 +378,8 @@ void UCharacterMovementComponent::CalcWalkingVelocity(const FVector& Input, floa
         {
             // Above the top speed (after a launch or a dash) the character slows by braking, it
             // is not cut down at once.
-            const float Allowed = SpeedBefore > Cap ? std::max(Cap, SpeedBefore - BrakingDecelerationWalking * DeltaTime) : Cap;
+            const float Allowed =
+                SpeedBefore > Cap ? std::max(Cap, SpeedBefore - BrakingDecelerationWalking * DeltaTime) : Cap;
             V = V.GetSafeNormal() * std::min(Speed, Allowed);
         }
     }
@@ -257,35 +424,77 @@ void UCharacterMovementComponent::OrientToMovement(const FVector& Input, float D
     Character->SetActorRotation(FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll));
 }
 
-bool UCharacterMovementComponent::FindFloor(const FVector& Location, float& OutFloorZ, AActor*& OutActor) const
+CharacterMotion::FRules UCharacterMovementComponent::GetRules() const
 {
-    ACharacter* Character = GetCharacterOwner();
-    const UWorld* World = GetWorld();
-    const UCapsuleComponent* Capsule = Character ? Character->GetCapsuleComponent() : nullptr;
-    if (!Capsule || !World)
+    return {std::max(0.f, MaxStepHeight), WalkableFloorZFromAngle(WalkableFloorAngle)};
+}
+
+CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCapsuleComponent& Capsule,
+                                                                       const FVector& From,
+                                                                       const FVector& Delta)
+{
+    NearbyBoxes.clear();
+    NearbyPawns.clear();
+    const UWorld& World = *GetWorld();
+    if (!Capsule.IsQueryCollisionEnabled())
     {
-        return false;
+        return {};
     }
-    const float R = Capsule->GetScaledCapsuleRadius();
-    const float H = Capsule->GetScaledCapsuleHalfHeight();
-    const float Bottom = Location.Z - H;
-    bool bFound = false;
-    for (const FBox2& B : BlockingBoxes(*World, *Capsule))
+    const ACharacter* Self = GetCharacterOwner();
+    const float R = Capsule.GetScaledCapsuleRadius();
+    const float H = Capsule.GetScaledCapsuleHalfHeight();
+    const float Travel = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y);
+    const float StepUp = MovementMode == MOVE_Walking ? std::max(0.f, MaxStepHeight) : 0.f;
+    // Reach of this frame's move: the horizontal travel plus the radius, and the vertical travel
+    // with a step up or a snap down a slope. Written so that a non-finite position is rejected.
+    const float Reach = Travel + R + 1.f;
+    const float Low =
+        From.Z - H - std::max(FloorSnapDistance, Travel + StepUp) + std::min(0.f, Delta.Z) - 1.f;
+    const float High = From.Z + H + StepUp + std::max(0.f, Delta.Z) + 1.f;
+    World.GetStaticShapes().QueryBounds(FVector(From.X - Reach, From.Y - Reach, Low),
+                                        FVector(From.X + Reach, From.Y + Reach, High), NearbyShapes);
+    for (const FStaticShape* S : NearbyShapes)
     {
-        FVector Closest;
-        if (RectDistSq(Location, B, Closest) >= R * R)
+        if (S->Shape.Kind == FWorldShape::EKind::Box &&
+            UPrimitiveComponent::MutualResponse(Capsule, *S->Component) == ECR_Block)
+        {
+            NearbyBoxes.push_back(MakeStaticBox(S->Shape, S->Owner));
+        }
+    }
+    // Only characters near this frame's move can block it (by their capsules); they come in the
+    // world's actor order.
+    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low), FVector(From.X + Reach, From.Y + Reach, High),
+                      NearbyActors, FWorldShape::EKind::Capsule);
+    for (const AActor* Actor : NearbyActors)
+    {
+        // The reflected class is set only by the factory of the object's own native class, so it
+        // tells the C++ type as surely as a dynamic cast, for a fraction of the cost (this runs for
+        // every actor, every frame, for every character).
+        if (Actor == Self || !Actor->IsA<ACharacter>())
         {
             continue;
         }
-        const float Top = B.Max.Z;
-        if (Top <= Bottom + Skin + 0.1f && Top >= Bottom - FloorSnapDistance && (!bFound || Top > OutFloorZ))
+        const UCapsuleComponent* OtherCapsule = static_cast<const ACharacter*>(Actor)->GetCapsuleComponent();
+        if (!OtherCapsule || !OtherCapsule->IsRegistered())
         {
-            OutFloorZ = Top;
-            OutActor = B.Actor;
-            bFound = true;
+            continue;
         }
+        // One transform for the place and the scaled size.
+        const FWorldShape S = OtherCapsule->GetWorldShape();
+        const float PawnReach = Travel + R + S.Radius;
+        if (!(std::fabs(S.Center.X - From.X) < PawnReach && std::fabs(S.Center.Y - From.Y) < PawnReach &&
+              S.Center.Z - S.HalfHeight < High && S.Center.Z + S.HalfHeight > Low))
+        {
+            continue;
+        }
+        if (UPrimitiveComponent::MutualResponse(Capsule, *OtherCapsule) != ECR_Block)
+        {
+            continue;
+        }
+        NearbyPawns.push_back(
+            {S.Center.X, S.Center.Y, S.Center.Z - S.HalfHeight, S.Center.Z + S.HalfHeight, S.Radius});
     }
-    return bFound;
+    return {NearbyBoxes, NearbyPawns};
 }
 
 void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
@@ -296,158 +505,17 @@ void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
     {
         return;
     }
-    const UWorld& World = *GetWorld();
-    const std::vector<FBox2> Boxes = BlockingBoxes(World, *Capsule);
-    const float R = Capsule->GetScaledCapsuleRadius();
-    const float H = Capsule->GetScaledCapsuleHalfHeight();
-    FVector Loc = Character->GetActorLocation();
-    const FVector Delta = Velocity * DeltaTime;
-    // Sub-steps of at most half the radius, capped; the count is bounded before it becomes an int,
-    // since an enormous (or non-finite) velocity would not fit one.
-    const float WantedSteps = std::ceil(Delta.Size() / std::max(1.f, R * 0.5f));
-    const int Steps = WantedSteps >= 1.f ? static_cast<int>(std::min(WantedSteps, 64.f)) : 1;
-    const FVector StepDelta = Delta / static_cast<float>(Steps);
-    const std::vector<FPawnCylinder> Pawns = BlockingPawns(
-        World, *Character, *Capsule, Loc, Delta, MovementMode == MOVE_Walking ? MaxStepHeight : 0.f);
-    bool bLanded = false;
-    FHitResult LandHit;
-
-    for (int S = 0; S < Steps; ++S)
+    CharacterMotion::FState State{Character->GetActorLocation(), Velocity, MovementMode};
+    const CharacterMotion::FWorldQuery Nearby = GatherNearby(*Capsule, State.Location, Velocity * DeltaTime);
+    const CharacterMotion::FShape Shape{Capsule->GetScaledCapsuleRadius(),
+                                        Capsule->GetScaledCapsuleHalfHeight()};
+    const CharacterMotion::FMoveResult Result =
+        CharacterMotion::MoveAndCollide(State, DeltaTime, Shape, GetRules(), Nearby);
+    Velocity = State.Velocity;
+    MovementMode = State.Mode;
+    Character->SetActorLocation(State.Location);
+    if (Result.bLanded)
     {
-        Loc.X += StepDelta.X;
-        Loc.Y += StepDelta.Y;
-        // Other characters: the mover slides around them and never pushes them. This comes before
-        // the walls so that a character squeezed between the two ends up out of the wall.
-        for (const FPawnCylinder& P : Pawns)
-        {
-            const float Bottom = Loc.Z - H, Top = Loc.Z + H;
-            const float MinDist = R + P.Radius;
-            const float DX = Loc.X - P.X, DY = Loc.Y - P.Y;
-            const float D2 = DX * DX + DY * DY;
-            if (!(Bottom < P.Top - Skin && Top > P.Bottom + Skin && D2 < MinDist * MinDist))
-            {
-                continue;
-            }
-            FVector N;
-            if (D2 > 1e-6f)
-            {
-                const float D = std::sqrt(D2);
-                N = FVector(DX / D, DY / D, 0.f);
-            }
-            else
-            {
-                // Standing on the other's centre (a spawn or a teleport): leave the way it is
-                // heading, or along +X when it is not moving.
-                N = FVector(StepDelta.X, StepDelta.Y, 0.f).GetSafeNormal();
-                if (N.IsNearlyZero())
-                {
-                    N = FVector(1.f, 0.f, 0.f);
-                }
-            }
-            Loc.X = P.X + N.X * MinDist;
-            Loc.Y = P.Y + N.Y * MinDist;
-            const float Into = FVector::Dot(Velocity, N);
-            if (Into < 0.f)
-            {
-                Velocity -= N * Into;
-            }
-        }
-        // Walls: slide along them, step up onto low ledges while walking.
-        for (const FBox2& B : Boxes)
-        {
-            const float Bottom = Loc.Z - H, Top = Loc.Z + H;
-            if (Bottom >= B.Max.Z - Skin || Top <= B.Min.Z + Skin)
-            {
-                continue;
-            }
-            FVector Closest;
-            const float D2 = RectDistSq(Loc, B, Closest);
-            if (D2 >= R * R)
-            {
-                continue;
-            }
-            if (MovementMode == MOVE_Walking && B.Max.Z - Bottom <= MaxStepHeight)
-            {
-                Loc.Z = B.Max.Z + H;
-                continue;
-            }
-            FVector Push;
-            if (D2 > 1e-6f)
-            {
-                const float D = std::sqrt(D2);
-                Push = FVector(Loc.X - Closest.X, Loc.Y - Closest.Y, 0.f) * ((R - D) / D);
-            }
-            else
-            {
-                // Centre inside the rectangle: leave by the nearest side.
-                const float Left = Loc.X - B.Min.X + R, Right = B.Max.X - Loc.X + R;
-                const float Back = Loc.Y - B.Min.Y + R, Front = B.Max.Y - Loc.Y + R;
-                const float M = std::min({Left, Right, Back, Front});
-                Push = M == Left ? FVector(-Left, 0, 0) : M == Right ? FVector(Right, 0, 0)
-                       : M == Back ? FVector(0, -Back, 0) : FVector(0, Front, 0);
-            }
-            Loc += Push;
-            const FVector N = Push.GetSafeNormal();
-            const float Into = FVector::Dot(Velocity, N);
-            if (Into < 0.f)
-            {
-                Velocity -= N * Into;
-            }
-        }
-        // Vertical: land on floors, stop at ceilings.
-        const float OldBottom = Loc.Z - H, OldTop = Loc.Z + H;
-        float NewZ = Loc.Z + StepDelta.Z;
-        for (const FBox2& B : Boxes)
-        {
-            FVector Closest;
-            if (RectDistSq(Loc, B, Closest) >= R * R - 1e-3f)
-            {
-                continue;
-            }
-            if (StepDelta.Z <= 0.f && OldBottom >= B.Max.Z - Skin && NewZ - H < B.Max.Z)
-            {
-                NewZ = B.Max.Z + H;
-                if (MovementMode == MOVE_Falling)
-                {
-                    bLanded = true;
-                    LandHit.bBlockingHit = true;
-                    LandHit.HitActor = B.Actor;
-                    LandHit.ImpactNormal = FVector(0, 0, 1);
-                    LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, B.Max.Z);
-                }
-            }
-            else if (StepDelta.Z > 0.f && OldTop <= B.Min.Z + Skin && NewZ + H > B.Min.Z)
-            {
-                NewZ = B.Min.Z - H;
-                Velocity.Z = 0.f;
-            }
-        }
-        Loc.Z = NewZ;
-        if (bLanded)
-        {
-            break;
-        }
-    }
-
-    if (MovementMode == MOVE_Walking)
-    {
-        float FloorZ = 0.f;
-        AActor* FloorActor = nullptr;
-        if (FindFloor(Loc, FloorZ, FloorActor))
-        {
-            Loc.Z = FloorZ + H;
-        }
-        else
-        {
-            MovementMode = MOVE_Falling;
-        }
-    }
-    Character->SetActorLocation(Loc);
-    if (bLanded)
-    {
-        MovementMode = MOVE_Walking;
-        Velocity.Z = 0.f;
-        LandHit.Location = Loc;
-        Character->Landed(LandHit);
+        Character->Landed(Result.LandHit);
     }
 }

@@ -2,12 +2,23 @@
 // falling under world gravity x GravityScale with limited air control, jumping, launching, turning
 // toward the direction of movement, landing (with the character's landing notification) and
 // walking off ledges into a fall. The character is a vertical capsule; for movement it collides
-// with the level's static geometry that it blocks, treated as axis-aligned boxes, and with the
-// capsules of other characters when the two block each other: while their heights overlap the
-// mover is kept out of the other sideways and slides along it (the other is never pushed, and a
-// mover found inside another is moved out to touching). Characters do not stand on each other.
+// with the level's static boxes that it blocks, as the oriented boxes they are: it stands on a
+// surface no steeper than WalkableFloorAngle (so a pitched box is a ramp), steps up onto ledges no
+// higher than MaxStepHeight while walking, and slides along whatever is steeper or higher. It
+// collides with the capsules of other characters when the two block each other: while their
+// heights overlap the mover is kept out of the other sideways and slides along it (the other is
+// never pushed, and a mover found inside another is moved out to touching). Characters do not
+// stand on each other.
+//
+// The collision itself is a function of explicit state (CharacterMotion::MoveAndCollide): the
+// place, velocity and mode, the capsule, the rules, and what the world holds near the move.
 #pragma once
+#include "Collision/StaticBox.h"
+#include "Collision/StaticGeometry.h"
 #include "World/ActorComponent.h"
+
+#include <span>
+#include <vector>
 
 class ACharacter;
 class UCapsuleComponent;
@@ -29,6 +40,57 @@ struct FHitResult
     FVector Location;
     class AActor* HitActor = nullptr;
 };
+
+namespace CharacterMotion
+{
+// Another character's capsule as a vertical cylinder, for keeping characters apart sideways.
+struct FPawnCylinder
+{
+    float X = 0.f, Y = 0.f, Bottom = 0.f, Top = 0.f, Radius = 0.f;
+};
+
+// What the world holds near one move.
+struct FWorldQuery
+{
+    std::span<const FStaticBox> Boxes;
+    std::span<const FPawnCylinder> Pawns;
+};
+
+struct FShape
+{
+    float Radius = 34.f;
+    float HalfHeight = 88.f;
+};
+
+struct FRules
+{
+    float MaxStepHeight = 45.f;
+    float WalkableFloorZ = 0.7071f; // cos of the walkable floor angle
+};
+
+struct FState
+{
+    FVector Location;
+    FVector Velocity;
+    EMovementMode Mode = MOVE_Walking;
+};
+
+struct FMoveResult
+{
+    bool bLanded = false;
+    FHitResult LandHit;
+};
+
+// Moves by Velocity x DeltaTime, colliding with the query's boxes and capsules; the mode becomes
+// Walking on a landing and Falling when a walk leaves the floor.
+FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, const FRules& Rules,
+                           const FWorldQuery& World);
+
+// The highest walkable surface under the capsule's footprint whose height lies within
+// [bottom - MaxBelow, bottom + MaxAbove]; null when there is none.
+const FStaticBox* FindFloor(const FVector& Location, const FShape& Shape, const FRules& Rules,
+                            std::span<const FStaticBox> Boxes, float MaxAbove, float MaxBelow, float& OutZ);
+} // namespace CharacterMotion
 
 class UPawnMovementComponent : public UActorComponent
 {
@@ -80,6 +142,10 @@ class UCharacterMovementComponent : public UPawnMovementComponent
     FRotator RotationRate{0.f, 360.f, 0.f};
     // Steps up this far onto a ledge while walking.
     float MaxStepHeight = 45.f;
+    // The steepest surface, in degrees from level, that the character stands on.
+    float WalkableFloorAngle = 45.f;
+
+    CharacterMotion::FRules GetRules() const;
 
 private:
     ACharacter* GetCharacterOwner() const;
@@ -87,5 +153,13 @@ private:
     void CalcFallingVelocity(const FVector& Input, float DeltaTime);
     void MoveAndCollide(float DeltaTime);
     void OrientToMovement(const FVector& Input, float DeltaTime);
-    bool FindFloor(const FVector& Location, float& OutFloorZ, AActor*& OutActor) const;
+    // What the world holds within reach of this frame's move, into the scratch lists.
+    CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule, const FVector& From,
+                                              const FVector& Delta);
+
+    // Kept between frames so that a move allocates nothing once they have grown.
+    std::vector<const FStaticShape*> NearbyShapes;
+    std::vector<AActor*> NearbyActors;
+    std::vector<FStaticBox> NearbyBoxes;
+    std::vector<CharacterMotion::FPawnCylinder> NearbyPawns;
 };

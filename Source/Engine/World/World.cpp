@@ -1,9 +1,11 @@
 #include "World/World.h"
 
 #include "Collision/PrimitiveComponent.h"
+#include "Collision/StaticBox.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
 #include "GameFramework/Pawn.h"
+#include "Navigation/NavigationSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -127,6 +129,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     Actor->PostInitializeComponents();
     if (bBegunPlay && !Actor->IsPendingKill())
     {
+        NotifyStaticGeometryChanged(*Actor);
         BeginPlayFor(Actor);
     }
     return Actor->IsPendingKill() ? nullptr : Actor;
@@ -152,6 +155,7 @@ void UWorld::DestroyActor(AActor* Actor)
     {
         Comp->MarkPendingKill();
     }
+    NotifyStaticGeometryChanged(*Actor);
     // Newest actors are destroyed most (texts, effects): search from the back.
     const auto Live = std::find(LiveActors.rbegin(), LiveActors.rend(), Actor);
     if (Live != LiveActors.rend())
@@ -211,6 +215,24 @@ AActor* UWorld::FindActorByName(const std::string& Name) const
         }
     }
     return nullptr;
+}
+
+void UWorld::NotifyStaticGeometryChanged(const AActor& Actor)
+{
+    if (!NavigationSystem || bTearingDown)
+    {
+        return;
+    }
+    for (UActorComponent* C : Actor.GetComponents())
+    {
+        const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
+        if (P && P->GetCollisionObjectType() == ECC_WorldStatic &&
+            P->GetWorldShape().Kind == FWorldShape::EKind::Box)
+        {
+            const FStaticBox Bounds = MakeStaticBox(P->GetWorldShape(), nullptr);
+            NavigationSystem->OnStaticGeometryChanged(Bounds.BoundsMin, Bounds.BoundsMax);
+        }
+    }
 }
 
 bool UWorld::IsBlocked(const UPrimitiveComponent& Root) const
@@ -278,6 +300,8 @@ void UWorld::BeginPlay()
     {
         return;
     }
+    NavigationSystem = std::make_unique<FNavigationSystem>(*this);
+    NavigationSystem->Build();
     if (AGameModeBase* GM = GameMode.Get())
     {
         GM->Login();

@@ -29,6 +29,7 @@
 
 class AGameModeBase;
 class APlayerController;
+class FNavigationSystem;
 class APawn;
 class UPrimitiveComponent;
 
@@ -135,6 +136,10 @@ public:
     const FStaticGeometry& GetStaticShapes() const { return StaticGeometry; }
     // Would a root component standing here be blocked by something it blocks?
     bool IsBlocked(const UPrimitiveComponent& Root) const;
+    // The navigation of the level: made when play starts (its grid built from the static geometry
+    // on its first query), built again where static geometry is spawned or destroyed during play.
+    // Null before play.
+    FNavigationSystem* GetNavigationSystem() const { return NavigationSystem.get(); }
     // Registered primitives whose bounds may meet the box [Min, Max] (a superset for the caller's
     // exact test), in actor and component order, written into Out.
     void QueryPrimitives(const FVector& Min, const FVector& Max,
@@ -188,6 +193,11 @@ private:
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);
 
+    // Static geometry spawned or destroyed after play started.
+    void NotifyStaticGeometryChanged(const AActor& Actor);
+
+    // Declared before the actors, so that it outlives them.
+    std::unique_ptr<FNavigationSystem> NavigationSystem;
     std::vector<std::unique_ptr<AActor>> Actors;
     std::vector<AActor*> LiveActors;
     uint64 NextSpawnOrder = 0;

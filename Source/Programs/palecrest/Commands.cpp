@@ -86,6 +86,7 @@ struct FRunArgs
     std::string ReplayPath;
     std::string InputsPath;
     bool bJson = false;
+    std::string Debug;
     bool bStrict = false;
     FTuningArgs Tuning;
 };
@@ -147,6 +148,13 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     Options.bPlayerChosen = !Args.Player.empty();
     Options.Player = PlayerDriverNamed(Args.Player);
     Options.Inputs = Recording ? &Recording->Keys : nullptr;
+    Options.bDebugPaths = Args.Debug == "paths";
+    if (Options.bDebugPaths && Args.ReplayPath.empty())
+    {
+        Console.Err
+            << "palecrest: --debug paths adds the doctors' paths to the replay: give --replay FILE too\n";
+        return ExitUsage;
+    }
     if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())
     {
         Console.Err << "palecrest: " << Problem << "\n";
@@ -561,6 +569,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
                            "Play the key events recorded by `play --record` (the recorded level, seed, "
                            "difficulty, fps and seconds unless given)");
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
+    RunCommand->add_option("--debug", RunArgs.Debug, "paths: each moving doctor's path in the replay")
+        ->check(CLI::IsMember({"paths"}));
     RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
     AddTuningOptions(RunCommand, RunArgs.Tuning);
 

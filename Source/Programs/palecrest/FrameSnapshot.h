@@ -110,6 +110,8 @@ struct FSnapActor
     std::optional<FSnapDoctor> Doctor;
     std::optional<FSnapText> Text;
     std::optional<FSnapPickup> Pickup;
+    // The points its move still walks through, the goal last; kept only when paths are asked for.
+    std::vector<FVector> Path;
 };
 
 struct FSnapEffect

@@ -1,5 +1,7 @@
 #include "palecrest/GameProbes.h"
 
+#include "AI/AIController.h"
+
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/AnimInstance.h"
 #include "GameFramework/Camera.h"
@@ -473,7 +475,19 @@ FSnapLevel Level(UWorld& World)
     return L;
 }
 
-FFrameSnapshot Frame(UWorld& World)
+// The points an AI pawn's move still walks through, when it has one under way.
+std::vector<FVector> PathOf(const AActor& Actor)
+{
+    std::vector<FVector> Points;
+    const auto* Pawn = Cast<APawn>(&Actor);
+    if (const auto* AI = Pawn ? Cast<AAIController>(Pawn->GetController()) : nullptr)
+    {
+        AI->GetPathPoints(Points);
+    }
+    return Points;
+}
+
+FFrameSnapshot Frame(UWorld& World, bool bPaths)
 {
     FFrameSnapshot F;
     F.Frame = World.GetFrameNumber();
@@ -502,6 +516,10 @@ FFrameSnapshot Frame(UWorld& World)
             A.Flags = RaisedAnimFlags(Actor);
         }
         A.Shape = RootShape(Actor);
+        if (bPaths)
+        {
+            A.Path = PathOf(*Actor);
+        }
         if (Actor == Player)
         {
             A.Player = ProbePlayer(*Player);

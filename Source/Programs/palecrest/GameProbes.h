@@ -68,7 +68,7 @@ std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& 
 // The level's static geometry, its spawn locations and what the match is, once after the start.
 FSnapLevel Level(UWorld& World);
 // The picture of the frame that has just run. The counts are the match's to fill.
-FFrameSnapshot Frame(UWorld& World);
+FFrameSnapshot Frame(UWorld& World, bool bPaths = false);
 // Every name the probes and the match's counters read (properties, functions, events of the game's
 // classes) that the registered classes do not declare, as "<class>.<name> (<what>)". Empty when
 // all is well: a rename in the game fails loudly here instead of leaving a counter at 0.

@@ -589,7 +589,7 @@ private:
     {
         if (Replay || Options.bSnapshots)
         {
-            Snapshot = GameProbes::Frame(*World);
+            Snapshot = GameProbes::Frame(*World, Options.bDebugPaths);
             Snapshot.Counts.DamageDealt = Summary.DamageDealt;
             Snapshot.Counts.DamageTaken = Summary.DamageTaken;
         }

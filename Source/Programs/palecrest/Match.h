@@ -51,6 +51,8 @@ struct FMatchOptions
     const std::vector<FRecordedKey>* Inputs = nullptr;
     // Take the picture of every frame even without a replay (a window watches).
     bool bSnapshots = false;
+    // The replay gives each moving AI pawn its "path": the points it still walks through.
+    bool bDebugPaths = false;
     // Asked before every frame; true stops the match there ("interrupted").
     std::function<bool()> ShouldStop;
 };

@@ -200,6 +200,15 @@ Json ActorJson(const FSnapActor& A)
     {
         J["pickup"] = {{"kind", A.Pickup->bEnergy ? "energy" : "health"}, {"active", A.Pickup->bActive}};
     }
+    if (!A.Path.empty())
+    {
+        Json Path = Json::array();
+        for (const FVector& P : A.Path)
+        {
+            Path.push_back(VectorJson(P));
+        }
+        J["path"] = std::move(Path);
+    }
     if (A.Text)
     {
         J["text"] = {{"value", A.Text->Value},
@@ -258,6 +267,19 @@ FSnapActor ActorFrom(const Json& J)
     if (const auto It = J.find("pickup"); It != J.end())
     {
         A.Pickup = FSnapPickup{JsonLines::String(*It, "kind") == "energy", JsonLines::Bool(*It, "active")};
+    }
+    if (const auto It = J.find("path"); It != J.end())
+    {
+        if (!It->is_array())
+        {
+            throw FLineError("\"path\" must be an array of points");
+        }
+        for (const Json& Point : *It)
+        {
+            const std::vector<double> P = JsonLines::Numbers(Point, "path", 3);
+            A.Path.emplace_back(JsonLines::ToFloat(P[0], "path"), JsonLines::ToFloat(P[1], "path"),
+                                JsonLines::ToFloat(P[2], "path"));
+        }
     }
     if (const auto It = J.find("text"); It != J.end())
     {

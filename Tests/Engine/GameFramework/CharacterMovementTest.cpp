@@ -430,3 +430,128 @@ TEST_F(CharacterMovementAmongPawns, ACharacterSpawnedTouchingAnotherWalksFreeAnd
         StepFrames(1);
     }
 }
+
+// ----- oriented boxes: ramps, stairs, slanted walls -----
+
+class CharacterMovementOnShapes : public CharacterMovement
+{
+protected:
+    ABlockingBox* SpawnTurnedBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
+    {
+        FActorSpawnParameters P;
+        P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+        P.CustomPreSpawnInitalization = [Extent](AActor* A)
+        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
+        return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
+    }
+    // A ramp rising toward +X from the floor at X = Toe, Angle degrees steep, its top face Length
+    // long: a 40-thick box pitched up.
+    void SpawnRamp(float Toe, float Angle, float Length)
+    {
+        const float A = Angle * FMath::DegToRad;
+        const FVector TopMiddle(Toe + 0.5f * Length * std::cos(A), 0.f, 0.5f * Length * std::sin(A));
+        const FVector Up(-std::sin(A), 0.f, std::cos(A));
+        SpawnTurnedBox(TopMiddle - Up * 20.f, {0.5f * Length, 300.f, 20.f}, {Angle, 0.f, 0.f});
+    }
+};
+
+TEST_F(CharacterMovementOnShapes, RampsUpToTheWalkableAngleAreWalkedAndSteeperOnesBlock)
+{
+    struct FCase
+    {
+        float Angle;
+        bool bWalkable;
+    };
+    for (const FCase& Case : {FCase{30.f, true}, FCase{44.f, true}, FCase{60.f, false}})
+    {
+        SCOPED_TRACE(Case.Angle);
+        SetUp();
+        constexpr float Toe = 200.f;
+        SpawnRamp(Toe, Case.Angle, 500.f);
+        BeginPlay();
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+        StepWithInput(Ch, 0.8, {1.f, 0.f, 0.f});
+        const FVector At = Ch->GetActorLocation();
+        EXPECT_FALSE(Move->IsFalling());
+        if (Case.bWalkable)
+        {
+            // On the slope, standing on its surface where it is.
+            const float Surface = (At.X - Toe) * std::tan(Case.Angle * FMath::DegToRad);
+            EXPECT_GT(At.X, Toe + 150.f);
+            EXPECT_NEAR(At.Z - HalfHeight, Surface, 3.f);
+            EXPECT_GT(Move->Velocity.X, 0.9f * Move->MaxWalkSpeed * std::cos(Case.Angle * FMath::DegToRad));
+        }
+        else
+        {
+            EXPECT_LT(At.X, Toe);
+            EXPECT_GT(At.X, Toe - 34.f - 5.f);
+            EXPECT_NEAR(At.Z, HalfHeight, 0.5f);
+        }
+        // And back down: a walk down a walkable slope keeps its footing.
+        if (Case.bWalkable)
+        {
+            for (int I = 0; I < 60; ++I)
+            {
+                Ch->AddMovementInput({-1.f, 0.f, 0.f}, 1.f);
+                StepFrames(1);
+                EXPECT_FALSE(Move->IsFalling()) << "frame " << I;
+            }
+        }
+        TearDown();
+    }
+}
+
+TEST_F(CharacterMovementOnShapes, StairsOfLowStepsAreClimbedAndHighStepsBlock)
+{
+    for (const float Rise : {40.f, 60.f})
+    {
+        SCOPED_TRACE(Rise);
+        SetUp();
+        // Five steps from X = 200, each 60 deep.
+        for (int I = 0; I < 5; ++I)
+        {
+            const float Top = Rise * static_cast<float>(I + 1);
+            SpawnBox({230.f + 60.f * static_cast<float>(I) + 120.f, 0.f, Top * 0.5f},
+                     {150.f, 200.f, Top * 0.5f});
+        }
+        BeginPlay();
+        ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+        StepWithInput(Ch, 0.9, {1.f, 0.f, 0.f});
+        const FVector At = Ch->GetActorLocation();
+        EXPECT_FALSE(Move->IsFalling());
+        if (Rise <= Move->MaxStepHeight)
+        {
+            EXPECT_NEAR(At.Z, 5.f * Rise + HalfHeight, 0.01f);
+        }
+        else
+        {
+            EXPECT_NEAR(At.X, 200.f - 34.f, 0.5f);
+            EXPECT_NEAR(At.Z, HalfHeight, 0.01f);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(CharacterMovementOnShapes, ASlantedWallBlocksAtItsFaceNotItsBoundsAndIsSlidAlong)
+{
+    // A thin wall turned 45 degrees; its near face is the line X + Y = 571.7.
+    SpawnTurnedBox({300.f, 300.f, 100.f}, {20.f, 300.f, 100.f}, {0.f, 45.f, 0.f});
+    BeginPlay();
+    ALandingCharacter* Ch = SpawnCharacter({0.f, 200.f, HalfHeight});
+    const float Contact = 300.f * std::sqrt(2.f) - 20.f - 34.f; // centre's reach along the normal
+    for (int I = 0; I < 240; ++I)
+    {
+        Ch->AddMovementInput({1.f, 0.f, 0.f}, 1.f);
+        StepFrames(1);
+        const FVector At = Ch->GetActorLocation();
+        // Along the face, short of its end (past it the walker goes round the corner).
+        if ((At.X - At.Y) / std::sqrt(2.f) < 300.f - 34.f)
+        {
+            ASSERT_LE((At.X + At.Y) / std::sqrt(2.f), Contact + 0.5f) << "frame " << I;
+        }
+    }
+    const FVector At = Ch->GetActorLocation();
+    EXPECT_GT(At.X, 300.f) << "it passed where the wall's bounds begin";
+    EXPECT_LT(At.Y, 150.f) << "it slid along the face";
+    EXPECT_NEAR(At.Z, HalfHeight, 0.01f);
+}

@@ -1,0 +1,653 @@
+#include "Navigation/NavGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+constexpr float NoSurface = -std::numeric_limits<float>::infinity();
+// How many cells ahead a path's smoothing looks.
+constexpr size_t SmoothLookAhead = 24;
+// The largest grid side: a level bigger than this many cells a side is covered at a coarser size.
+constexpr int MaxSide = 4096;
+
+uint32 Octile(int DX, int DY)
+{
+    const uint32 AX = static_cast<uint32>(std::abs(DX)), AY = static_cast<uint32>(std::abs(DY));
+    const uint32 Lo = std::min(AX, AY), Hi = std::max(AX, AY);
+    return FNavGrid::DiagonalCost * Lo + FNavGrid::StraightCost * (Hi - Lo);
+}
+} // namespace
+
+void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& InConfig)
+{
+    Config = InConfig;
+    Config.CellSize = std::max(1.f, Config.CellSize);
+    WalkableFloorZ = WalkableFloorZFromAngle(Config.WalkableFloorAngle);
+    Width = Height = 0;
+    if (Boxes.empty())
+    {
+        Top.clear();
+        Standable.clear();
+        Walkable.clear();
+        Region.clear();
+        return;
+    }
+    FVector Min = Boxes[0].BoundsMin, Max = Boxes[0].BoundsMax;
+    for (const FStaticBox& B : Boxes)
+    {
+        for (int I = 0; I < 2; ++I)
+        {
+            Min[I] = std::min(Min[I], B.BoundsMin[I]);
+            Max[I] = std::max(Max[I], B.BoundsMax[I]);
+        }
+    }
+    if (!std::isfinite(Min.X) || !std::isfinite(Min.Y) || !std::isfinite(Max.X) || !std::isfinite(Max.Y))
+    {
+        return;
+    }
+    const float Span = std::max(Max.X - Min.X, Max.Y - Min.Y) + 2.f * Config.Margin;
+    Config.CellSize = std::max(Config.CellSize, Span / static_cast<float>(MaxSide));
+    OriginX = Min.X - Config.Margin;
+    OriginY = Min.Y - Config.Margin;
+    Width = static_cast<int>(std::ceil((Max.X - Min.X + 2.f * Config.Margin) / Config.CellSize));
+    Height = static_cast<int>(std::ceil((Max.Y - Min.Y + 2.f * Config.Margin) / Config.CellSize));
+    RadiusCells = static_cast<int>(std::ceil(Config.AgentRadius / Config.CellSize));
+    DropReach = RadiusCells + 1;
+    // The cells whose centres lie within the radius (and half a cell) of a cell's centre.
+    RadiusRowWidth.assign(static_cast<size_t>(RadiusCells) + 1, 0);
+    const float Reach2 = FMath::Square(Config.AgentRadius + 0.5f * Config.CellSize);
+    for (int DY = 0; DY <= RadiusCells; ++DY)
+    {
+        const float Left = Reach2 - FMath::Square(static_cast<float>(DY) * Config.CellSize);
+        RadiusRowWidth[static_cast<size_t>(DY)] =
+            Left < 0.f ? -1 : static_cast<int>(std::floor(std::sqrt(Left) / Config.CellSize));
+    }
+    const size_t N = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    Top.assign(N, NoSurface);
+    Standable.assign(N, 0);
+    Walkable.assign(N, 0);
+    Region.assign(N, 0);
+    Steps.assign(N * static_cast<size_t>(DropReach), 0);
+    SearchCost.assign(N, 0);
+    SearchParent.assign(N, NoCell);
+    SearchStamp.assign(N, 0);
+    Stamp = 0;
+    BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
+    MarkWalkable(0, 0, Width - 1, Height - 1);
+    MarkSteps(0, 0, Width - 1, Height - 1);
+    LabelRegions();
+}
+
+void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min, const FVector& Max)
+{
+    if (!IsBuilt())
+    {
+        return;
+    }
+    const float Cs = Config.CellSize;
+    auto ClampX = [&](float V)
+    { return std::clamp(static_cast<int>(std::floor((V - OriginX) / Cs)), 0, Width - 1); };
+    auto ClampY = [&](float V)
+    { return std::clamp(static_cast<int>(std::floor((V - OriginY) / Cs)), 0, Height - 1); };
+    if (!(Min.X <= Max.X) || !(Min.Y <= Max.Y))
+    {
+        return;
+    }
+    const int X0 = ClampX(Min.X), Y0 = ClampY(Min.Y), X1 = ClampX(Max.X), Y1 = ClampY(Max.Y);
+    for (int Y = Y0; Y <= Y1; ++Y)
+    {
+        for (int X = X0; X <= X1; ++X)
+        {
+            Top[CellIndex(X, Y)] = NoSurface;
+            Standable[CellIndex(X, Y)] = 0;
+        }
+    }
+    BuildCells(Boxes, X0, Y0, X1, Y1);
+    // Room for the radius changes as far as the radius around the changed cells, and the steps
+    // as far as a drop reaches beyond that.
+    const int Room = RadiusCells, Reach = RadiusCells + DropReach + 1;
+    MarkWalkable(std::max(0, X0 - Room), std::max(0, Y0 - Room), std::min(Width - 1, X1 + Room),
+                 std::min(Height - 1, Y1 + Room));
+    MarkSteps(std::max(0, X0 - Reach), std::max(0, Y0 - Reach), std::min(Width - 1, X1 + Reach),
+              std::min(Height - 1, Y1 + Reach));
+    LabelRegions();
+}
+
+void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1)
+{
+    const float Cs = Config.CellSize;
+    for (const FStaticBox& B : Boxes)
+    {
+        const int BX0 = std::max(X0, static_cast<int>(std::floor((B.BoundsMin.X - OriginX) / Cs)));
+        const int BY0 = std::max(Y0, static_cast<int>(std::floor((B.BoundsMin.Y - OriginY) / Cs)));
+        const int BX1 = std::min(X1, static_cast<int>(std::floor((B.BoundsMax.X - OriginX) / Cs)));
+        const int BY1 = std::min(Y1, static_cast<int>(std::floor((B.BoundsMax.Y - OriginY) / Cs)));
+        const bool bWalkableTop = B.IsTopWalkable(WalkableFloorZ);
+        // A box standing level: its top covers its bounds at one height.
+        const bool bLevel = B.TopNormal.Z > 0.99999f;
+        for (int Y = BY0; Y <= BY1; ++Y)
+        {
+            for (int X = BX0; X <= BX1; ++X)
+            {
+                if (bLevel)
+                {
+                    const float CX = OriginX + (static_cast<float>(X) + 0.5f) * Cs;
+                    const float CY = OriginY + (static_cast<float>(Y) + 0.5f) * Cs;
+                    if (CX >= B.BoundsMin.X && CX <= B.BoundsMax.X && CY >= B.BoundsMin.Y &&
+                        CY <= B.BoundsMax.Y && B.BoundsMax.Z > Top[CellIndex(X, Y)])
+                    {
+                        Top[CellIndex(X, Y)] = B.BoundsMax.Z;
+                        Standable[CellIndex(X, Y)] = bWalkableTop ? 1 : 0;
+                    }
+                    continue;
+                }
+                const float CX = OriginX + (static_cast<float>(X) + 0.5f) * Cs;
+                const float CY = OriginY + (static_cast<float>(Y) + 0.5f) * Cs;
+                float Z = 0.f;
+                if (!B.TopAlongVertical(CX, CY, Z) || Z <= Top[CellIndex(X, Y)])
+                {
+                    continue;
+                }
+                float FaceZ = 0.f;
+                Top[CellIndex(X, Y)] = Z;
+                Standable[CellIndex(X, Y)] = bWalkableTop && B.TopHeightNear(CX, CY, 0.f, FaceZ) ? 1 : 0;
+            }
+        }
+    }
+}
+
+void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
+{
+    for (int Y = Y0; Y <= Y1; ++Y)
+    {
+        for (int X = X0; X <= X1; ++X)
+        {
+            const int C = CellIndex(X, Y);
+            bool bRoom = Standable[C] != 0;
+            // Nothing within the radius may rise more than a step above the surface.
+            const float Limit = Top[C] + Config.MaxStepHeight;
+            for (int DY = -RadiusCells; DY <= RadiusCells && bRoom; ++DY)
+            {
+                const int NY = Y + DY;
+                const int W = RadiusRowWidth[static_cast<size_t>(std::abs(DY))];
+                if (NY < 0 || NY >= Height || W < 0)
+                {
+                    continue;
+                }
+                const float* Row = &Top[static_cast<size_t>(CellIndex(0, NY))];
+                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W); ++NX)
+                {
+                    bRoom = bRoom && Row[NX] <= Limit;
+                }
+            }
+            Walkable[C] = bRoom ? 1 : 0;
+        }
+    }
+}
+
+void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
+{
+    const size_t Reaches = static_cast<size_t>(DropReach);
+    for (int Y = Y0; Y <= Y1; ++Y)
+    {
+        for (int X = X0; X <= X1; ++X)
+        {
+            const int C = CellIndex(X, Y);
+            uint8* Masks = &Steps[static_cast<size_t>(C) * Reaches];
+            std::fill(Masks, Masks + Reaches, uint8{0});
+            if (!Walkable[C])
+            {
+                continue;
+            }
+            const bool bInside = X > 0 && Y > 0 && X + 1 < Width && Y + 1 < Height;
+            if (bInside)
+            {
+                // The common case first: level ground all round.
+                bool bLevel = true;
+                for (int Dir = 0; Dir < 8 && bLevel; ++Dir)
+                {
+                    const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
+                    bLevel = Walkable[N] && Top[N] == Top[C];
+                }
+                if (bLevel)
+                {
+                    Masks[0] = 0xFF;
+                    continue;
+                }
+            }
+            for (int Dir = 0; Dir < 8; ++Dir)
+            {
+                const int NX = X + NavGridDetail::DX[Dir], NY = Y + NavGridDetail::DY[Dir];
+                if (NX < 0 || NY < 0 || NX >= Width || NY >= Height)
+                {
+                    continue;
+                }
+                if (IsStep(C, CellIndex(NX, NY), Dir, 1))
+                {
+                    Masks[0] = static_cast<uint8>(Masks[0] | (1u << Dir));
+                    continue;
+                }
+                // Longer steps only go down ledges, over cells one cannot stand on.
+                if (Walkable[CellIndex(NX, NY)])
+                {
+                    continue;
+                }
+                for (int Reach = 2; Reach <= DropReach; ++Reach)
+                {
+                    const int FX = X + NavGridDetail::DX[Dir] * Reach,
+                              FY = Y + NavGridDetail::DY[Dir] * Reach;
+                    if (FX >= 0 && FY >= 0 && FX < Width && FY < Height &&
+                        IsStep(C, CellIndex(FX, FY), Dir, Reach))
+                    {
+                        Masks[Reach - 1] = static_cast<uint8>(Masks[Reach - 1] | (1u << Dir));
+                    }
+                }
+            }
+        }
+    }
+}
+
+void FNavGrid::LabelRegions()
+{
+    std::fill(Region.begin(), Region.end(), 0u);
+    uint32 Next = 0;
+    static constexpr int Opposite[8] = {1, 0, 3, 2, 7, 6, 5, 4};
+    std::vector<int> Stack;
+    for (int C = 0; C < NumCells(); ++C)
+    {
+        if (!Walkable[C] || Region[C] != 0)
+        {
+            continue;
+        }
+        Region[C] = ++Next;
+        Stack.push_back(C);
+        while (!Stack.empty())
+        {
+            const int Cur = Stack.back();
+            Stack.pop_back();
+            const int X = Cur % Width, Y = Cur / Width;
+            for (int Dir = 0; Dir < 8; ++Dir)
+            {
+                const int NX = X + NavGridDetail::DX[Dir], NY = Y + NavGridDetail::DY[Dir];
+                if (NX < 0 || NY < 0 || NX >= Width || NY >= Height)
+                {
+                    continue;
+                }
+                const int N = CellIndex(NX, NY);
+                // Joined both ways: a walk or a step, not a drop.
+                if (Region[N] == 0 && StepCost(Cur, Dir, 1) != 0 && StepCost(N, Opposite[Dir], 1) != 0)
+                {
+                    Region[N] = Next;
+                    Stack.push_back(N);
+                }
+            }
+        }
+    }
+}
+
+bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
+{
+    if (!Walkable[From] || !Walkable[To])
+    {
+        return false;
+    }
+    const float Rise = Top[To] - Top[From];
+    const bool bDrop = Rise < -Config.MaxStepHeight && Rise >= -Config.MaxDropHeight;
+    if (Reach == 1)
+    {
+        if (Rise > Config.MaxStepHeight || (Rise < -Config.MaxStepHeight && !bDrop))
+        {
+            return false;
+        }
+        if (Dir >= 4)
+        {
+            // No cutting corners: both cells beside the diagonal must be walkable too.
+            const int X = From % Width, Y = From / Width;
+            if (!Walkable[CellIndex(X + NavGridDetail::DX[Dir], Y)] ||
+                !Walkable[CellIndex(X, Y + NavGridDetail::DY[Dir])])
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Further than a neighbour only down a ledge, over cells too near its foot to stand on.
+    if (!bDrop)
+    {
+        return false;
+    }
+    const int X = From % Width, Y = From / Width;
+    for (int K = 1; K < Reach; ++K)
+    {
+        const int M = CellIndex(X + NavGridDetail::DX[Dir] * K, Y + NavGridDetail::DY[Dir] * K);
+        if (Walkable[M] || Top[M] > Top[From] + Config.MaxStepHeight)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int FNavGrid::CellAt(float X, float Y) const
+{
+    if (!IsBuilt())
+    {
+        return NoCell;
+    }
+    const float FX = std::floor((X - OriginX) / Config.CellSize),
+                FY = std::floor((Y - OriginY) / Config.CellSize);
+    // Written so that NaN is refused too.
+    if (!(FX >= 0.f && FY >= 0.f && FX < static_cast<float>(Width) && FY < static_cast<float>(Height)))
+    {
+        return NoCell;
+    }
+    return CellIndex(static_cast<int>(FX), static_cast<int>(FY));
+}
+
+FVector FNavGrid::CellPoint(int Cell) const
+{
+    const int X = Cell % Width, Y = Cell / Width;
+    return {OriginX + (static_cast<float>(X) + 0.5f) * Config.CellSize,
+            OriginY + (static_cast<float>(Y) + 0.5f) * Config.CellSize,
+            std::isfinite(Top[Cell]) ? Top[Cell] : 0.f};
+}
+
+int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint32 InRegion) const
+{
+    if (!IsBuilt() || !std::isfinite(Point.X) || !std::isfinite(Point.Y) || !std::isfinite(Point.Z))
+    {
+        return NoCell;
+    }
+    const float Cs = Config.CellSize;
+    const int CX = std::clamp(
+        static_cast<int>(std::floor((std::clamp(Point.X, OriginX, OriginX + Width * Cs) - OriginX) / Cs)), 0,
+        Width - 1);
+    const int CY = std::clamp(
+        static_cast<int>(std::floor((std::clamp(Point.Y, OriginY, OriginY + Height * Cs) - OriginY) / Cs)), 0,
+        Height - 1);
+    const int MaxRing =
+        std::min(std::max(Width, Height), static_cast<int>(std::ceil(std::max(0.f, MaxDistance) / Cs)) + 1);
+    int Best = NoCell;
+    float BestScore = 0.f;
+    int FoundRing = -1;
+    for (int Ring = 0; Ring <= MaxRing; ++Ring)
+    {
+        // One ring past the first find: a cell there may still be nearer.
+        if (FoundRing >= 0 && Ring > FoundRing + 1)
+        {
+            break;
+        }
+        for (int DY = -Ring; DY <= Ring; ++DY)
+        {
+            for (int DX = -Ring; DX <= Ring; ++DX)
+            {
+                if (std::max(std::abs(DX), std::abs(DY)) != Ring)
+                {
+                    continue;
+                }
+                const int X = CX + DX, Y = CY + DY;
+                if (X < 0 || Y < 0 || X >= Width || Y >= Height)
+                {
+                    continue;
+                }
+                const int C = CellIndex(X, Y);
+                if (!Walkable[C] || (InRegion != 0 && Region[C] != InRegion))
+                {
+                    continue;
+                }
+                const FVector P = CellPoint(C);
+                const float Plan = FMath::Square(P.X - Point.X) + FMath::Square(P.Y - Point.Y);
+                if (Plan > FMath::Square(MaxDistance + Cs))
+                {
+                    continue;
+                }
+                const float Score = Plan + FMath::Square(P.Z - Point.Z);
+                if (Best == NoCell || Score < BestScore)
+                {
+                    Best = C;
+                    BestScore = Score;
+                    FoundRing = FoundRing < 0 ? Ring : FoundRing;
+                }
+            }
+        }
+    }
+    return Best;
+}
+
+bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
+{
+    int Prev = CellAt(A.X, A.Y);
+    const int Last = CellAt(B.X, B.Y);
+    if (!IsWalkable(Prev) || Last == NoCell)
+    {
+        return false;
+    }
+    // Every cell the segment crosses, in order (a grid walk: one cell per step, no division).
+    const float Cs = Config.CellSize;
+    int X = Prev % Width, Y = Prev / Width;
+    const int LX = Last % Width, LY = Last / Width;
+    const float DXW = B.X - A.X, DYW = B.Y - A.Y;
+    const int SX = DXW > 0.f ? 1 : -1, SY = DYW > 0.f ? 1 : -1;
+    const float InvX = DXW != 0.f ? std::fabs(Cs / DXW) : std::numeric_limits<float>::infinity();
+    const float InvY = DYW != 0.f ? std::fabs(Cs / DYW) : std::numeric_limits<float>::infinity();
+    const float FracX = (A.X - OriginX) / Cs - static_cast<float>(X),
+                FracY = (A.Y - OriginY) / Cs - static_cast<float>(Y);
+    // (A line along one axis never crosses the other's borders: infinity, never 0 x infinity.)
+    const float Inf = std::numeric_limits<float>::infinity();
+    float NextX = DXW != 0.f ? (SX > 0 ? 1.f - FracX : FracX) * InvX : Inf;
+    float NextY = DYW != 0.f ? (SY > 0 ? 1.f - FracY : FracY) * InvY : Inf;
+    for (int Guard = std::abs(LX - X) + std::abs(LY - Y); Guard > 0; --Guard)
+    {
+        if (NextX < NextY)
+        {
+            X += SX;
+            NextX += InvX;
+        }
+        else
+        {
+            Y += SY;
+            NextY += InvY;
+        }
+        if (X < 0 || Y < 0 || X >= Width || Y >= Height)
+        {
+            return false;
+        }
+        const int C = CellIndex(X, Y);
+        if (!Walkable[C] || std::fabs(Top[C] - Top[Prev]) > Config.MaxStepHeight)
+        {
+            return false;
+        }
+        Prev = C;
+    }
+    return true;
+}
+
+bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& bPartial) const
+{
+    OutCells.clear();
+    bPartial = false;
+    if (!IsWalkable(Start) || Goal < 0 || Goal >= NumCells())
+    {
+        return false;
+    }
+    // A goal off the walkable surface, or in a part of it not joined to the start, becomes the
+    // nearest cell the start's part holds.
+    if (!IsWalkable(Goal) || Region[Goal] != Region[Start])
+    {
+        const int Near = NearestWalkableCell(CellPoint(Goal), 1000.f, Region[Start]);
+        bPartial = true;
+        if (Near != NoCell)
+        {
+            Goal = Near;
+        }
+    }
+    if (++Stamp == 0)
+    {
+        std::fill(SearchStamp.begin(), SearchStamp.end(), 0u);
+        Stamp = 1;
+    }
+    const int GX = Goal % Width, GY = Goal / Width;
+    auto H = [&](int C) { return Octile(C % Width - GX, C / Width - GY); };
+    Open.clear();
+    LastPathExpanded = 0;
+    uint32 Order = 0;
+    SearchStamp[Start] = Stamp;
+    SearchCost[Start] = 0;
+    SearchParent[Start] = NoCell;
+    Open.push_back({H(Start), H(Start), Order++, Start});
+    int Best = Start;
+    uint32 BestH = H(Start);
+    while (!Open.empty())
+    {
+        std::pop_heap(Open.begin(), Open.end(), std::greater<>());
+        const FSearchNode Node = Open.back();
+        Open.pop_back();
+        const int Cur = Node.Cell;
+        if (Node.F != SearchCost[Cur] + H(Cur))
+        {
+            continue; // a stale entry
+        }
+        if (Cur == Goal)
+        {
+            Best = Goal;
+            break;
+        }
+        ++LastPathExpanded;
+        const uint32 CurH = H(Cur);
+        if (CurH < BestH)
+        {
+            Best = Cur;
+            BestH = CurH;
+        }
+        ForEachStepFrom(Cur,
+                        [&](int Next, uint32 Cost)
+                        {
+                            const uint32 G = SearchCost[Cur] + Cost;
+                            if (SearchStamp[Next] == Stamp && SearchCost[Next] <= G)
+                            {
+                                return;
+                            }
+                            SearchStamp[Next] = Stamp;
+                            SearchCost[Next] = G;
+                            SearchParent[Next] = Cur;
+                            const uint32 NextH = H(Next);
+                            Open.push_back({G + NextH, NextH, Order++, Next});
+                            std::push_heap(Open.begin(), Open.end(), std::greater<>());
+                        });
+    }
+    bPartial = bPartial || Best != Goal;
+    for (int C = Best; C != NoCell; C = SearchParent[C])
+    {
+        OutCells.push_back(C);
+    }
+    std::reverse(OutCells.begin(), OutCells.end());
+    return true;
+}
+
+void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells,
+                          std::vector<FVector>& OutPoints) const
+{
+    OutPoints.clear();
+    FVector At = From;
+    size_t I = 0;
+    while (I + 1 < Cells.size())
+    {
+        // The furthest cell ahead that a straight walk reaches, at least the next one, looking no
+        // further than a few metres (a longer straight run just gets a point in its middle).
+        size_t Reach = I + 1;
+        while (Reach + 1 < Cells.size() && Reach < I + SmoothLookAhead &&
+               IsStraightWalkable(At, CellPoint(static_cast<int>(Cells[Reach + 1]))))
+        {
+            ++Reach;
+        }
+        At = CellPoint(Cells[Reach]);
+        OutPoints.push_back(At);
+        I = Reach;
+    }
+}
+
+void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
+{
+    Search.Cost.assign(static_cast<size_t>(NumCells()), Unreached);
+    // Dijkstra with a ring of buckets, one per cost: every step costs at most the longest drop.
+    Search.Buckets.resize(static_cast<size_t>(DiagonalCost) * static_cast<size_t>(DropReach) + 1);
+    for (std::vector<int>& B : Search.Buckets)
+    {
+        B.clear();
+    }
+    Search.Current = 0;
+    Search.Pending = 0;
+    if (!IsWalkable(Goal))
+    {
+        return;
+    }
+    Search.Cost[static_cast<size_t>(Goal)] = 0;
+    Search.Buckets[0].push_back(Goal);
+    Search.Pending = 1;
+}
+
+void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
+{
+    const size_t Ring = Search.Buckets.size();
+    std::vector<uint32>& Cost = Search.Cost;
+    auto Settled = [&]
+    {
+        const uint32 C = Cell >= 0 && Cell < NumCells() ? Cost[static_cast<size_t>(Cell)] : Unreached;
+        return C != Unreached && C < Search.Current;
+    };
+    while (Search.Pending > 0 && !Settled())
+    {
+        const uint32 Now = Search.Current;
+        std::vector<int>& Bucket = Search.Buckets[Now % Ring];
+        // Every step costs something, so nothing lands in this bucket while it is drained.
+        for (const int Cur : Bucket)
+        {
+            --Search.Pending;
+            if (Cost[static_cast<size_t>(Cur)] != Now)
+            {
+                continue; // reached more cheaply since
+            }
+            ForEachStepInto(Cur,
+                            [&](int Prev, uint32 Step)
+                            {
+                                const uint32 C = Now + Step;
+                                if (C < Cost[static_cast<size_t>(Prev)])
+                                {
+                                    Cost[static_cast<size_t>(Prev)] = C;
+                                    Search.Buckets[C % Ring].push_back(Prev);
+                                    ++Search.Pending;
+                                }
+                            });
+        }
+        Bucket.clear();
+        ++Search.Current;
+    }
+}
+
+void FNavGrid::BuildFlowField(int Goal, FFlowSearch& Search) const
+{
+    StartFlowField(Goal, Search);
+    SettleFlowField(NoCell, Search);
+}
+
+int FNavGrid::NextFlowCell(int Cell, std::span<const uint32> Cost) const
+{
+    if (!IsWalkable(Cell) || Cost[Cell] == Unreached || Cost[Cell] == 0)
+    {
+        return NoCell;
+    }
+    int Best = NoCell;
+    uint32 BestCost = Unreached;
+    ForEachStepFrom(Cell,
+                    [&](int Next, uint32 Step)
+                    {
+                        if (Cost[Next] != Unreached && Cost[Next] + Step < BestCost)
+                        {
+                            BestCost = Cost[Next] + Step;
+                            Best = Next;
+                        }
+                    });
+    return Best;
+}

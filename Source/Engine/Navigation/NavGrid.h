@@ -1,0 +1,195 @@
+// The walkable surface of a level for one size of character: a grid of square cells over the
+// floor plan, each holding the height of the uppermost surface there and whether a character can
+// stand on it with room for its radius. Cells are joined where a character can walk or step from
+// one to the next (up at most the step height), and one way where it can go down a ledge. Built
+// from the level's static boxes; an area can be built again when the boxes in it change.
+//
+// Path queries (A*), straight-line walkability, nearest walkable cells and flow fields toward one
+// goal all run on this grid. Queries keep their working memory between calls, so a query
+// allocates nothing once the grid is built.
+#pragma once
+#include "Collision/StaticBox.h"
+
+#include <bit>
+#include <limits>
+#include <span>
+#include <vector>
+
+struct FNavGridConfig
+{
+    float CellSize = 25.f;
+    float AgentRadius = 42.f;
+    float MaxStepHeight = 45.f;
+    float WalkableFloorAngle = 45.f;
+    // The highest ledge a path goes down.
+    float MaxDropHeight = 400.f;
+    // Space left around the level's boxes on the floor plan.
+    float Margin = 100.f;
+};
+
+class FNavGrid
+{
+public:
+    static constexpr uint32 Unreached = std::numeric_limits<uint32>::max();
+    static constexpr int NoCell = -1;
+    // Step costs: one cell straight, one diagonally (about 10 per cell).
+    static constexpr uint32 StraightCost = 10;
+    static constexpr uint32 DiagonalCost = 14;
+
+    // Builds the whole grid over the boxes' floor plan.
+    void Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& Config);
+    // Builds the cells within [Min, Max] on the floor plan again (with the radius around them),
+    // from the boxes as they are now; the grid keeps its size.
+    void RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min, const FVector& Max);
+
+    bool IsBuilt() const { return Width > 0 && Height > 0; }
+    const FNavGridConfig& GetConfig() const { return Config; }
+    int GetWidth() const { return Width; }
+    int GetHeight() const { return Height; }
+    int NumCells() const { return Width * Height; }
+
+    // The cell under (X, Y), or NoCell outside the grid.
+    int CellAt(float X, float Y) const;
+    // Where a character stands on the cell: its centre at the surface's height.
+    FVector CellPoint(int Cell) const;
+    bool IsWalkable(int Cell) const { return Cell >= 0 && Cell < NumCells() && Walkable[Cell] != 0; }
+    // The region of joined cells (walk and step both ways) the cell belongs to; 0 for none.
+    uint32 RegionOf(int Cell) const { return IsWalkable(Cell) ? Region[Cell] : 0u; }
+    // The walkable cell nearest to the point on the floor plan within MaxDistance, preferring the
+    // surface closest in height; in Region when it is not 0. NoCell when there is none.
+    int NearestWalkableCell(const FVector& Point, float MaxDistance, uint32 InRegion = 0) const;
+
+    // Can a character walk in a straight line from A to B (both on walkable cells) without
+    // leaving the walkable surface, climbing more than a step or going down a ledge?
+    bool IsStraightWalkable(const FVector& A, const FVector& B) const;
+
+    // A path of cells from Start to Goal (both cells), by A*. When Goal cannot be reached, the
+    // path ends at the reachable cell nearest to it and bPartial is set. False when Start is not
+    // walkable. OutCells starts at Start.
+    bool FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& bPartial) const;
+    // The cells of a path made into points, skipping every cell that a straight walk passes.
+    void SmoothPath(const FVector& From, std::span<const int> Cells, std::vector<FVector>& OutPoints) const;
+
+    // How many cells the last FindPath expanded, for benchmarks.
+    mutable uint32 LastPathExpanded = 0;
+
+    // A search of every cell's cost to walk to one goal, for many walkers sharing it. It runs
+    // outward from the goal in order of cost only as far as asked, and goes on from there when
+    // asked for more.
+    struct FFlowSearch
+    {
+        std::vector<uint32> Cost; // Unreached where the search has not (yet) been
+        std::vector<std::vector<int>> Buckets;
+        uint32 Current = 0; // every cell cheaper than this is settled
+        size_t Pending = 0;
+        bool IsDone() const { return Pending == 0; }
+    };
+    void StartFlowField(int Goal, FFlowSearch& Search) const;
+    // Runs the search until Cell and every step out of it are settled, or nothing is left.
+    void SettleFlowField(int Cell, FFlowSearch& Search) const;
+    // The whole field at once.
+    void BuildFlowField(int Goal, FFlowSearch& Search) const;
+    // The next cell from Cell toward the flow field's goal; NoCell at the goal or where it is not
+    // reached.
+    int NextFlowCell(int Cell, std::span<const uint32> Cost) const;
+
+    // Steps from a cell: the eight neighbours, and further along the same eight directions for a
+    // way down a ledge. Visit(to, cost) for each.
+    template <class F> void ForEachStepFrom(int Cell, F&& Visit) const;
+    template <class F> void ForEachStepInto(int Cell, F&& Visit) const;
+
+private:
+    void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
+    void MarkWalkable(int X0, int Y0, int X1, int Y1);
+    void MarkSteps(int X0, int Y0, int X1, int Y1);
+    void LabelRegions();
+    // Whether there is a step From -> To along direction Dir, Reach cells long (worked out once,
+    // when the cells are built, into Steps).
+    bool IsStep(int From, int To, int Dir, int Reach) const;
+    uint32 StepCost(int From, int Dir, int Reach) const
+    {
+        return (Steps[static_cast<size_t>(From) * static_cast<size_t>(DropReach) +
+                      static_cast<size_t>(Reach - 1)] >>
+                    Dir &
+                1u)
+                   ? (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach)
+                   : 0u;
+    }
+    int CellIndex(int X, int Y) const { return Y * Width + X; }
+
+    FNavGridConfig Config;
+    float WalkableFloorZ = 0.7071f;
+    int Width = 0, Height = 0;
+    float OriginX = 0.f, OriginY = 0.f; // the corner of cell 0
+    int RadiusCells = 2;
+    int DropReach = 3;
+    std::vector<float> Top;       // uppermost surface, -inf where there is none
+    std::vector<uint8> Standable; // the uppermost surface can be stood on
+    std::vector<uint8> Walkable;  // standable with room for the radius
+    // One bit per direction for each reach 1..DropReach: is there a step that way, that long.
+    std::vector<uint8> Steps;
+    // How far to each side of a cell the radius reaches, for each row above or below it.
+    std::vector<int> RadiusRowWidth;
+    std::vector<uint32> Region;
+
+    // Working memory of the queries.
+    struct FSearchNode
+    {
+        uint32 F;
+        uint32 H;
+        uint32 Order;
+        int Cell;
+        // Among equal estimates the one nearer the goal first, which keeps A* from widening
+        // over open ground; then the order of finding, so that results never depend on the heap.
+        bool operator>(const FSearchNode& O) const
+        {
+            return F != O.F ? F > O.F : (H != O.H ? H > O.H : Order > O.Order);
+        }
+    };
+    mutable std::vector<uint32> SearchCost;
+    mutable std::vector<int> SearchParent;
+    mutable std::vector<uint32> SearchStamp;
+    mutable uint32 Stamp = 0;
+    mutable std::vector<FSearchNode> Open;
+};
+
+namespace NavGridDetail
+{
+inline constexpr int DX[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+inline constexpr int DY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+} // namespace NavGridDetail
+
+template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
+{
+    const uint8* Masks = &Steps[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
+    for (int Reach = 1; Reach <= DropReach; ++Reach)
+    {
+        // Masks hold only steps that stay on the grid.
+        for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
+        {
+            const int Dir = std::countr_zero(Mask);
+            const int To = Cell + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+            Visit(To, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
+        }
+    }
+}
+
+template <class F> void FNavGrid::ForEachStepInto(int Cell, F&& Visit) const
+{
+    const int X = Cell % Width, Y = Cell / Width;
+    for (int Dir = 0; Dir < 8; ++Dir)
+    {
+        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        {
+            const int PX = X - NavGridDetail::DX[Dir] * Reach, PY = Y - NavGridDetail::DY[Dir] * Reach;
+            if (PX < 0 || PY < 0 || PX >= Width || PY >= Height)
+            {
+                break;
+            }
+            if (const uint32 Cost = StepCost(CellIndex(PX, PY), Dir, Reach))
+            {
+                Visit(CellIndex(PX, PY), Cost);
+            }
+        }
+    }
+}

@@ -1,0 +1,412 @@
+#include "Navigation/NavigationSystem.h"
+
+#include "Collision/PrimitiveComponent.h"
+#include "GameFramework/Character.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float BucketSize = 250.f;
+// A flow field nobody asked for during this many frames is let go.
+constexpr uint64 FlowFieldKeepFrames = 120;
+// How far ahead avoidance looks, and the room it keeps between two agents.
+constexpr float AvoidLookAhead = 220.f;
+constexpr float PersonalSpace = 10.f;
+// In a dense crowd only this many neighbours are weighed (the nearest buckets first): the
+// collision of the capsules keeps the rest apart.
+constexpr int MaxNeighbours = 16;
+// The second ring of places round a goal, as a share of the first's distance.
+constexpr float ApproachOuterRing = 1.25f;
+} // namespace
+
+void FNavigationSystem::GatherBoxes()
+{
+    Boxes.clear();
+    for (const FStaticShape& S : World.GetStaticShapes().GetShapes())
+    {
+        // What characters collide with: boxes that block the pawn channel.
+        if (S.Shape.Kind == FWorldShape::EKind::Box &&
+            S.Component->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
+        {
+            Boxes.push_back(MakeStaticBox(S.Shape, S.Owner));
+        }
+    }
+}
+
+void FNavigationSystem::Build()
+{
+    GatherBoxes();
+    Grid.Build(Boxes, FNavGridConfig{});
+    bBuilt = true;
+    ++GridVersion;
+    FlowFields.clear();
+}
+
+void FNavigationSystem::EnsureBuilt()
+{
+    if (!bBuilt)
+    {
+        Build();
+    }
+}
+
+const FNavGrid& FNavigationSystem::GetGrid()
+{
+    EnsureBuilt();
+    return Grid;
+}
+
+void FNavigationSystem::OnStaticGeometryChanged(const FVector& Min, const FVector& Max)
+{
+    if (!bBuilt)
+    {
+        return; // built from what there is when first asked
+    }
+    GatherBoxes();
+    if (!Grid.IsBuilt())
+    {
+        Build();
+        return;
+    }
+    Grid.RebuildArea(Boxes, Min, Max);
+    ++GridVersion;
+}
+
+FVector FNavigationSystem::FootLocation(const AActor& Actor)
+{
+    FVector At = Actor.GetActorLocation();
+    if (Actor.IsA<ACharacter>())
+    {
+        if (const UCapsuleComponent* Capsule = static_cast<const ACharacter&>(Actor).GetCapsuleComponent())
+        {
+            At.Z -= Capsule->GetScaledCapsuleHalfHeight();
+        }
+    }
+    return At;
+}
+
+int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance)
+{
+    EnsureBuilt();
+    const int Cell = Grid.CellAt(Foot.X, Foot.Y);
+    if (Grid.IsWalkable(Cell) && std::fabs(Grid.CellPoint(Cell).Z - Foot.Z) <= Grid.GetConfig().MaxStepHeight)
+    {
+        return Cell;
+    }
+    return Grid.NearestWalkableCell(Foot, MaxDistance);
+}
+
+const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal, int From)
+{
+    EnsureBuilt();
+    if (!Grid.IsBuilt())
+    {
+        return nullptr;
+    }
+    const uint64 Frame = World.GetFrameNumber();
+    const TWeakObjectPtr<AActor> Key(&Goal);
+    FFlowField* Field = nullptr;
+    for (FFlowField& F : FlowFields)
+    {
+        if (F.Goal == Key)
+        {
+            Field = &F;
+        }
+    }
+    // Let go of fields whose goal is gone or that nobody uses any more.
+    std::erase_if(FlowFields,
+                  [&](const FFlowField& F) {
+                      return &F != Field && (!F.Goal.Get() || F.LastUsedFrame + FlowFieldKeepFrames < Frame);
+                  });
+    for (FFlowField& F : FlowFields)
+    {
+        if (F.Goal == Key)
+        {
+            Field = &F;
+        }
+    }
+    if (!Field)
+    {
+        FlowFields.push_back({});
+        Field = &FlowFields.back();
+        Field->Goal = Key;
+    }
+    // The goal's cell is looked up once a frame; the search starts again when it changes.
+    if (Field->LastUsedFrame != Frame || Field->Version != GridVersion || Field->Search.Cost.empty())
+    {
+        Field->LastUsedFrame = Frame;
+        const int GoalCell = CellNear(FootLocation(Goal), 300.f);
+        if (GoalCell != Field->GoalCell || Field->Version != GridVersion || Field->Search.Cost.empty())
+        {
+            Grid.StartFlowField(GoalCell, Field->Search);
+            Field->GoalCell = GoalCell;
+            Field->Version = GridVersion;
+            ++FlowFieldBuilds;
+        }
+    }
+    if (Field->GoalCell == FNavGrid::NoCell)
+    {
+        return nullptr;
+    }
+    Grid.SettleFlowField(From, Field->Search);
+    return &Field->Search.Cost;
+}
+
+bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints,
+                                 bool& bPartial)
+{
+    EnsureBuilt();
+    OutPoints.clear();
+    bPartial = false;
+    const int Start = CellNear(From);
+    if (Start == FNavGrid::NoCell)
+    {
+        return false;
+    }
+    ++PathQueries;
+    int Goal = Grid.CellAt(To.X, To.Y);
+    if (Goal == FNavGrid::NoCell)
+    {
+        // Off the grid altogether: toward the nearest cell the grid has.
+        Goal = Grid.NearestWalkableCell(To, 1e9f);
+        bPartial = true;
+        if (Goal == FNavGrid::NoCell)
+        {
+            return false;
+        }
+    }
+    bool bCut = false;
+    if (!Grid.FindPath(Start, Goal, PathCells, bCut))
+    {
+        return false;
+    }
+    bPartial = bPartial || bCut;
+    Grid.SmoothPath(From, PathCells, OutPoints);
+    if (!bPartial && !OutPoints.empty())
+    {
+        // The goal itself, not its cell's centre, ends a full path.
+        OutPoints.back() = FVector(To.X, To.Y, OutPoints.back().Z);
+    }
+    return true;
+}
+
+// ----- the crowd -----
+
+int FNavigationSystem::BucketAt(const FVector& Location) const
+{
+    // Bounded before it becomes an int; a place that is not a number goes to bucket 0.
+    const float FX = std::floor(FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f));
+    const float FY = std::floor(FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f));
+    const int X = FX == FX ? static_cast<int>(FX) : 0, Y = FY == FY ? static_cast<int>(FY) : 0;
+    const int WX = ((X % BucketsSide) + BucketsSide) % BucketsSide,
+              WY = ((Y % BucketsSide) + BucketsSide) % BucketsSide;
+    return WY * BucketsSide + WX;
+}
+
+void FNavigationSystem::PlaceInBucket(int Agent, int Bucket)
+{
+    FAgent& A = Agents[static_cast<size_t>(Agent)];
+    if (A.Bucket == Bucket)
+    {
+        return;
+    }
+    if (A.Bucket >= 0)
+    {
+        std::vector<int>& Old = Buckets[static_cast<size_t>(A.Bucket)];
+        Old.erase(std::find(Old.begin(), Old.end(), Agent));
+    }
+    A.Bucket = Bucket;
+    if (Bucket >= 0)
+    {
+        Buckets[static_cast<size_t>(Bucket)].push_back(Agent);
+    }
+}
+
+int FNavigationSystem::AddAgent(float Radius)
+{
+    if (Buckets.empty())
+    {
+        Buckets.assign(static_cast<size_t>(BucketsSide) * BucketsSide, {});
+    }
+    int Agent;
+    if (!FreeAgents.empty())
+    {
+        Agent = FreeAgents.back();
+        FreeAgents.pop_back();
+    }
+    else
+    {
+        Agent = static_cast<int>(Agents.size());
+        Agents.push_back({});
+    }
+    Agents[static_cast<size_t>(Agent)] = FAgent{};
+    Agents[static_cast<size_t>(Agent)].Radius = Radius;
+    Agents[static_cast<size_t>(Agent)].bActive = true;
+    return Agent;
+}
+
+void FNavigationSystem::RemoveAgent(int Agent)
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return;
+    }
+    PlaceInBucket(Agent, -1);
+    Agents[static_cast<size_t>(Agent)].bActive = false;
+    FreeAgents.push_back(Agent);
+}
+
+void FNavigationSystem::UpdateAgent(int Agent, const FVector& Location, const FVector& Velocity, bool bMoving)
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return;
+    }
+    FAgent& A = Agents[static_cast<size_t>(Agent)];
+    A.Location = Location;
+    A.Velocity = Velocity;
+    A.bMoving = bMoving;
+    PlaceInBucket(Agent, BucketAt(Location));
+}
+
+FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return Desired;
+    }
+    const FAgent& Me = Agents[static_cast<size_t>(Agent)];
+    const FVector Left(-Desired.Y, Desired.X, 0.f);
+    float Turn = 0.f;
+    FVector Push;
+    const int Home = Me.Bucket >= 0 ? Me.Bucket : BucketAt(Me.Location);
+    const int HX = Home % BucketsSide, HY = Home / BucketsSide;
+    int Weighed = 0;
+    // The agent's own bucket first, then the eight round it.
+    static constexpr int Order[9][2] = {{0, 0}, {1, 0},  {-1, 0}, {0, 1},  {0, -1},
+                                        {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& Offset : Order)
+    {
+        {
+            const int BX = (HX + Offset[0] + BucketsSide) % BucketsSide;
+            const int BY = (HY + Offset[1] + BucketsSide) % BucketsSide;
+            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
+            {
+                if (Other == Agent)
+                {
+                    continue;
+                }
+                const FAgent& O = Agents[static_cast<size_t>(Other)];
+                const FVector Rel(O.Location.X - Me.Location.X, O.Location.Y - Me.Location.Y, 0.f);
+                // Only those whose heights overlap (one on a platform does not bar one below), and
+                // near: a bucket also holds agents a whole lay of buckets away.
+                const float Dist = Rel.Size2D();
+                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f ||
+                    !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
+                {
+                    continue;
+                }
+                if (++Weighed > MaxNeighbours)
+                {
+                    break;
+                }
+                const float Room = Me.Radius + O.Radius + PersonalSpace;
+                if (Dist < Room)
+                {
+                    // Too close: apart, the lower-numbered one to the left when they coincide.
+                    const FVector Away =
+                        Dist > 1e-3f ? Rel * (-1.f / Dist) : (Other < Agent ? Left * -1.f : Left);
+                    Push += Away * ((Room - Dist) / Room);
+                }
+                const float Ahead = FVector::Dot(Rel, Desired);
+                const float Side = Desired.X * Rel.Y - Desired.Y * Rel.X; // > 0: on the left
+                if (Ahead > 0.f && Ahead < AvoidLookAhead && std::fabs(Side) < Room)
+                {
+                    // Round it on the side it leaves free; one dead ahead is passed on the right.
+                    const float Weight = (1.f - Ahead / AvoidLookAhead) * (O.bMoving ? 0.6f : 1.2f) *
+                                         (1.f - 0.5f * std::fabs(Side) / Room);
+                    Turn += Side > 0.f ? -Weight : (Side < 0.f ? Weight : -Weight);
+                }
+            }
+        }
+    }
+    FVector Out = Desired + Left * Turn + Push;
+    Out.Z = 0.f;
+    // Never straight back: an agent boxed in edges sideways rather than retreating.
+    if (FVector::Dot(Out, Desired) < 0.f)
+    {
+        Out -= Desired * FVector::Dot(Out, Desired);
+    }
+    const FVector Dir = Out.GetSafeNormal();
+    return Dir.IsNearlyZero() ? Desired : Dir;
+}
+
+FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Distance) const
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive)
+    {
+        return Goal;
+    }
+    const FAgent& Me = Agents[static_cast<size_t>(Agent)];
+    const float Bearing = std::atan2(Me.Location.Y - Goal.Y, Me.Location.X - Goal.X);
+    constexpr int Places = 24;
+    const float Step = 2.f * 3.14159265f / static_cast<float>(Places);
+    // Outward from the agent's own bearing, alternating sides; on the near ring, then the far.
+    for (int Pass = 0; Pass < 2 * (Places / 2 + 1); ++Pass)
+    {
+        const float Ring = Pass < Places / 2 + 1 ? Distance : Distance * ApproachOuterRing;
+        const int K = Pass % (Places / 2 + 1);
+        for (const int Sign : {1, -1})
+        {
+            if (K == 0 && Sign < 0)
+            {
+                continue;
+            }
+            const float Angle = Bearing + static_cast<float>(Sign * K) * Step;
+            const FVector Place(Goal.X + Ring * std::cos(Angle), Goal.Y + Ring * std::sin(Angle), Goal.Z);
+            const bool bFree = IsPlaceFree(Agent, Place);
+            if (bFree)
+            {
+                return Place;
+            }
+        }
+    }
+    return Goal;
+}
+
+bool FNavigationSystem::IsPlaceFree(int Agent, const FVector& Place) const
+{
+    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
+        !Agents[static_cast<size_t>(Agent)].bActive ||
+        (Grid.IsBuilt() && !Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y))))
+    {
+        return false;
+    }
+    const FAgent& Me = Agents[static_cast<size_t>(Agent)];
+    const int Home = BucketAt(Place);
+    const int HX = Home % BucketsSide, HY = Home / BucketsSide;
+    for (int DY = -1; DY <= 1; ++DY)
+    {
+        for (int DX = -1; DX <= 1; ++DX)
+        {
+            const int BX = (HX + DX + BucketsSide) % BucketsSide, BY = (HY + DY + BucketsSide) % BucketsSide;
+            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
+            {
+                const FAgent& O = Agents[static_cast<size_t>(Other)];
+                if (Other != Agent && std::fabs(O.Location.Z - Me.Location.Z) <= 150.f &&
+                    std::hypot(O.Location.X - Place.X, O.Location.Y - Place.Y) < Me.Radius + O.Radius)
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "Navigation/NavGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+FStaticBox Box(const FVector& Center, const FVector& Extent, const FRotator& Rotation = {})
+{
+    FWorldShape S;
+    S.Kind = FWorldShape::EKind::Box;
+    S.Center = Center;
+    S.BoxExtent = Extent;
+    S.Rotation = Rotation;
+    return MakeStaticBox(S, nullptr);
+}
+
+// A 40 m square floor with its top at Z = 0.
+std::vector<FStaticBox> Floor()
+{
+    return {Box({0.f, 0.f, -50.f}, {2000.f, 2000.f, 50.f})};
+}
+
+// A platform 120 high at (0, 0), 600 square, with or without a ramp up its west side.
+std::vector<FStaticBox> Platform(bool bRamp)
+{
+    std::vector<FStaticBox> Boxes = Floor();
+    Boxes.push_back(Box({0.f, 0.f, 60.f}, {300.f, 300.f, 60.f}));
+    if (bRamp)
+    {
+        Boxes.push_back(Box({-411.06f, 0.f, 42.11f}, {134.16f, 150.f, 20.f}, {26.565f, 0.f, 0.f}));
+    }
+    return Boxes;
+}
+
+class NavGridTest : public ::testing::Test
+{
+protected:
+    void Build(const std::vector<FStaticBox>& Boxes) { Grid.Build(Boxes, FNavGridConfig{}); }
+
+    // Finds a path between two points and checks that it is walkable as a whole: from one point to
+    // the next a straight walk.
+    std::vector<FVector> Path(const FVector& From, const FVector& To, bool& bPartial)
+    {
+        std::vector<int> Cells;
+        std::vector<FVector> Points;
+        const int Start = Grid.NearestWalkableCell(From, 100.f);
+        EXPECT_TRUE(Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Cells, bPartial));
+        Grid.SmoothPath(Grid.CellPoint(Start), Cells, Points);
+        FVector At = Grid.CellPoint(Start);
+        for (const FVector& P : Points)
+        {
+            EXPECT_TRUE(Grid.IsStraightWalkable(At, P))
+                << "from " << At.X << "," << At.Y << " to " << P.X << "," << P.Y;
+            At = P;
+        }
+        return Points;
+    }
+
+    FNavGrid Grid;
+};
+
+TEST_F(NavGridTest, APathGoesRoundAWallOpenAtOneEnd)
+{
+    std::vector<FStaticBox> Boxes = Floor();
+    Boxes.push_back(Box({0.f, -600.f, 150.f}, {25.f, 1400.f, 150.f})); // from Y = -2000 to 800
+    Build(Boxes);
+    const FVector From(-800.f, 0.f, 0.f), To(800.f, 0.f, 0.f);
+    EXPECT_FALSE(Grid.IsStraightWalkable(From, To));
+    bool bPartial = true;
+    const std::vector<FVector> Points = Path(From, To, bPartial);
+    EXPECT_FALSE(bPartial);
+    ASSERT_FALSE(Points.empty());
+    EXPECT_NEAR(Points.back().X, To.X, Grid.GetConfig().CellSize);
+    EXPECT_NEAR(Points.back().Y, To.Y, Grid.GetConfig().CellSize);
+    // Round the open end, keeping the radius from the wall's end.
+    float MostY = -1e9f;
+    for (const FVector& P : Points)
+    {
+        MostY = std::max(MostY, P.Y);
+    }
+    EXPECT_GT(MostY, 800.f + Grid.GetConfig().AgentRadius - 1.f);
+    EXPECT_LT(MostY, 800.f + 200.f) << "no needless detour";
+}
+
+TEST_F(NavGridTest, AGoalOffTheWalkableSurfaceGivesTheNearestReachablePlace)
+{
+    struct FCase
+    {
+        const char* What;
+        std::vector<FStaticBox> Boxes;
+        FVector Goal;
+        bool bPartial;
+        float EndZ;           // the height the path ends at
+        float EndFromGoalMax; // how far on the floor plan the end lies from the goal
+    };
+    std::vector<FStaticBox> Wall = Floor();
+    Wall.push_back(Box({500.f, 0.f, 150.f}, {100.f, 1000.f, 150.f})); // X 400 to 600
+    const FCase Cases[] = {
+        // Inside a wall: beside the wall, on the near side, just clear of it.
+        {"a goal inside a wall", Wall, {450.f, 200.f, 0.f}, true, 0.f, 50.f + 42.f + 25.f},
+        // On a platform with no way up: on the floor at its foot.
+        {"a platform with no way up", Platform(false), {0.f, 0.f, 120.f}, true, 0.f, 300.f + 42.f + 50.f},
+        // With a ramp: on top.
+        {"a platform with a ramp", Platform(true), {0.f, 0.f, 120.f}, false, 120.f, 25.f},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        Build(Case.Boxes);
+        bool bPartial = !Case.bPartial;
+        const std::vector<FVector> Points = Path({-1200.f, 200.f, 0.f}, Case.Goal, bPartial);
+        EXPECT_EQ(bPartial, Case.bPartial);
+        ASSERT_FALSE(Points.empty());
+        const FVector End = Points.back();
+        EXPECT_NEAR(End.Z, Case.EndZ, 1.f);
+        EXPECT_LE(std::hypot(End.X - Case.Goal.X, End.Y - Case.Goal.Y), Case.EndFromGoalMax);
+        EXPECT_TRUE(Grid.IsWalkable(Grid.CellAt(End.X, End.Y)));
+    }
+}
+
+TEST_F(NavGridTest, StepsRampsAndLedgesJoinCellsTheWayACharacterMoves)
+{
+    // West to east: a 40 cm step, a 60 cm step, then a 60 cm drop back to the floor.
+    std::vector<FStaticBox> Boxes = Floor();
+    Boxes.push_back(Box({0.f, 0.f, 20.f}, {300.f, 1000.f, 20.f}));   // top 40, X -300 to 300
+    Boxes.push_back(Box({400.f, 0.f, 50.f}, {100.f, 1000.f, 50.f})); // top 100, X 300 to 500
+    Build(Boxes);
+    const FVector Floor0(-600.f, 0.f, 0.f), Step40(0.f, 0.f, 40.f), Step100(400.f, 0.f, 100.f),
+        East(800.f, 0.f, 0.f);
+    EXPECT_TRUE(Grid.IsStraightWalkable(Floor0, Step40)) << "up a 40 cm step";
+    EXPECT_FALSE(Grid.IsStraightWalkable(Step40, Step100)) << "not up a 60 cm step";
+    EXPECT_FALSE(Grid.IsStraightWalkable(Step100, East)) << "a straight walk never drops";
+
+    // Down the ledge is a way, up it is not: a flow field toward the east floor reaches the top.
+    FNavGrid::FFlowSearch Toward;
+    Grid.BuildFlowField(Grid.CellAt(East.X, East.Y), Toward);
+    const int Top = Grid.CellAt(Step100.X, Step100.Y);
+    ASSERT_NE(Toward.Cost[static_cast<size_t>(Top)], FNavGrid::Unreached);
+    // Following it from the top: every step lowers the cost and it ends on the goal's cell.
+    int Cell = Top, Steps = 0;
+    while (Toward.Cost[static_cast<size_t>(Cell)] != 0 && Steps < 1000)
+    {
+        const int Next = Grid.NextFlowCell(Cell, Toward.Cost);
+        ASSERT_NE(Next, FNavGrid::NoCell);
+        EXPECT_LT(Toward.Cost[static_cast<size_t>(Next)], Toward.Cost[static_cast<size_t>(Cell)]);
+        Cell = Next;
+        ++Steps;
+    }
+    EXPECT_EQ(Cell, Grid.CellAt(East.X, East.Y));
+    // Toward the top, the east floor is reached only by the long way round: there is none here.
+    FNavGrid::FFlowSearch Up;
+    Grid.BuildFlowField(Top, Up);
+    EXPECT_EQ(Up.Cost[static_cast<size_t>(Grid.CellAt(East.X, East.Y))], FNavGrid::Unreached);
+    EXPECT_EQ(Up.Cost[static_cast<size_t>(Grid.CellAt(Floor0.X, Floor0.Y))], FNavGrid::Unreached);
+}
+
+TEST_F(NavGridTest, AFlowFieldSearchedOnlyAsFarAsAskedAgreesWithTheWholeOne)
+{
+    std::vector<FStaticBox> Boxes = Platform(true);
+    Boxes.push_back(Box({-900.f, 400.f, 150.f}, {25.f, 800.f, 150.f}));
+    Build(Boxes);
+    const int Goal = Grid.CellAt(0.f, 0.f);
+    FNavGrid::FFlowSearch Whole, Lazy;
+    Grid.BuildFlowField(Goal, Whole);
+    Grid.StartFlowField(Goal, Lazy);
+    for (const FVector& At :
+         {FVector(-500.f, 0.f, 0.f), FVector(-1500.f, 600.f, 0.f), FVector(1500.f, -1500.f, 0.f)})
+    {
+        const int Cell = Grid.CellAt(At.X, At.Y);
+        Grid.SettleFlowField(Cell, Lazy);
+        EXPECT_EQ(Lazy.Cost[static_cast<size_t>(Cell)], Whole.Cost[static_cast<size_t>(Cell)]);
+        EXPECT_EQ(Grid.NextFlowCell(Cell, Lazy.Cost), Grid.NextFlowCell(Cell, Whole.Cost));
+    }
+    EXPECT_FALSE(Lazy.IsDone()) << "the near cells did not need the whole field";
+}
+} // namespace
