@@ -186,7 +186,10 @@ TEST_F(FrontEndWindowTest, OpeningAMenuMovesTheRealCursorToItsFirstEntry)
     // The title at start, then the options opened from it and the pause menu over a fight.
     // Displays are searched from a number of this process's own, so runs side by side do not race
     // for the same one.
-    const std::string XvfbRun = "SDL_AUDIODRIVER=dummy xvfb-run -a -n " + std::to_string(1000 + getpid() % 3000);
+    // The system's X and D-Bus libraries keep allocations to the end, which the sanitizer build's
+    // leak check would count against the program.
+    const std::string XvfbRun = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -n " +
+                                std::to_string(1000 + getpid() % 3000);
     for (const char* Keys : {"1s", "down,down,enter,0.2s", "enter,1s,escape"})
     {
         const FRun Run = Play({"--keys", Keys, "--player", "auto"}, XvfbRun);
