@@ -4,6 +4,16 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+# Installs the Debian packages named, if any.
+install_packages() {
+  [ $# -gt 0 ] || return 0
+  echo "Installing missing packages: $*" >&2
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >&2
+}
+
 need_packages() {
   local missing=()
   command -v cmake >/dev/null || missing+=(cmake)
@@ -24,13 +34,7 @@ need_packages() {
   command -v xdotool >/dev/null || missing+=(xdotool)
   # GNU parallel drives batch shards in the tests, as a scheduler would.
   command -v parallel >/dev/null || missing+=(parallel)
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing missing packages: ${missing[*]}" >&2
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
-  fi
+  install_packages "${missing[@]}"
 }
 
 # The fuzz preset's compiler: clang with its libFuzzer and sanitizer runtimes.
@@ -39,13 +43,7 @@ need_fuzz_packages() {
   command -v clang++ >/dev/null || missing+=(clang)
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
     missing+=(libclang-rt-dev)
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing missing packages: ${missing[*]}" >&2
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
-  fi
+  install_packages "${missing[@]}"
 }
 
 build_preset() {
