@@ -17,6 +17,7 @@ inline constexpr FRgb PlayerLight{255, 250, 190};
 inline constexpr FRgb Facing{255, 255, 255};
 inline constexpr FRgb Gate{40, 200, 170};
 inline constexpr FRgb Slot{90, 110, 140};
+inline constexpr FRgb Path{240, 190, 60}; // a doctor's way ahead, when the replay carries it
 inline constexpr FRgb HealthPickup{80, 220, 90};
 inline constexpr FRgb EnergyPickup{120, 200, 255};
 

@@ -131,6 +131,23 @@ struct FTopDown
         }
     }
 
+    // Each moving doctor's way ahead (replays written with --debug paths): from where it stands
+    // through the points it still walks through, a dot on each.
+    void Paths(const FFrameSnapshot& Frame) const
+    {
+        for (const FSnapActor& A : Frame.Actors)
+        {
+            FPoint2 From = At(A.Location);
+            for (const FVector& P : A.Path)
+            {
+                const FPoint2 To = At(P);
+                Canvas.Line(From, To, Rgba(Palette::Path, 200));
+                Canvas.FillCircle(To, 3.f, Rgba(Palette::Path, 220));
+                From = To;
+            }
+        }
+    }
+
     // A pickup not yet collected: a diamond of its kind's colour.
     void Pickup(const FSnapActor& A) const
     {
@@ -452,6 +469,7 @@ std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FF
     const FTopDown Draw{Canvas, View};
     Draw.Geometry(Level);
     Draw.Slots(Frame);
+    Draw.Paths(Frame);
     for (const FSnapActor& A : Frame.Actors)
     {
         if (!A.Player)

@@ -190,6 +190,36 @@ TEST_F(Window, ViewScreenshotShowsTheActorsWhereTheirReplayedLocationsMap)
     EXPECT_GE(ExpectActorsWhereTheWorldPutsThem(Image, Frame, Frame.PlayerActor()->Player->ControlYaw), 2);
 }
 
+// Designers check navigation by the paths a replay carries: drawn when the replay has them, and
+// nowhere to be seen when it has not.
+TEST_F(Window, ReplayedPathsAreDrawnOnlyWhenTheReplayCarriesThem)
+{
+    auto PathPixels = [&](const std::vector<std::string>& Extra)
+    {
+        const fs::path Replay = Dir / "paths.jsonl";
+        std::vector<std::string> Args = {"run", "--seconds", "5", "--replay", Replay.string()};
+        Args.insert(Args.end(), Extra.begin(), Extra.end());
+        const FProgramRun Run = Palecrest(Args);
+        EXPECT_EQ(Run.Exit, 0) << Run.Err;
+        const fs::path Png = Dir / "paths.png";
+        const FProgramRun View =
+            Palecrest({"view", Replay.string(), "--screenshot", Png.string(), "--at", "4"});
+        EXPECT_EQ(View.Exit, 0) << View.Err;
+        const FImage Image = LoadPng(Png);
+        int Count = 0;
+        for (int Y = 0; Y < Image.Height; ++Y)
+        {
+            for (int X = 0; X < Image.Width; ++X)
+            {
+                Count += Close(Image.At(X, Y), Palette::Path, 30) ? 1 : 0;
+            }
+        }
+        return Count;
+    };
+    EXPECT_GT(PathPixels({"--debug", "paths"}), 15);
+    EXPECT_LT(PathPixels({}), 5);
+}
+
 TEST_F(Window, TheGameCameraShowsThePlayerAtTheCentre)
 {
     ArenaReplay("6");
