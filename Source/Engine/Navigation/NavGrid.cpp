@@ -12,6 +12,19 @@ constexpr size_t SmoothLookAhead = 24;
 // The largest grid side: a level bigger than this many cells a side is covered at a coarser size.
 constexpr int MaxSide = 4096;
 
+// The column (or row) of cells a coordinate falls in, held to [-1, Count] before it becomes an int,
+// so that a box of any size names cells without an out-of-range conversion. A coordinate that is
+// not a number reads as -1, before every cell.
+int CellCoord(float V, float Origin, float CellSize, int Count)
+{
+    const float C = std::floor((V - Origin) / CellSize);
+    if (!(C >= -1.f))
+    {
+        return -1;
+    }
+    return static_cast<int>(std::min(C, static_cast<float>(Count)));
+}
+
 uint32 Octile(int DX, int DY)
 {
     const uint32 AX = static_cast<uint32>(std::abs(DX)), AY = static_cast<uint32>(std::abs(DY));
@@ -48,6 +61,10 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
         return;
     }
     const float Span = std::max(Max.X - Min.X, Max.Y - Min.Y) + 2.f * Config.Margin;
+    if (!std::isfinite(Span))
+    {
+        return;
+    }
     Config.CellSize = std::max(Config.CellSize, Span / static_cast<float>(MaxSide));
     OriginX = Min.X - Config.Margin;
     OriginY = Min.Y - Config.Margin;
@@ -87,10 +104,8 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
         return;
     }
     const float Cs = Config.CellSize;
-    auto ClampX = [&](float V)
-    { return std::clamp(static_cast<int>(std::floor((V - OriginX) / Cs)), 0, Width - 1); };
-    auto ClampY = [&](float V)
-    { return std::clamp(static_cast<int>(std::floor((V - OriginY) / Cs)), 0, Height - 1); };
+    auto ClampX = [&](float V) { return std::clamp(CellCoord(V, OriginX, Cs, Width), 0, Width - 1); };
+    auto ClampY = [&](float V) { return std::clamp(CellCoord(V, OriginY, Cs, Height), 0, Height - 1); };
     if (!(Min.X <= Max.X) || !(Min.Y <= Max.Y))
     {
         return;
@@ -120,10 +135,10 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
     const float Cs = Config.CellSize;
     for (const FStaticBox& B : Boxes)
     {
-        const int BX0 = std::max(X0, static_cast<int>(std::floor((B.BoundsMin.X - OriginX) / Cs)));
-        const int BY0 = std::max(Y0, static_cast<int>(std::floor((B.BoundsMin.Y - OriginY) / Cs)));
-        const int BX1 = std::min(X1, static_cast<int>(std::floor((B.BoundsMax.X - OriginX) / Cs)));
-        const int BY1 = std::min(Y1, static_cast<int>(std::floor((B.BoundsMax.Y - OriginY) / Cs)));
+        const int BX0 = std::max(X0, CellCoord(B.BoundsMin.X, OriginX, Cs, Width));
+        const int BY0 = std::max(Y0, CellCoord(B.BoundsMin.Y, OriginY, Cs, Height));
+        const int BX1 = std::min(X1, CellCoord(B.BoundsMax.X, OriginX, Cs, Width));
+        const int BY1 = std::min(Y1, CellCoord(B.BoundsMax.Y, OriginY, Cs, Height));
         const bool bWalkableTop = B.IsTopWalkable(WalkableFloorZ);
         // A box standing level: its top covers its bounds at one height.
         const bool bLevel = B.TopNormal.Z > 0.99999f;

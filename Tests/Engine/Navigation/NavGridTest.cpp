@@ -177,3 +177,25 @@ TEST_F(NavGridTest, AFlowFieldSearchedOnlyAsFarAsAskedAgreesWithTheWholeOne)
     EXPECT_FALSE(Lazy.IsDone()) << "the near cells did not need the whole field";
 }
 } // namespace
+
+// Found by fuzzing: a box blown up to any size (a hostile extent) reaches the grid as bounds far
+// beyond an int's range of cells. Building and rebuilding round it must name only real cells.
+TEST_F(NavGridTest, BoxesOfAnySizeNameOnlyTheGridsOwnCells)
+{
+    Build(Floor());
+    ASSERT_TRUE(Grid.IsBuilt());
+    const int Middle = Grid.CellAt(0.f, 0.f);
+    ASSERT_NE(Middle, FNavGrid::NoCell);
+    const float Huge = 3.5e25f;
+    std::vector<FStaticBox> Boxes = Floor();
+    Boxes.push_back(Box({0.f, 0.f, 100.f}, {Huge, Huge, 10.f}));
+    Grid.RebuildArea(Boxes, FVector(-Huge, -Huge, 0.f), FVector(Huge, Huge, 200.f));
+    EXPECT_TRUE(Grid.IsBuilt());
+    EXPECT_NE(Grid.CellAt(0.f, 0.f), FNavGrid::NoCell);
+
+    // Bounds whose span is beyond a float: nothing to cover, and no grid made of it.
+    Boxes.push_back(Box({0.f, 0.f, 0.f}, {3e38f, 3e38f, 10.f}));
+    FNavGrid Wide;
+    Wide.Build(Boxes, FNavGridConfig{});
+    EXPECT_FALSE(Wide.IsBuilt());
+}
