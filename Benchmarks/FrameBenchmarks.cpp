@@ -7,7 +7,7 @@
 
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Commands.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include <benchmark/benchmark.h>
 

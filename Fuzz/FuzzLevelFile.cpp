@@ -1,7 +1,7 @@
 // Arbitrary bytes as a level file: the reader and checker refuse them or accept them, and a level
 // that is accepted plays for a second.
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include "GameFramework/GameplayStatics.h"
 

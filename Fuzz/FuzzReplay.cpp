@@ -1,6 +1,6 @@
 // Arbitrary bytes as a replay file: the reader gives back frames or refuses the file with its
 // name and line, and never crashes, hangs or reads past what it was given.
-#include "palecrest/ReplayFile.h"
+#include "Match/ReplayFile.h"
 
 #include <cstddef>
 #include <cstdint>

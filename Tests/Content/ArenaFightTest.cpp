@@ -2,7 +2,7 @@
 // checked against the rules and against the per-frame replay.
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Commands.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

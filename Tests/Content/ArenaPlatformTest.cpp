@@ -2,7 +2,7 @@
 // up the ramp and strike.
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Commands.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include <gtest/gtest.h>
 

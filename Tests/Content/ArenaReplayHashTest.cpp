@@ -3,7 +3,7 @@
 // change that means to alter the fights updates them in a commit of its own that says why.
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Commands.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The designer's commands as a person uses them, through the real program: tuning by name,
 // balance runs over many seeds (on any number of workers, sharded and merged), the rules in
 // numbers, and the warnings a level gets before play.
-#include "palecrest/GameProbes.h"
+#include "Match/GameProbes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

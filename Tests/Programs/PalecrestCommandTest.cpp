@@ -1,7 +1,7 @@
 #include "HostTestClasses.h"
 #include "Support/ProgramRun.h"
 #include "palecrest/Commands.h"
-#include "palecrest/ReplayFile.h"
+#include "Match/ReplayFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

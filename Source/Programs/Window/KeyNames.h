@@ -1,7 +1,7 @@
 // The window's keys, buttons and gamepad under the key names the game's input mappings use, so
 // that a person plays through exactly the bindings the headless runs use.
 #pragma once
-#include "palecrest/InputRecording.h"
+#include "Match/InputRecording.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The window's colours: what each state of each actor is drawn in. Tests read them to find things
 // on screenshots.
 #pragma once
-#include "palecrest/FrameSnapshot.h"
+#include "Match/FrameSnapshot.h"
 
 struct FRgb
 {

@@ -5,7 +5,7 @@
 #include "Window/FightView.h"
 #include "Window/KeyNames.h"
 #include "Window/Screen.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include <fstream>
 #include <functional>

@@ -4,7 +4,7 @@
 #pragma once
 #include "Window/Canvas.h"
 #include "Window/TopDownView.h"
-#include "palecrest/FrameSnapshot.h"
+#include "Match/FrameSnapshot.h"
 
 #include <string>
 #include <vector>

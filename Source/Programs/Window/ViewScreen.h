@@ -3,7 +3,7 @@
 #pragma once
 #include "Window/FightView.h"
 #include "Window/Screen.h"
-#include "palecrest/ReplayFile.h"
+#include "Match/ReplayFile.h"
 
 class FViewScreen : public FScreen
 {

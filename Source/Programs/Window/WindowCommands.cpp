@@ -1,7 +1,7 @@
 #include "Window/WindowCommands.h"
 
-#include "FrontEnd/Window/FrontEndCommand.h"
-#include "FrontEnd/Window/SoundOutput.h"
+#include "Window/FrontEnd/FrontEndCommand.h"
+#include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
 #include "Window/ViewScreen.h"
 #include "Window/WindowApp.h"

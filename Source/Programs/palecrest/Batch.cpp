@@ -3,7 +3,7 @@
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
 #include "palecrest/Designer.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
 #include <nlohmann/json.hpp>
 

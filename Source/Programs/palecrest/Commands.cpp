@@ -4,9 +4,9 @@
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 #include "palecrest/StopSignals.h"
-#include "palecrest/InputRecording.h"
+#include "Match/InputRecording.h"
 #include "palecrest/WindowLauncher.h"
 
 #include "GameFramework/GameMode.h"

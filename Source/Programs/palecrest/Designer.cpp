@@ -5,7 +5,7 @@
 #include "GameFramework/PlayerStart.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-#include "palecrest/GameProbes.h"
+#include "Match/GameProbes.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-#include "palecrest/GameProbes.h"
+#include "Match/GameProbes.h"
 
 // The enemy record is a plain member of the game's game mode, not reflected: read it natively.
 #include "Palecrest/Framework/PalecrestGameMode.h"

@@ -2,7 +2,7 @@
 
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
-#include "palecrest/GameProbes.h"
+#include "Match/GameProbes.h"
 #include "palecrest/HostSupport.h"
 
 #include "GameFramework/Controller.h"

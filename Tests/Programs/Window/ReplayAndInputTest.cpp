@@ -3,8 +3,8 @@
 // and a person's keys reach the game through the same path the headless runs use.
 #include "Support/ProgramRun.h"
 #include "palecrest/Commands.h"
-#include "palecrest/Match.h"
-#include "palecrest/ReplayFile.h"
+#include "Match/Match.h"
+#include "Match/ReplayFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Window/Palette.h"
 #include "Window/TopDownView.h"
 #include "palecrest/Commands.h"
-#include "palecrest/ReplayFile.h"
+#include "Match/ReplayFile.h"
 
 #include <gtest/gtest.h>
 

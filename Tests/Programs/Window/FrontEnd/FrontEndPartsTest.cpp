@@ -1,5 +1,5 @@
-#include "FrontEnd/FrameAudio.h"
-#include "FrontEnd/LevelList.h"
+#include "Window/FrontEnd/FrameAudio.h"
+#include "Window/FrontEnd/LevelList.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

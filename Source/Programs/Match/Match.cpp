@@ -1,8 +1,8 @@
-#include "palecrest/Match.h"
+#include "Match/Match.h"
 
-#include "palecrest/GameProbes.h"
-#include "palecrest/KillHeight.h"
-#include "palecrest/ReplayFile.h"
+#include "Match/GameProbes.h"
+#include "Match/KillHeight.h"
+#include "Match/ReplayFile.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"

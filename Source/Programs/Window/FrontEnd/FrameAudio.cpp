@@ -1,4 +1,4 @@
-#include "FrontEnd/FrameAudio.h"
+#include "Window/FrontEnd/FrameAudio.h"
 
 #include "World/World.h"
 

@@ -1,7 +1,7 @@
-#include "FrontEnd/Window/FrontEndCommand.h"
+#include "Window/FrontEnd/FrontEndCommand.h"
 
-#include "FrontEnd/LevelList.h"
-#include "FrontEnd/Window/FrontEndScreens.h"
+#include "Window/FrontEnd/LevelList.h"
+#include "Window/FrontEnd/FrontEndScreens.h"
 #include "Media/MoviePlayer.h"
 
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // one frame, in which an actor appears only when something about it changed (and "gone" lists the
 // actors that left). Reading a replay gives back the same snapshots the live match drew.
 #pragma once
-#include "palecrest/FrameSnapshot.h"
-#include "palecrest/JsonLines.h"
+#include "Match/FrameSnapshot.h"
+#include "Match/JsonLines.h"
 
 #include <map>
 #include <optional>

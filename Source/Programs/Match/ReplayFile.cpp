@@ -1,4 +1,4 @@
-#include "palecrest/ReplayFile.h"
+#include "Match/ReplayFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // viewport are this window's; the menus; the sound output that every fight and menu is heard
 // through.
 #pragma once
-#include "FrontEnd/Window/SoundOutput.h"
+#include "Window/FrontEnd/SoundOutput.h"
 #include "Menus/FrontEndMenus.h"
 #include "Menus/LevelLoadSequence.h"
 #include "Window/PlayScreen.h"

@@ -1,4 +1,4 @@
-#include "palecrest/JsonLines.h"
+#include "Match/JsonLines.h"
 
 #include <cmath>
 #include <fstream>

@@ -4,7 +4,7 @@
 // comes back empty.
 #pragma once
 #include "Core/CoreTypes.h"
-#include "palecrest/FrameSnapshot.h"
+#include "Match/FrameSnapshot.h"
 
 #include <optional>
 #include <string>

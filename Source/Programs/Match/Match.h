@@ -3,8 +3,8 @@
 // replay of one JSON line per frame.
 #pragma once
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/FrameSnapshot.h"
-#include "palecrest/InputRecording.h"
+#include "Match/FrameSnapshot.h"
+#include "Match/InputRecording.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "FrontEnd/LevelList.h"
+#include "Window/FrontEnd/LevelList.h"
 
 #include <algorithm>
 #include <filesystem>

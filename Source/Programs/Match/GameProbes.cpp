@@ -1,4 +1,4 @@
-#include "palecrest/GameProbes.h"
+#include "Match/GameProbes.h"
 
 #include "AI/AIController.h"
 

@@ -1,4 +1,4 @@
-#include "FrontEnd/Window/SoundOutput.h"
+#include "Window/FrontEnd/SoundOutput.h"
 
 #include "Window/PlayScreen.h"
 #include "World/World.h"

@@ -1,4 +1,4 @@
-#include "FrontEnd/Window/SdlAudio.h"
+#include "Window/FrontEnd/SdlAudio.h"
 
 FSdlAudioOutput::~FSdlAudioOutput()
 {

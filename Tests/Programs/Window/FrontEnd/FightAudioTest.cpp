@@ -2,7 +2,7 @@
 // the same seed gives the same fight, so captures made at different class volumes line up
 // sample for sample.
 #include "Audio/GameSounds.h"
-#include "FrontEnd/FrameAudio.h"
+#include "Window/FrontEnd/FrameAudio.h"
 #include "GameFramework/Camera.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"

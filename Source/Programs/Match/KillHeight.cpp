@@ -1,4 +1,4 @@
-#include "palecrest/KillHeight.h"
+#include "Match/KillHeight.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "World/World.h"

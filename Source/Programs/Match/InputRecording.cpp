@@ -1,7 +1,7 @@
-#include "palecrest/InputRecording.h"
+#include "Match/InputRecording.h"
 
-#include "palecrest/JsonLines.h"
-#include "palecrest/Match.h"
+#include "Match/JsonLines.h"
+#include "Match/Match.h"
 
 using JsonLines::FLineError;
 using JsonLines::Json;

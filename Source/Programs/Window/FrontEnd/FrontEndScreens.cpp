@@ -1,7 +1,7 @@
-#include "FrontEnd/Window/FrontEndScreens.h"
+#include "Window/FrontEnd/FrontEndScreens.h"
 
 #include "Audio/GameSounds.h"
-#include "FrontEnd/Window/MenuPalette.h"
+#include "Window/FrontEnd/MenuPalette.h"
 #include "GameFramework/GameMode.h"
 #include "LevelLoader/LevelFile.h"
 #include "Media/GameViewport.h"
