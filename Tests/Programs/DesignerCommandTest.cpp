@@ -139,6 +139,9 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
          "--set: BP_Doctor.AttackStats.AttackDamag: AttackStats (AttackStatsStruct) has no field AttackDamag "
          "(did you "
          "mean \"AttackDamage\"?)"},
+        {{"run", "--set", "BP_Selvane.HealthComponent.MaxHP=60"},
+         "no property named MaxHP on UHealthComponent; its properties are CurrentHealth, MinHealthAllowed, "
+         "MaxHealthAllowed"},
         {{"run", "--set", "BP_Selvane.LightGroundAttackStats[3].AttackStart=0.1"}, "is out of range"},
         {{"run", "--set", "BP_Selvane.bCanGroundAttack=true"},
          "bCanGroundAttack is not editable on class defaults"},
