@@ -1,5 +1,6 @@
 #include "Match/Match.h"
 
+#include "Match/BotView.h"
 #include "Match/GameProbes.h"
 #include "Match/KillHeight.h"
 #include "Match/ReplayFile.h"
@@ -54,6 +55,7 @@ UClass* DriverClass(EPlayerDriver Driver)
         return GameProbes::ClassNamed(AutoDriverClass);
     case EPlayerDriver::Idle:
     case EPlayerDriver::Human:
+    case EPlayerDriver::Bot:
         return GameProbes::ClassNamed(IdleDriverClass);
     default:
         return nullptr;
@@ -70,6 +72,8 @@ const char* DriverName(EPlayerDriver Driver)
         return "idle";
     case EPlayerDriver::Human:
         return "human";
+    case EPlayerDriver::Bot:
+        return "bot";
     default:
         return "level";
     }
@@ -147,6 +151,11 @@ public:
         LevelInfo.Level = Level.File;
         LevelInfo.Seed = Options.Seed;
         LevelInfo.Fps = Options.Fps;
+        LevelInfo.Player = Summary.Player;
+        if (Options.Player == EPlayerDriver::Bot)
+        {
+            Bot.emplace(Options.Bot, Options.Seed, SeeLevel(LevelInfo), FrameTime);
+        }
         if (Replay)
         {
             ReplayWriter.emplace(*Replay);
@@ -162,6 +171,11 @@ public:
         if (bEnded)
         {
             return;
+        }
+        if (Bot)
+        {
+            // The bot answers the picture of the frame that has just run, as a person would.
+            DeliverKeys(Bot->Keys(SeeFrame(Snapshot), NextFrameNumber()));
         }
         DeliverKeys(Keys);
         World->Tick(FrameTime);
@@ -199,7 +213,8 @@ public:
         {
             Keys.clear();
             const uint64 Frame = World->GetFrameNumber() + 1;
-            while (Options.Inputs && NextKey < Options.Inputs->size() && (*Options.Inputs)[NextKey].Frame <= Frame)
+            while (Options.Inputs && NextKey < Options.Inputs->size() &&
+                   (*Options.Inputs)[NextKey].Frame <= Frame)
             {
                 Keys.push_back((*Options.Inputs)[NextKey++]);
             }
@@ -258,6 +273,7 @@ private:
     std::unique_ptr<UWorld> World;
     FMatchSummary Summary;
     std::optional<FReplayWriter> ReplayWriter;
+    std::optional<FPlaytester> Bot;
     FSnapLevel LevelInfo;
     FFrameSnapshot Snapshot;
     float FrameTime = 1.f / 60.f;
@@ -293,7 +309,8 @@ private:
         if (UClass* Driver = DriverClass(Options.Player))
         {
             GameMode->PlayerControllerClass = Driver;
-            Summary.Player = DriverName(Options.Player);
+            Summary.Player = Options.Player == EPlayerDriver::Bot ? Options.Bot.Name()
+                                                                  : std::string(DriverName(Options.Player));
         }
     }
 
@@ -587,11 +604,12 @@ private:
     // The picture of the frame, for the replay and whoever watches; skipped when nobody does.
     void TakeFrame()
     {
-        if (Replay || Options.bSnapshots)
+        if (Replay || Options.bSnapshots || Bot)
         {
             Snapshot = GameProbes::Frame(*World, Options.bDebugPaths);
             Snapshot.Counts.DamageDealt = Summary.DamageDealt;
             Snapshot.Counts.DamageTaken = Summary.DamageTaken;
+            Snapshot.Intent = Bot ? Bot->Intent() : std::string();
         }
         World->EffectsLog.clear();
         if (ReplayWriter)
@@ -629,9 +647,33 @@ const std::vector<std::string>& AttackKinds()
     return Kinds;
 }
 
-EPlayerDriver PlayerDriverNamed(const std::string& Name)
+EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot)
 {
-    return Name == "idle" ? EPlayerDriver::Idle : Name == "human" ? EPlayerDriver::Human : EPlayerDriver::Auto;
+    if (const auto Kind = PlaytesterNamed(Name))
+    {
+        if (Bot)
+        {
+            *Bot = *Kind;
+        }
+        return EPlayerDriver::Bot;
+    }
+    return Name == "idle"    ? EPlayerDriver::Idle
+           : Name == "human" ? EPlayerDriver::Human
+                             : EPlayerDriver::Auto;
+}
+
+std::string CheckPlayerName(const std::string& Name)
+{
+    std::string Error;
+    if (Name.empty() || Name == "auto" || Name == "idle" || Name == "human" || PlaytesterNamed(Name, &Error))
+    {
+        return {};
+    }
+    if (!Error.empty())
+    {
+        return "--player " + Name + ": " + Error;
+    }
+    return "--player " + Name + ": expected auto, idle, bot or bot:PERSONA:SKILL";
 }
 
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)

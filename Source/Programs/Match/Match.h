@@ -5,6 +5,7 @@
 #include "LevelLoader/LevelFile.h"
 #include "Match/FrameSnapshot.h"
 #include "Match/InputRecording.h"
+#include "Match/Playtester.h"
 
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@ enum class EPlayerDriver : uint8
     Auto,  // the random input driver plays
     Idle,  // a player controller that nobody drives
     Human, // the same controller, driven by recorded or live key events
+    Bot,   // the same controller, driven by a playtesting player's key events
 };
 
 // The frame rates a match plays at: below one frame a second a frame outlasts what was asked for,
@@ -45,6 +47,8 @@ struct FMatchOptions
     uint64 Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
+    // Which playtesting player plays, when Player is Bot.
+    FPlaytesterKind Bot;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
     double Fps = 60.0;
     // Key events delivered to the player controller before the frames they name (run --inputs).
@@ -126,8 +130,12 @@ struct FMatchSummary
 // The attack kinds in the order the summary lists them.
 const std::vector<std::string>& AttackKinds();
 
-// "auto", "idle" or "human"; anything else (also "") is the random driver.
-EPlayerDriver PlayerDriverNamed(const std::string& Name);
+// "auto", "idle", "human", "bot" or "bot:PERSONA:SKILL"; anything else (also "") is the random
+// driver. A bot's kind goes to Bot when given.
+EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot = nullptr);
+// Refuses a --player value that names no driver (an unknown persona or skill of a bot, a typo);
+// empty when all is well.
+std::string CheckPlayerName(const std::string& Name);
 
 // Refuses options that the level cannot honour (a difficulty for a game mode without one, a
 // player driver class this build lacks) before anything runs; empty when all is well.

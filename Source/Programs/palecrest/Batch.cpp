@@ -2,8 +2,8 @@
 // fight, so that each fight starts from the same process state as `run --seed S` (the game draws
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
-#include "palecrest/Designer.h"
 #include "Match/Match.h"
+#include "palecrest/Designer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -651,7 +651,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     Base.Seconds = Args.Seconds;
     Base.Fps = Args.Fps;
     Base.bPlayerChosen = !Args.Player.empty();
-    Base.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
+    Base.Player = Args.Player.empty() ? EPlayerDriver::Auto : PlayerDriverNamed(Args.Player, &Base.Bot);
     std::vector<std::string> Difficulties =
         Args.Difficulties.empty() ? std::vector<std::string>{""} : Split(Args.Difficulties, ',');
     std::sort(Difficulties.begin(), Difficulties.end(), DifficultyBefore);
