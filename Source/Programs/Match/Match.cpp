@@ -127,6 +127,7 @@ public:
         Summary.Level = Level.File;
         Summary.Seed = Options.Seed;
         Summary.Fps = Options.Fps;
+        Summary.TimeLimit = Options.Seconds;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
         std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
@@ -162,6 +163,7 @@ public:
             ReplayWriter->WriteHeader(LevelInfo);
         }
         Observe();
+        CountLevelsDoctors();
         TakeFrame();
     }
 
@@ -187,6 +189,10 @@ public:
         {
             Summary.EndReason = Ending;
             bEnded = true;
+            if (Ending == MatchEnd::Cleared)
+            {
+                Summary.HealthAtClear = GameProbes::Health(PlayerPawn());
+            }
         }
         else if (FramesRun >= FrameLimit)
         {
@@ -418,6 +424,10 @@ private:
         }
         else if (Player && Obj == Player)
         {
+            if (const char* Kind = AttackStarted(Event))
+            {
+                ++Summary.AttacksByKind[Kind];
+            }
             if (Event == "BeginDashNotify")
             {
                 ++Summary.Dashes;
@@ -435,6 +445,26 @@ private:
                 ++Summary.SpecialsRefused;
             }
         }
+    }
+
+    // The events that start an attack of each kind the hits are counted by.
+    static const char* AttackStarted(const std::string& Event)
+    {
+        static const std::pair<const char*, const char*> Starts[] = {
+            {"LightGroundAttackNotify", "light ground"},
+            {"LightAirAttackNotify", "light air"},
+            {"HeavyGroundAttackNotify", "heavy ground"},
+            {"HeavyAirSlamAttackStartNotify", "air slam"},
+            {"SpecialOffensiveSuccessNotify", "special offensive"},
+        };
+        for (const auto& [Name, Kind] : Starts)
+        {
+            if (Event == Name)
+            {
+                return Kind;
+            }
+        }
+        return nullptr;
     }
 
     // OnSpawn(NewSpawn): an empty result is a refused request.
@@ -526,6 +556,28 @@ private:
                 break;
             }
         }
+    }
+
+    // Before the first frame: the doctors placed and the spawners' counts of them.
+    void CountLevelsDoctors()
+    {
+        int64 Total = 0;
+        for (const AActor* Actor : World->GetActors())
+        {
+            if (GameProbes::IsDoctor(Actor))
+            {
+                ++Total;
+            }
+            else if (const auto Left = GameProbes::SpawnsLeft(Actor))
+            {
+                if (*Left < 0)
+                {
+                    return;
+                }
+                Total += GameProbes::SpawnsDoctors(Actor) ? *Left : 0;
+            }
+        }
+        Summary.DoctorsInLevel = Total;
     }
 
     // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
@@ -781,6 +833,19 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
             Separator = ", ";
         }
         Out << "\n";
+        Out << "  attacks started:";
+        Separator = " ";
+        for (const std::string& Kind : AttackKinds())
+        {
+            if (Kind == "other")
+            {
+                continue;
+            }
+            const auto It = S.AttacksByKind.find(Kind);
+            Out << Separator << Kind << " " << (It == S.AttacksByKind.end() ? 0 : It->second);
+            Separator = ", ";
+        }
+        Out << "\n";
         Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
             << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
         Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
@@ -794,6 +859,19 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     }
     Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    if (S.DoctorsInLevel)
+    {
+        Out << "  the level's " << *S.DoctorsInLevel << ": "
+            << (*S.DoctorsInLevel > 0 ? Format("%.0f%%", 100.0 * static_cast<double>(S.DoctorsKilled) /
+                                                             static_cast<double>(*S.DoctorsInLevel))
+                                      : std::string("n/a"))
+            << " killed";
+        if (S.HealthAtClear)
+        {
+            Out << ", cleared at " << Format("%.2f", S.GameSeconds) << " s with health " << *S.HealthAtClear;
+        }
+        Out << "\n";
+    }
     int64 Refused = 0;
     std::string RefusedBy;
     for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
@@ -823,6 +901,7 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                                  : Json(nullptr);
     J["player_driver"] = S.Player;
     J["fps"] = S.Fps;
+    J["time_limit"] = S.TimeLimit;
     J["end"] = S.EndReason;
     J["game_seconds"] = Rounded(S.GameSeconds, 1e6);
     J["frames"] = S.Frames;
@@ -834,6 +913,15 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
             const auto It = S.HitsByAttack.find(Kind);
             Hits[Kind] = It == S.HitsByAttack.end() ? 0 : It->second;
         }
+        Json Attacks = Json::object();
+        for (const std::string& Kind : AttackKinds())
+        {
+            const auto It = S.AttacksByKind.find(Kind);
+            if (Kind != "other")
+            {
+                Attacks[Kind] = It == S.AttacksByKind.end() ? 0 : It->second;
+            }
+        }
         J["player"] = {{"class", S.PlayerClass},
                        {"health", OrNull(S.Health)},
                        {"max_health", OrNull(S.MaxHealth)},
@@ -842,6 +930,7 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                        {"damage_dealt", S.DamageDealt},
                        {"damage_taken", S.DamageTaken},
                        {"hits", std::move(Hits)},
+                       {"attacks", std::move(Attacks)},
                        {"specials_used", {{"heal", S.SpecialHeals}, {"offensive", S.SpecialOffensives}}},
                        {"specials_refused", S.SpecialsRefused},
                        {"dashes", S.Dashes},
@@ -856,10 +945,12 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     {
         J["player"] = nullptr;
     }
-    J["doctors"] = {{"spawned", S.DoctorsSpawned},
+    J["doctors"] = {{"in_level", OrNull(S.DoctorsInLevel)},
+                    {"spawned", S.DoctorsSpawned},
                     {"killed", S.DoctorsKilled},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    J["health_at_clear"] = OrNull(S.HealthAtClear);
     Json Refused = Json::array();
     for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
     {

@@ -72,6 +72,7 @@ struct FMatchSummary
     std::optional<int64> NumAttacking;
     std::string Player;
     double Fps = 0.0;
+    double TimeLimit = 0.0; // the longest it might have lasted
 
     // How it ended.
     std::string EndReason; // one of MatchEnd
@@ -87,7 +88,8 @@ struct FMatchSummary
     std::optional<float> MaxEnergy;
     int64 DamageDealt = 0;
     int64 DamageTaken = 0;
-    std::map<std::string, int64> HitsByAttack; // "light ground", "air slam", ...
+    std::map<std::string, int64> HitsByAttack;  // "light ground", "air slam", ...
+    std::map<std::string, int64> AttacksByKind; // attacks started, by the same kinds
     int64 SpecialHeals = 0;
     int64 SpecialOffensives = 0;
     int64 SpecialsRefused = 0;
@@ -101,6 +103,9 @@ struct FMatchSummary
     int64 EnergyPickupsCollected = 0;
 
     // The doctors.
+    // What the level brings in all: those placed and its spawners' counts at the start; empty when
+    // a spawner has no limit.
+    std::optional<int64> DoctorsInLevel;
     int64 DoctorsSpawned = 0;
     int64 DoctorsKilled = 0;
     int64 DoctorsAlive = 0;
@@ -115,6 +120,9 @@ struct FMatchSummary
         int64 Count = 0;
     };
     std::vector<FRefusedSpawns> RefusedSpawns;
+
+    // The player's health when the level was cleared (empty unless it was).
+    std::optional<int32> HealthAtClear;
 
     // What fell below the kill height.
     double KillZ = 0.0;
