@@ -42,8 +42,7 @@ inline constexpr const char* Interrupted = "interrupted";
 struct FMatchOptions
 {
     double Seconds = 60.0; // the longest the match may last
-    // Any 64-bit value. The C runtime's stream takes 32 bits: the high half is folded into the low
-    // one, so seeds below 2^32 seed it as they are.
+    // Any 64-bit value; StreamSeed says what reaches the C runtime's stream.
     uint64 Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
@@ -135,15 +134,17 @@ struct FMatchSummary
     int64 TextsExpired = 0;
 };
 
+// What a seed gives the C runtime's stream, which takes 32 bits and starts alike from 0 and 1.
+// Seeds 1 to 2^32 - 1 go to it as they are; 0 and every larger seed are mixed onto one of those, so
+// that seeds next to each other (0 and 1, 1 and 2^32 + 1) play different fights.
+unsigned StreamSeed(uint64 Seed);
+
 // The attack kinds in the order the summary lists them.
 const std::vector<std::string>& AttackKinds();
 
 // "auto", "idle", "human", "bot" or "bot:PERSONA:SKILL"; anything else (also "") is the random
 // driver. A bot's kind goes to Bot when given.
 EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot = nullptr);
-// Refuses a --player value that names no driver (an unknown persona or skill of a bot, a typo);
-// empty when all is well.
-std::string CheckPlayerName(const std::string& Name);
 
 // Refuses options that the level cannot honour (a difficulty for a game mode without one, a
 // player driver class this build lacks) before anything runs; empty when all is well.
