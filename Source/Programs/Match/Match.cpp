@@ -147,6 +147,8 @@ public:
         LevelInfo.Level = Level.File;
         LevelInfo.Seed = Options.Seed;
         LevelInfo.Fps = Options.Fps;
+        LevelInfo.BranchFrame = Options.BranchFrame;
+        LevelInfo.BranchTuningJson = Options.BranchTuningJson;
         if (Replay)
         {
             ReplayWriter.emplace(*Replay);
@@ -162,6 +164,10 @@ public:
         if (bEnded)
         {
             return;
+        }
+        if (Options.BeforeFrame)
+        {
+            Options.BeforeFrame(*World, NextFrameNumber());
         }
         DeliverKeys(Keys);
         World->Tick(FrameTime);
@@ -712,6 +718,11 @@ const FFrameSnapshot& FMatchSession::Snapshot() const
 FMatchSummary FMatchSession::Summary()
 {
     return Match->Finish();
+}
+
+UWorld& FMatchSession::World()
+{
+    return Match->GetWorld();
 }
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)

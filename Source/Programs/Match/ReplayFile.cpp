@@ -368,7 +368,7 @@ void FReplayWriter::WriteHeader(const FSnapLevel& L)
         }
         Spawns.push_back(std::move(J));
     }
-    const Json Header = {{"replay", ReplayFormatVersion},
+    Json Header = {{"replay", ReplayFormatVersion},
                          {"level", L.Level},
                          {"seed", L.Seed},
                          {"difficulty", L.Difficulty},
@@ -377,6 +377,10 @@ void FReplayWriter::WriteHeader(const FSnapLevel& L)
                          {"fps", L.Fps},
                          {"geometry", std::move(Geometry)},
                          {"spawns", std::move(Spawns)}};
+    if (L.BranchFrame)
+    {
+        Header["branch"] = {{"frame", *L.BranchFrame}, {"tuning", Json::parse(L.BranchTuningJson, nullptr, true, true)}};
+    }
     Out << JsonLines::Dump(Header) << '\n';
 }
 
@@ -492,6 +496,11 @@ FSnapLevel HeaderFrom(const Json& J)
             Spawn.Shape = ShapeFrom(*It, {}, 0.f, true);
         }
         L.Spawns.push_back(std::move(Spawn));
+    }
+    if (const auto It = J.find("branch"); It != J.end())
+    {
+        L.BranchFrame = JsonLines::Unsigned(*It, "frame");
+        L.BranchTuningJson = JsonLines::Dump(JsonLines::Field(*It, "tuning"));
     }
     return L;
 }
