@@ -125,7 +125,7 @@ public:
         Summary.Fps = Options.Fps;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
+        std::srand(StreamSeed(Options.Seed));
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
@@ -205,7 +205,8 @@ public:
         {
             Keys.clear();
             const uint64 Frame = World->GetFrameNumber() + 1;
-            while (Options.Inputs && NextKey < Options.Inputs->size() && (*Options.Inputs)[NextKey].Frame <= Frame)
+            while (Options.Inputs && NextKey < Options.Inputs->size() &&
+                   (*Options.Inputs)[NextKey].Frame <= Frame)
             {
                 Keys.push_back((*Options.Inputs)[NextKey++]);
             }
@@ -628,6 +629,30 @@ template <class T> Json OrNull(const std::optional<T>& V)
 }
 } // namespace
 
+unsigned StreamSeed(uint64 Seed)
+{
+    constexpr uint64 StreamSeeds = uint64{1} << 32;
+    if (Seed != 0 && Seed < StreamSeeds)
+    {
+        return static_cast<unsigned>(Seed);
+    }
+    // splitmix64's finaliser, folded to 32 bits; 0 would start the stream as 1 does, so draw again.
+    uint64 Z = Seed;
+    for (;;)
+    {
+        Z += 0x9E3779B97F4A7C15ull;
+        uint64 M = Z;
+        M = (M ^ (M >> 30)) * 0xBF58476D1CE4E5B9ull;
+        M = (M ^ (M >> 27)) * 0x94D049BB133111EBull;
+        M ^= M >> 31;
+        const auto Folded = static_cast<unsigned>(M ^ (M >> 32));
+        if (Folded != 0)
+        {
+            return Folded;
+        }
+    }
+}
+
 const std::vector<std::string>& AttackKinds()
 {
     static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
@@ -637,7 +662,9 @@ const std::vector<std::string>& AttackKinds()
 
 EPlayerDriver PlayerDriverNamed(const std::string& Name)
 {
-    return Name == "idle" ? EPlayerDriver::Idle : Name == "human" ? EPlayerDriver::Human : EPlayerDriver::Auto;
+    return Name == "idle"    ? EPlayerDriver::Idle
+           : Name == "human" ? EPlayerDriver::Human
+                             : EPlayerDriver::Auto;
 }
 
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)

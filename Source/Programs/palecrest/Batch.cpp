@@ -2,8 +2,8 @@
 // fight, so that each fight starts from the same process state as `run --seed S` (the game draws
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
-#include "palecrest/Designer.h"
 #include "Match/Match.h"
+#include "palecrest/Designer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +43,59 @@ std::vector<std::string> Split(const std::string& Text, char Separator)
     return Out;
 }
 
+// A seed the list gives twice, or two seeds that start the C runtime's stream alike (0 and the
+// seeds above 2^32 - 1 are mixed onto the others), so that no fight is played twice; "" when none.
+std::string RepeatedSeed(const std::vector<uint64>& Seeds)
+{
+    std::vector<std::pair<unsigned, uint64>> Streams;
+    Streams.reserve(Seeds.size());
+    for (const uint64 S : Seeds)
+    {
+        Streams.emplace_back(StreamSeed(S), S);
+    }
+    std::sort(Streams.begin(), Streams.end());
+    for (size_t I = 1; I < Streams.size(); ++I)
+    {
+        const auto& [Stream, Seed] = Streams[I];
+        const uint64 Before = Streams[I - 1].second;
+        if (Stream != Streams[I - 1].first)
+        {
+            continue;
+        }
+        return Seed == Before ? "the seed " + std::to_string(Seed) + " is given twice"
+                              : "the seeds " + std::to_string(Before) + " and " + std::to_string(Seed) +
+                                    " play the same fight (both start the random stream at " +
+                                    std::to_string(Stream) + ")";
+    }
+    return {};
+}
+
+// "easy,normal,hard": each once, in any order; an empty list is the level's own difficulty.
+std::optional<std::vector<std::string>> ParseDifficultyList(const std::string& Text, std::string& Problem)
+{
+    if (Text.empty())
+    {
+        return std::vector<std::string>{""};
+    }
+    std::vector<std::string> Out;
+    for (const std::string& D : Split(Text + ",", ','))
+    {
+        if (D.empty())
+        {
+            Problem =
+                "--difficulty " + Text + ": an empty name between commas; expected easy, normal or hard";
+            return std::nullopt;
+        }
+        if (std::find(Out.begin(), Out.end(), D) != Out.end())
+        {
+            Problem = "--difficulty " + Text + ": " + D + " is given twice; expected each difficulty once";
+            return std::nullopt;
+        }
+        Out.push_back(D);
+    }
+    return Out;
+}
+
 // "1-1000", "7", or a comma-separated list of those, in the order given.
 std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::string& Problem)
 {
@@ -77,6 +130,11 @@ std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::s
     if (Seeds.empty())
     {
         Problem = "--seeds: expected at least one seed";
+        return std::nullopt;
+    }
+    if (const std::string Repeated = RepeatedSeed(Seeds); !Repeated.empty())
+    {
+        Problem = "--seeds " + Text + ": " + Repeated + "; expected each fight once";
         return std::nullopt;
     }
     return Seeds;
@@ -652,10 +710,14 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     Base.Fps = Args.Fps;
     Base.bPlayerChosen = !Args.Player.empty();
     Base.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
-    std::vector<std::string> Difficulties =
-        Args.Difficulties.empty() ? std::vector<std::string>{""} : Split(Args.Difficulties, ',');
+    std::optional<std::vector<std::string>> Listed = ParseDifficultyList(Args.Difficulties, Problem);
+    if (!Listed)
+    {
+        Console.Err << "palecrest: " << Problem << "\n";
+        return ExitUsage;
+    }
+    std::vector<std::string> Difficulties = std::move(*Listed);
     std::sort(Difficulties.begin(), Difficulties.end(), DifficultyBefore);
-    Difficulties.erase(std::unique(Difficulties.begin(), Difficulties.end()), Difficulties.end());
     for (const std::string& D : Difficulties)
     {
         FMatchOptions Options = Base;
