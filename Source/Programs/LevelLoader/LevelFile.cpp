@@ -367,7 +367,8 @@ public:
                 {
                     Refuse(ValuePlace, "an instance value of a tuning cannot name another actor");
                 }
-                Tuning.Instances.push_back(FInstanceTunedValue{ActorName, Class, Path, Checked.Value, ValuePlace});
+                Tuning.Instances.push_back(
+                    FInstanceTunedValue{ActorName, Class, Path, Checked.Value, ValuePlace});
             }
         }
     }

@@ -369,17 +369,18 @@ void FReplayWriter::WriteHeader(const FSnapLevel& L)
         Spawns.push_back(std::move(J));
     }
     Json Header = {{"replay", ReplayFormatVersion},
-                         {"level", L.Level},
-                         {"seed", L.Seed},
-                         {"difficulty", L.Difficulty},
-                         {"numAggressive", L.NumAggressive ? Json(*L.NumAggressive) : Json(nullptr)},
-                         {"numAttacking", L.NumAttacking ? Json(*L.NumAttacking) : Json(nullptr)},
-                         {"fps", L.Fps},
-                         {"geometry", std::move(Geometry)},
-                         {"spawns", std::move(Spawns)}};
+                   {"level", L.Level},
+                   {"seed", L.Seed},
+                   {"difficulty", L.Difficulty},
+                   {"numAggressive", L.NumAggressive ? Json(*L.NumAggressive) : Json(nullptr)},
+                   {"numAttacking", L.NumAttacking ? Json(*L.NumAttacking) : Json(nullptr)},
+                   {"fps", L.Fps},
+                   {"geometry", std::move(Geometry)},
+                   {"spawns", std::move(Spawns)}};
     if (L.BranchFrame)
     {
-        Header["branch"] = {{"frame", *L.BranchFrame}, {"tuning", Json::parse(L.BranchTuningJson, nullptr, true, true)}};
+        Header["branch"] = {{"frame", *L.BranchFrame},
+                            {"tuning", Json::parse(L.BranchTuningJson, nullptr, true, true)}};
     }
     Out << JsonLines::Dump(Header) << '\n';
 }

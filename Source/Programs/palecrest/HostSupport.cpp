@@ -109,7 +109,8 @@ void AddTuningOptions(CLI::App* Command, FTuningArgs& Args)
         ->allow_extra_args(false);
 }
 
-std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console, bool bInstancesAllowed)
+std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console,
+                                      bool bInstancesAllowed)
 {
     FTuning All;
     const auto Take = [&](FTuningLoadResult R)
