@@ -122,7 +122,7 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         }
         Args.Player = "human";
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {
         return ExitUsage;
@@ -132,11 +132,10 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         return ExitUsage;
     }
     const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
-    if (!Tuning)
+    if (!Tuning || !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
     {
         return ExitUsage;
     }
-    ApplyTuning(*Tuning);
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
     Options.Seed = ParseSeed(Args.Seed).value_or(0);
@@ -284,21 +283,28 @@ int Check(const FCheckArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: check: expected a LEVEL, a --tuning FILE, or both\n";
         return ExitUsage;
     }
-    if (!Args.Tuning.empty() && !CheckTuningFile(Args.Tuning, Console))
+    const std::optional<FTuning> Tuning = Args.Tuning.empty() ? FTuning{} : CheckTuningFile(Args.Tuning, Console);
+    if (!Tuning)
     {
         return ExitUsage;
     }
-    if (Args.Level.empty())
+    std::optional<FLevel> Level;
+    if (!Args.Level.empty())
     {
-        return ExitSuccess;
+        Level = LoadOrReport(Args.Level, Console);
+        if (!Level)
+        {
+            return ExitUsage;
+        }
+        DescribeLevel(*Level, Console.Out);
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level)
+    bool bAccepted = !Level || ReportLevelWarnings(*Level, Args.bStrict, Console);
+    if (!Args.Tuning.empty())
     {
-        return ExitUsage;
+        FLevel Unused;
+        bAccepted = ApplyTuningAndReport(*Tuning, Level ? *Level : Unused, Args.bStrict, Console) && bAccepted;
     }
-    DescribeLevel(*Level, Console.Out);
-    return ReportLevelWarnings(*Level, Args.bStrict, Console) ? ExitSuccess : ExitUsage;
+    return bAccepted ? ExitSuccess : ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------
