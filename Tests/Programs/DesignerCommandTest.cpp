@@ -317,9 +317,10 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
 
     // The derived numbers: 8 damage over a 0.7 s recovery, 40 health in hits of 8; 4 every 0.7 s
     // from each of the easy pair's 2 doctors against 250 health.
-    for (const char* Line : {"    light ground 1       11.4      5\n", "    air slam             25.0      2\n",
-                             "  BP_Doctor: 5.7 damage per second against BP_Selvane (4 every 0.7 s)\n",
-                             "BP_PalecrestGameMode: DS_EASY 21.9 s (2), DS_NORMAL 10.9 s (4), DS_HARD 6.2 s (7)\n"})
+    for (const char* Line :
+         {"    light ground 1       11.4      5\n", "    air slam             25.0      2\n",
+          "  BP_Doctor: 5.7 damage per second against BP_Selvane (4 every 0.7 s)\n",
+          "BP_PalecrestGameMode: DS_EASY 21.9 s (2), DS_NORMAL 10.9 s (4), DS_HARD 6.2 s (7)\n"})
     {
         EXPECT_NE(Content.Out.find(Line), std::string::npos) << Line << Content.Out;
     }
@@ -411,28 +412,37 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
                    R"(, { "class": "ASpecialEffect", "properties": { "Particle": "/Game/FX/P_Nowhere" } })"),
          "\"/Game/FX/P_Nowhere\" names no asset of the game"},
         {"count below -1",
-         Level(Mode, Floor + ", " + Start + ", " + Spawner +
-                         R"({ "function": "SetNumToSpawn", "args": [-3] }, { "function": "SetIsActive", "args": [true] } ] })"),
+         Level(
+             Mode,
+             Floor + ", " + Start + ", " + Spawner +
+                 R"({ "function": "SetNumToSpawn", "args": [-3] }, { "function": "SetIsActive", "args": [true] } ] })"),
          "SetNumToSpawn(-3): a count below -1 is stored as -1, which spawns without limit"},
         {"never activated",
-         Level(Mode, Floor + ", " + Start + ", " + Spawner + R"({ "function": "SetIsActive", "args": [false] } ] })"),
+         Level(Mode, Floor + ", " + Start + ", " + Spawner +
+                         R"({ "function": "SetIsActive", "args": [false] } ] })"),
          "actors[2] \"S\": its last SetIsActive is false: the spawner is never active"},
         {"spawns no character",
-         Level(Mode,
-               Floor + ", " + Start +
-                   R"(, { "class": "BP_Spawner", "properties": { "WhatToSpawn": "BP_Pickup" }, "calls": [ { "function": "SetIsActive", "args": [true] } ] })"),
+         Level(
+             Mode,
+             Floor + ", " + Start +
+                 R"(, { "class": "BP_Spawner", "properties": { "WhatToSpawn": "BP_Pickup" }, "calls": [ { "function": "SetIsActive", "args": [true] } ] })"),
          "properties.WhatToSpawn: BP_Pickup is not a character"},
         {"negative grant",
-         Level(Mode, Floor + ", " + Start +
-                         R"(, { "class": "BP_Pickup", "location": [0, 0, 50], "properties": { "HealthRestored": -50 } })"),
+         Level(
+             Mode,
+             Floor + ", " + Start +
+                 R"(, { "class": "BP_Pickup", "location": [0, 0, 50], "properties": { "HealthRestored": -50 } })"),
          "properties.HealthRestored: -50 is negative"},
         {"difficulty pair below 1",
-         Level(R"("gameMode": { "class": "BP_PalecrestGameMode", "calls": [ { "function": "SetHardModeValues", "args": [-2, 2] } ] }, )",
-               Floor + ", " + Start),
-         "gameMode: calls[0] SetHardModeValues: numAggressive -2 is below 1 (the enemy record holds it unsigned, "
+         Level(
+             R"("gameMode": { "class": "BP_PalecrestGameMode", "calls": [ { "function": "SetHardModeValues", "args": [-2, 2] } ] }, )",
+             Floor + ", " + Start),
+         "gameMode: calls[0] SetHardModeValues: numAggressive -2 is below 1 (the enemy record holds it "
+         "unsigned, "
          "as 4294967294"},
         {"duplicate key",
-         Level(Mode, Floor + R"(, { "class": "APlayerStart", "location": [0, 0, 100], "location": [0, 0, 90] })"),
+         Level(Mode,
+               Floor + R"(, { "class": "APlayerStart", "location": [0, 0, 100], "location": [0, 0, 90] })"),
          "actors[1].location: the key is given twice in its object; the later value is used"},
         {"asset one letter off",
          Level(Mode,
@@ -484,18 +494,19 @@ TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhen
         {"dead on arrival", R"("BP_Doctor": { "HealthComponent.MaxHealthAllowed": -10 })",
          "defaults.BP_Doctor.HealthComponent.MaxHealthAllowed: health -10 is not positive"},
         {"window closes before it opens", R"("BP_Doctor": { "AttackStats.AttackStart": 0.5 })",
-         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.2 s) before it opens "
+         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.2 s) before it "
+         "opens "
          "(AttackStart 0.5 s)"},
         {"recovery before the window closes",
          R"("BP_Selvane": { "LightGroundAttackStats[1].AttackComboRecovery": 0.15 })",
-         "defaults.BP_Selvane.LightGroundAttackStats[1].AttackComboRecovery: the recovery comes before the window closes "
+         "defaults.BP_Selvane.LightGroundAttackStats[1].AttackComboRecovery: the recovery comes before the "
+         "window closes "
          "(AttackComboRecovery 0.15 s, AttackEnd 0.2 s)"},
         {"negative grant", R"("BP_Pickup": { "HealthRestored": -50 })",
          "defaults.BP_Pickup.HealthRestored: HealthRestored -50 is negative"},
         {"overwritten by play", R"("BP_Selvane": { "HealthComponent.CurrentHealth": 10 })",
          "defaults.BP_Selvane.HealthComponent.CurrentHealth: play fills the health pool"},
-        {"duplicate key",
-         R"("BP_Doctor": { "AttackStats.AttackDamage": 6, "AttackStats.AttackDamage": 8 })",
+        {"duplicate key", R"("BP_Doctor": { "AttackStats.AttackDamage": 6, "AttackStats.AttackDamage": 8 })",
          "defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"},
     };
     for (const FCase& Case : Cases)
@@ -504,18 +515,22 @@ TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhen
         const std::string Expected = File.string() + ": " + Case.Expected;
         const FRun Checked = Run({"check", "--tuning", File.string()});
         EXPECT_EQ(Checked.Exit, 0) << Case.Name << "\n" << Checked.Err;
-        EXPECT_NE(Checked.Err.find("warning: " + Expected), std::string::npos) << Case.Name << "\n" << Checked.Err;
+        EXPECT_NE(Checked.Err.find("warning: " + Expected), std::string::npos) << Case.Name << "\n"
+                                                                               << Checked.Err;
         const FRun Strict = Run({"run", "--seconds", "1", "--strict", "--tuning", File.string()});
         EXPECT_EQ(Strict.Exit, 2) << Case.Name;
-        EXPECT_NE(Strict.Err.find("error: " + Expected), std::string::npos) << Case.Name << "\n" << Strict.Err;
+        EXPECT_NE(Strict.Err.find("error: " + Expected), std::string::npos) << Case.Name << "\n"
+                                                                            << Strict.Err;
     }
     // A sound tuning says nothing; --set values are named as given.
-    const FRun Clean = Run({"check", "--strict", "--tuning", PALECREST_CONTENT_DIR "/Tuning/HardHittingDoctors.json"});
+    const FRun Clean =
+        Run({"check", "--strict", "--tuning", PALECREST_CONTENT_DIR "/Tuning/HardHittingDoctors.json"});
     EXPECT_EQ(Clean.Exit, 0) << Clean.Err;
     EXPECT_EQ(Clean.Err, "");
     const FRun Set = Run({"run", "--seconds", "1", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=0"});
     EXPECT_EQ(Set.Exit, 0);
-    EXPECT_NE(Set.Err.find("warning: --set: BP_Doctor.HealthComponent.MaxHealthAllowed: health 0"), std::string::npos)
+    EXPECT_NE(Set.Err.find("warning: --set: BP_Doctor.HealthComponent.MaxHealthAllowed: health 0"),
+              std::string::npos)
         << Set.Err;
 }
 
@@ -530,8 +545,9 @@ TEST_F(DesignerCommand, ATuningSetsTheDifficultyPairsThroughTheGameModesSetters)
     const FRun Easy = Run({"run", "--seconds", "1", "--tuning", File.string()});
     ASSERT_EQ(Easy.Exit, 0) << Easy.Err;
     EXPECT_NE(Easy.Out.find("difficulty easy (3 aggressive, 5 attacking)"), std::string::npos) << Easy.Out;
-    EXPECT_NE(Easy.Err.find(File.string() + ": gameMode: calls[1] SetHardModeValues: numAggressive 0 is below 1"),
-              std::string::npos)
+    EXPECT_NE(
+        Easy.Err.find(File.string() + ": gameMode: calls[1] SetHardModeValues: numAggressive 0 is below 1"),
+        std::string::npos)
         << Easy.Err;
     const FRun Rules = Run({"rules", "BP_PalecrestGameMode", "--tuning", File.string()});
     EXPECT_NE(Rules.Out.find("DS_EASY: 3 aggressive, attacking 5"), std::string::npos) << Rules.Out;

@@ -1164,7 +1164,8 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     {
         FDuplicateKeyFinder Finder;
         Json Root = Json::parse(
-            Text, [&Finder](int Depth, Json::parse_event_t Event, Json& Parsed)
+            Text,
+            [&Finder](int Depth, Json::parse_event_t Event, Json& Parsed)
             { return Finder(Depth, Event, Parsed); },
             /*allow_exceptions=*/true, /*ignore_comments=*/true);
         if (DuplicateKeys)
@@ -1309,7 +1310,8 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
 {
     FTuningLoadResult Result;
     std::vector<std::string> DuplicateKeys;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error, &DuplicateKeys);
+    const std::optional<Json> Root =
+        ParseJson(Text, FileLabel, "a tuning file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;

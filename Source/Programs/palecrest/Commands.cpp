@@ -314,7 +314,8 @@ int Check(const FCheckArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: check: expected a LEVEL, a --tuning FILE, or both\n";
         return ExitUsage;
     }
-    const std::optional<FTuning> Tuning = Args.Tuning.empty() ? FTuning{} : CheckTuningFile(Args.Tuning, Console);
+    const std::optional<FTuning> Tuning =
+        Args.Tuning.empty() ? FTuning{} : CheckTuningFile(Args.Tuning, Console);
     if (!Tuning)
     {
         return ExitUsage;
@@ -333,7 +334,8 @@ int Check(const FCheckArgs& Args, const FConsole& Console)
     if (!Args.Tuning.empty())
     {
         FLevel Unused;
-        bAccepted = ApplyTuningAndReport(*Tuning, Level ? *Level : Unused, Args.bStrict, Console) && bAccepted;
+        bAccepted =
+            ApplyTuningAndReport(*Tuning, Level ? *Level : Unused, Args.bStrict, Console) && bAccepted;
     }
     return bAccepted ? ExitSuccess : ExitUsage;
 }

@@ -201,7 +201,8 @@ void WarnNeverActive(const FLevelObject& Spawner, const std::string& Place, std:
 }
 
 // What a spawner brings in must be a character to fight, or to count towards a cleared level.
-void WarnSpawnsNoCharacter(const FLevelObject& Spawner, const std::string& Place, std::vector<std::string>& Out)
+void WarnSpawnsNoCharacter(const FLevelObject& Spawner, const std::string& Place,
+                           std::vector<std::string>& Out)
 {
     const FLevelValue* What = PropertyGiven(Spawner, "WhatToSpawn");
     UClass* const* Class = What ? std::get_if<UClass*>(&What->Value) : nullptr;
@@ -274,7 +275,8 @@ void WarnAssets(const FLevel& Level, std::vector<std::string>& Out)
             if (!Declared)
             {
                 const auto Near = NearestName(Path, FAssets::DeclaredPaths());
-                Out.push_back(Place + ": properties." + P.Name + ": \"" + Path + "\" names no asset of the game" +
+                Out.push_back(Place + ": properties." + P.Name + ": \"" + Path +
+                              "\" names no asset of the game" +
                               (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()));
             }
             else if (!DeclaredClass || !DeclaredClass->IsChildOf(Property->ObjectClass))
@@ -311,7 +313,8 @@ std::string AggressiveLimitEffect(double Value)
 {
     if (Value < 0)
     {
-        return " (the enemy record holds it unsigned, as " + std::to_string(static_cast<int64>(4294967296.0 + Value)) +
+        return " (the enemy record holds it unsigned, as " +
+               std::to_string(static_cast<int64>(4294967296.0 + Value)) +
                ": every doctor presses the player at once)";
     }
     return " (no doctor presses the player, so none attacks)";
@@ -320,13 +323,15 @@ std::string AggressiveLimitEffect(double Value)
 
 std::vector<std::string> DifficultyPairWarnings(const FLevelObject& GameMode, const std::string& Place)
 {
-    static const char* const PairSetters[] = {"SetEasyModeValues", "SetNormalModeValues", "SetHardModeValues"};
+    static const char* const PairSetters[] = {"SetEasyModeValues", "SetNormalModeValues",
+                                              "SetHardModeValues"};
     std::vector<std::string> Out;
     for (size_t I = 0; I < GameMode.Calls.size(); ++I)
     {
         const FLevelCall& Call = GameMode.Calls[I];
         const FFunction* F = GameMode.Class->FindFunction(Call.Function);
-        if (!F || std::find(std::begin(PairSetters), std::end(PairSetters), Call.Function) == std::end(PairSetters))
+        if (!F ||
+            std::find(std::begin(PairSetters), std::end(PairSetters), Call.Function) == std::end(PairSetters))
         {
             continue;
         }

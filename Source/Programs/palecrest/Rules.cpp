@@ -238,7 +238,8 @@ void PrintDifficulties(UClass* Class, const FTuning& Tuning, std::ostream& Out)
     Out << Class->GetName() << " (difficulty: the enemies aggressive at once, and the attacking value)\n";
     for (const FDifficultyPair& P : Pairs)
     {
-        Out << "  " << P.Level << ": " << P.NumAggressive << " aggressive, attacking " << P.NumAttacking << "\n";
+        Out << "  " << P.Level << ": " << P.NumAggressive << " aggressive, attacking " << P.NumAttacking
+            << "\n";
     }
 }
 
@@ -362,10 +363,12 @@ void PrintPlayerAgainst(const UObject* Player, const UObject* Doctor, const std:
     static const std::pair<const char*, const char*> Chains[] = {{"light ground", "LightGroundAttackStats"},
                                                                  {"light air", "LightAirAttackStats"},
                                                                  {"heavy ground", "HeavyGroundAttackStats"}};
-    const auto Row = [&](const std::string& Label, std::optional<double> Damage, std::optional<double> Recovery)
+    const auto Row =
+        [&](const std::string& Label, std::optional<double> Damage, std::optional<double> Recovery)
     {
         Out << "    " << Label << std::string(Label.size() < 16 ? 16 - Label.size() : 1, ' ')
-            << Padded(DamagePerSecond(Damage, Recovery), 9) << Padded(HitsToKill(Damage, DoctorHealth), 7) << "\n";
+            << Padded(DamagePerSecond(Damage, Recovery), 9) << Padded(HitsToKill(Damage, DoctorHealth), 7)
+            << "\n";
     };
     for (const auto& [Chain, Stats] : Chains)
     {
@@ -376,12 +379,14 @@ void PrintPlayerAgainst(const UObject* Player, const UObject* Doctor, const std:
                 NumberAt(Player, Step + "AttackFullRecovery"));
         }
     }
-    Row("air slam", NumberAt(Player, "HeavyAirSlamStats.Damage"), NumberAt(Player, "HeavyAirSlamStats.RecoveryTime"));
+    Row("air slam", NumberAt(Player, "HeavyAirSlamStats.Damage"),
+        NumberAt(Player, "HeavyAirSlamStats.RecoveryTime"));
 }
 
 // A doctor striking without pause, and how long the player lasts against every doctor allowed to
 // press at once, at each difficulty of each game mode.
-void PrintDoctorAgainst(const UObject* Doctor, const UObject* Player, const FTuning& Tuning, std::ostream& Out)
+void PrintDoctorAgainst(const UObject* Doctor, const UObject* Player, const FTuning& Tuning,
+                        std::ostream& Out)
 {
     const auto Damage = NumberAt(Doctor, "AttackStats.AttackDamage");
     const auto Recovery = NumberAt(Doctor, "AttackStats.AttackFullRecovery");
@@ -393,14 +398,16 @@ void PrintDoctorAgainst(const UObject* Doctor, const UObject* Player, const FTun
     for (UClass* Mode : ScriptClassesOf("APalecrestGameMode"))
     {
         Out << "  seconds to defeat " << Player->GetClass()->GetName() << " (health "
-            << (PlayerHealth ? Fixed(*PlayerHealth, "%g") : "n/a") << ") with every aggressive doctor striking, "
-            << Mode->GetName() << ":";
+            << (PlayerHealth ? Fixed(*PlayerHealth, "%g") : "n/a")
+            << ") with every aggressive doctor striking, " << Mode->GetName() << ":";
         const char* Separator = " ";
         for (const FDifficultyPair& P : DifficultyPairs(Mode, Tuning))
         {
-            const double PerSecond = Dps == "n/a" ? 0.0 : static_cast<double>(P.NumAggressive) * *Damage / *Recovery;
+            const double PerSecond =
+                Dps == "n/a" ? 0.0 : static_cast<double>(P.NumAggressive) * *Damage / *Recovery;
             Out << Separator << P.Level << " "
-                << (PerSecond > 0 && PlayerHealth ? Fixed(*PlayerHealth / PerSecond) + " s" : std::string("never"))
+                << (PerSecond > 0 && PlayerHealth ? Fixed(*PlayerHealth / PerSecond) + " s"
+                                                  : std::string("never"))
                 << " (" << P.NumAggressive << ")";
             Separator = ", ";
         }

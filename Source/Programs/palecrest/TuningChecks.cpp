@@ -34,8 +34,9 @@ std::optional<double> NumberAt(const UObject* Defaults, const std::string& Path)
 std::pair<std::string, std::string> SplitLeaf(const std::string& Path)
 {
     const size_t Dot = Path.rfind('.');
-    return Dot == std::string::npos ? std::pair<std::string, std::string>{"", Path}
-                                    : std::pair<std::string, std::string>{Path.substr(0, Dot + 1), Path.substr(Dot + 1)};
+    return Dot == std::string::npos
+               ? std::pair<std::string, std::string>{"", Path}
+               : std::pair<std::string, std::string>{Path.substr(0, Dot + 1), Path.substr(Dot + 1)};
 }
 
 std::string Shown(double V)
@@ -59,16 +60,17 @@ std::string CheckHealth(const UObject* D, const std::string& Path, const std::st
         return {};
     }
     const auto Health = NumberAt(D, Path);
-    return Health && *Health <= 0
-               ? "health " + Shown(*Health) + " is not positive: the character dies on arrival; expected at least 1"
-               : std::string();
+    return Health && *Health <= 0 ? "health " + Shown(*Health) +
+                                        " is not positive: the character dies on arrival; expected at least 1"
+                                  : std::string();
 }
 
 // An attack's four times, from its step's start: the window opens, closes, the next step is
 // accepted, the attack ends.
 std::string CheckAttackTimes(const UObject* D, const std::string& Prefix, const std::string& Leaf)
 {
-    static const char* const Times[] = {"AttackStart", "AttackEnd", "AttackComboRecovery", "AttackFullRecovery"};
+    static const char* const Times[] = {"AttackStart", "AttackEnd", "AttackComboRecovery",
+                                        "AttackFullRecovery"};
     if (std::find(std::begin(Times), std::end(Times), Leaf) == std::end(Times))
     {
         return {};
@@ -86,7 +88,8 @@ std::string CheckAttackTimes(const UObject* D, const std::string& Prefix, const 
         return "the hitbox window closes (AttackEnd " + Shown(*End) + " s) before it opens (AttackStart " +
                Shown(*Start) + " s); expected AttackStart <= AttackEnd";
     }
-    for (const auto& [Name, Time] : {std::pair{"AttackComboRecovery", *Combo}, std::pair{"AttackFullRecovery", *Full}})
+    for (const auto& [Name, Time] :
+         {std::pair{"AttackComboRecovery", *Combo}, std::pair{"AttackFullRecovery", *Full}})
     {
         if (Time < *End)
         {
@@ -104,8 +107,9 @@ std::string CheckGrant(const UObject* D, const std::string& Path, const std::str
         return {};
     }
     const auto Grant = NumberAt(D, Path);
-    return Grant && *Grant < 0 ? Leaf + " " + Shown(*Grant) + " is negative: collecting the pickup takes it away"
-                               : std::string();
+    return Grant && *Grant < 0
+               ? Leaf + " " + Shown(*Grant) + " is negative: collecting the pickup takes it away"
+               : std::string();
 }
 
 // Everything wrong with one tuned value, judged on its class's defaults as tuned.
@@ -116,9 +120,9 @@ std::vector<std::string> CheckTunedValue(const FTunedValue& V)
                            : nullptr;
     const auto [Prefix, Leaf] = SplitLeaf(V.Path);
     std::vector<std::string> Out;
-    for (const std::string& Problem : {CheckOverwrittenByPlay(Leaf), D ? CheckHealth(D, V.Path, Leaf) : "",
-                                       D ? CheckAttackTimes(D, Prefix, Leaf) : "",
-                                       D ? CheckGrant(D, V.Path, Leaf) : ""})
+    for (const std::string& Problem :
+         {CheckOverwrittenByPlay(Leaf), D ? CheckHealth(D, V.Path, Leaf) : "",
+          D ? CheckAttackTimes(D, Prefix, Leaf) : "", D ? CheckGrant(D, V.Path, Leaf) : ""})
     {
         if (!Problem.empty())
         {
