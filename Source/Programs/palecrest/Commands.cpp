@@ -1,5 +1,7 @@
 #include "palecrest/Commands.h"
 
+#include "Match/Branch.h"
+
 #include "LevelLoader/LevelFile.h"
 #include "Match/InputRecording.h"
 #include "Match/Match.h"
@@ -118,6 +120,7 @@ struct FRunArgs
     std::string Debug;
     bool bStrict = false;
     FTuningArgs Tuning;
+    std::optional<uint64> BranchAt; // the tuning applies from this frame on ("what if")
 };
 
 int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
@@ -160,8 +163,12 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         return ExitUsage;
     }
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
-    if (!Tuning || !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
+    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console, Args.BranchAt.has_value());
+    if (!Tuning)
+    {
+        return ExitUsage;
+    }
+    if (!Args.BranchAt && !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
     {
         return ExitUsage;
     }
@@ -187,6 +194,16 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         Console.Err << "palecrest: " << Problem << "\n";
         return ExitUsage;
+    }
+    std::optional<FBranchScope> Branch;
+    if (Args.BranchAt)
+    {
+        if (const std::string Problem = CheckBranchFrame(*Args.BranchAt, Options); !Problem.empty())
+        {
+            Console.Err << "palecrest: --branch-at: " << Problem << "\n";
+            return ExitUsage;
+        }
+        Branch.emplace(FBranchChange{*Args.BranchAt, *Tuning}, Options);
     }
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
@@ -617,6 +634,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->check(CLI::IsMember({"paths"}));
     RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
     AddTuningOptions(RunCommand, RunArgs.Tuning);
+    RunCommand->add_option("--branch-at", RunArgs.BranchAt,
+                           "Play the fight unchanged to this frame and apply --tuning/--set from it on (a "
+                           "\"what if\" branch; the tuning may also change actors by name)");
 
     FCheckArgs CheckArgs;
     CLI::App* CheckCommand =

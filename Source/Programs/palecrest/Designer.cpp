@@ -399,7 +399,12 @@ std::optional<FTuning> CheckTuningFile(const std::string& Path, const FConsole& 
         Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
         return std::nullopt;
     }
-    Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)\n";
+    Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)";
+    if (!Loaded.Tuning->Instances.empty())
+    {
+        Console.Out << " and " << Loaded.Tuning->Instances.size() << " instance value(s)";
+    }
+    Console.Out << "\n";
     if (!Loaded.Tuning->Description.empty())
     {
         Console.Out << "  " << Loaded.Tuning->Description << "\n";
@@ -407,6 +412,11 @@ std::optional<FTuning> CheckTuningFile(const std::string& Path, const FConsole& 
     for (const FTunedValue& V : Loaded.Tuning->Entries)
     {
         Console.Out << "  " << V.Class->GetName() << "." << V.Path << " = " << ValueToString(V.Value) << "\n";
+    }
+    for (const FInstanceTunedValue& V : Loaded.Tuning->Instances)
+    {
+        Console.Out << "  " << V.Actor << " (" << V.Class->GetName() << ")." << V.Path << " = "
+                    << ValueToString(V.Value) << "\n";
     }
     if (Loaded.Tuning->GameMode)
     {
