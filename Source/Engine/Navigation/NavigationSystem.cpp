@@ -92,7 +92,8 @@ int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance)
 {
     EnsureBuilt();
     const int Cell = Grid.CellAt(Foot.X, Foot.Y);
-    if (Grid.IsWalkable(Cell) && std::fabs(Grid.CellPoint(Cell).Z - Foot.Z) <= Grid.GetConfig().MaxStepHeight)
+    if (Grid.IsWalkable(Cell) && WalkableLimits::IsWithinStep(std::fabs(Grid.CellPoint(Cell).Z - Foot.Z),
+                                                              Grid.GetConfig().MaxStepHeight))
     {
         return Cell;
     }
