@@ -26,7 +26,8 @@ enum class EBTFlowAbortMode : uint8
 };
 DECLARE_ENUM_NAMES(EBTFlowAbortMode, "None", "LowerPriority", "Self", "Both", "MAX")
 
-// One node's state for one AI; nodes that need some derive their own.
+// One node's state for one AI; nodes that need some derive their own. A node is only ever handed
+// the block its own CreateNodeMemory made, so a node whose factory is final knows the block's type.
 struct FBTNodeMemory
 {
     virtual ~FBTNodeMemory() = default;

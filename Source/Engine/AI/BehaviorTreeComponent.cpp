@@ -299,7 +299,7 @@ void UBehaviorTreeComponent::RunFlow(EBTNodeResult LastResult)
             LastResult = EBTNodeResult::Failed;
             continue;
         }
-        if (auto* Sub = dynamic_cast<UBTCompositeNode*>(Child.Node))
+        if (auto* Sub = Cast<UBTCompositeNode>(Child.Node))
         {
             PushComposite(*Sub);
             if (Serial != RunSerial)
@@ -309,7 +309,7 @@ void UBehaviorTreeComponent::RunFlow(EBTNodeResult LastResult)
             LastResult = EBTNodeResult::Failed;
             continue;
         }
-        auto* Task = dynamic_cast<UBTTaskNode*>(Child.Node);
+        auto* Task = Cast<UBTTaskNode>(Child.Node);
         if (!Task)
         {
             LastResult = EBTNodeResult::Failed;
