@@ -143,3 +143,57 @@ TEST_F(WalkableLimitsTest, ALedgeOfExactlyTheStepHeightJoinsTheFloorAndAHigherOn
     }
 }
 } // namespace
+
+namespace
+{
+// A box stands on whichever of its faces points most upward, however it was turned to get there:
+// a floor turned upside down is the same floor, and a box pitched -60 degrees is a 30-degree ramp
+// on its back face, walked and pathed like a box pitched +30 on its top.
+TEST_F(WalkableLimitsTest, AnUpsideDownFloorAndABoxPitchedMinus60AreWalkedLikeTheUnturnedOnes)
+{
+    {
+        SCOPED_TRACE("a floor turned upside down (roll 180)");
+        World->DestroyActor(Floor);
+        SpawnTurnedBox({0.f, 0.f, -50.f}, {5000.f, 5000.f, 50.f}, {0.f, 0.f, 180.f});
+        BeginPlay();
+        const FVector End = WalkFromTheFloor(1.0);
+        EXPECT_NEAR(End.Z, HalfHeight, 0.01f) << "stood on its top";
+        EXPECT_GT(End.X, 500.f) << "walked across it";
+        const FNavGrid& Grid = World->GetNavigationSystem()->GetGrid();
+        EXPECT_TRUE(Grid.IsStraightWalkable({-1000.f, 0.f, 0.f}, {1000.f, 0.f, 0.f}));
+        EXPECT_NEAR(Grid.CellPoint(Grid.CellAt(0.f, 0.f)).Z, 0.f, 0.01f);
+        TearDown();
+    }
+    // The ramp's walked face rises 30 degrees toward +X from the toe, 300 long, to a platform.
+    const float A = 30.f * FMath::DegToRad, Length = 300.f;
+    const FVector FaceMiddle(Toe + 0.5f * Length * std::cos(A), 0.f, 0.5f * Length * std::sin(A));
+    const FVector FaceNormal(-std::sin(A), 0.f, std::cos(A));
+    struct FCase
+    {
+        const char* What;
+        FRotator Rotation;
+        FVector Extent; // the walked face's normal runs along the axis of the thin side (20)
+    };
+    const FCase Cases[] = {
+        {"a box pitched +30, on its top", {30.f, 0.f, 0.f}, {0.5f * Length, 200.f, 20.f}},
+        {"a box pitched -60, on its back face", {-60.f, 0.f, 0.f}, {20.f, 200.f, 0.5f * Length}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        SetUp();
+        SpawnTurnedBox(FaceMiddle - FaceNormal * 20.f, Case.Extent, Case.Rotation);
+        const float Height = Length * std::sin(A);
+        SpawnPlatform(Toe + Length * std::cos(A), Height);
+        BeginPlay();
+        std::vector<FVector> Points;
+        bool bPartial = true;
+        ASSERT_TRUE(World->GetNavigationSystem()->FindPath({0.f, 0.f, 0.f}, {PlatformMiddleX(), 0.f, Height},
+                                                           Points, bPartial));
+        EXPECT_FALSE(bPartial) << "no path up";
+        const FVector End = WalkFromTheFloor(1.2);
+        EXPECT_NEAR(End.Z - HalfHeight, Height, 1.f) << "the walker did not get up";
+        TearDown();
+    }
+}
+} // namespace
