@@ -128,7 +128,8 @@ TEST_P(ArenaFight, TheRulesMeet)
             BlowsOnTheDead += E["event"] == "ReceiveAnyDamage" && DeadDoctors.count(E["object"]) ? 1 : 0;
         }
     }
-    EXPECT_EQ(static_cast<int64>(DeadDoctors.size()), S.DoctorsKilled + S.DoctorsFell + S.DoctorsDeadOnArrival);
+    EXPECT_EQ(static_cast<int64>(DeadDoctors.size()),
+              S.DoctorsKilled + S.DoctorsFell + S.DoctorsDeadOnArrival);
     EXPECT_EQ(BlowsOnTheDead, 0);
 }
 

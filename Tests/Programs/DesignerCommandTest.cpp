@@ -291,13 +291,16 @@ TEST_F(DesignerCommand, BatchCountsKillsFallsAndDeathsOnArrivalApart)
     EXPECT_NE(Fell.Out.find("cleared                     100.0%   43.9% - 100.0%   (3 with doctors fallen)"),
               std::string::npos)
         << Fell.Out;
-    EXPECT_NE(Fell.Out.find("  doctors killed                 0.0     0.0     0.0     0.0\n"), std::string::npos)
+    EXPECT_NE(Fell.Out.find("  doctors killed                 0.0     0.0     0.0     0.0\n"),
+              std::string::npos)
         << Fell.Out;
     // The second request finds the first doctor still in the gate and is refused: a wave of two
     // cleared with one fall, which the table shows rather than hides.
-    EXPECT_NE(Fell.Out.find("  doctors fell                   1.0     1.0     1.0     1.0\n"), std::string::npos)
+    EXPECT_NE(Fell.Out.find("  doctors fell                   1.0     1.0     1.0     1.0\n"),
+              std::string::npos)
         << Fell.Out;
-    EXPECT_NE(Fell.Out.find("  spawns refused                 1.0     1.0     1.0     1.0\n"), std::string::npos)
+    EXPECT_NE(Fell.Out.find("  spawns refused                 1.0     1.0     1.0     1.0\n"),
+              std::string::npos)
         << Fell.Out;
     for (const Json& Fight : JsonLines(ReadFile(Fights)))
     {

@@ -624,7 +624,8 @@ private:
             if (GameProbes::IsDoctor(Actor))
             {
                 Summary.DoctorsSpawned += bNew ? 1 : 0;
-                if (const auto Health = bNew ? GameProbes::Health(Actor) : std::nullopt; Health && *Health <= 0)
+                if (const auto Health = bNew ? GameProbes::Health(Actor) : std::nullopt;
+                    Health && *Health <= 0)
                 {
                     ArrivedDead.insert(Actor->GetUniqueID());
                 }
