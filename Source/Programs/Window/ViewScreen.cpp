@@ -46,7 +46,6 @@ void FViewScreen::SeekTo(double Seconds)
 void FViewScreen::SetDesigner(std::unique_ptr<FDesignerPanel> Panel)
 {
     DesignerPanel = std::move(Panel);
-    FightView.bShowInspector = DesignerPanel == nullptr;
 }
 
 void FViewScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
@@ -130,6 +129,9 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     const FWindowSize S = App.Size();
     // With a branch shown, its frame is drawn and the original's characters are ghosts over it.
     const FFrameSnapshot* Branch = DesignerPanel ? DesignerPanel->BranchFrameAt(Index) : nullptr;
+    // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
+    const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
+    FightView.bShowInspector = !bPanelOpen;
     FightView.Draw(Canvas, Replay.Level, Branch ? *Branch : Replay.Frames[Index], App);
     if (DesignerPanel)
     {
@@ -138,7 +140,10 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
             DesignerPanel->DrawGhosts(Replay.Level, Replay.Frames[Index], *Branch, FightView.Options, S.Width,
                                       S.Height);
         }
-        DesignerPanel->Draw(App, FightView.SelectedName(), ShownFrame());
+        if (bPanelOpen)
+        {
+            DesignerPanel->Draw(App, FightView.SelectedName(), ShownFrame());
+        }
     }
     ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
                             ImVec2(0.f, 1.f));

@@ -143,11 +143,13 @@ void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args)
                        "The keys recorded with the fight (play --record), to play a person's fight again");
     Command.add_option("--select", Args.Select, "Select this actor and hold the fight at the frame of --at");
     Command.add_option("--edit", Args.Edits, "PATH=VALUE: change the selected actor (repeatable)");
-    Command.add_option("--edit-default", Args.DefaultEdits,
-                       "PATH=VALUE: change the selected actor's class defaults from the next frame (repeatable)");
-    Command.add_option("--branch-replay", Args.BranchReplay,
-                       "Branch from the frame after --at, print both summaries and their difference, and write "
-                       "the branch's replay here");
+    Command.add_option(
+        "--edit-default", Args.DefaultEdits,
+        "PATH=VALUE: change the selected actor's class defaults from the next frame (repeatable)");
+    Command.add_option(
+        "--branch-replay", Args.BranchReplay,
+        "Branch from the frame after --at, print both summaries and their difference, and write "
+        "the branch's replay here");
     Command.add_option("--save-tuning", Args.SaveTuning, "Write the changed class defaults as a tuning file");
 }
 
@@ -176,7 +178,8 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
         }
         Screen.View().Select(Args.Select);
     }
-    const auto Apply = [&](const std::vector<std::string>& Edits, bool bDefaults) -> std::string {
+    const auto Apply = [&](const std::vector<std::string>& Edits, bool bDefaults) -> std::string
+    {
         for (const std::string& E : Edits)
         {
             const size_t Equals = E.find('=');
@@ -184,7 +187,8 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
             {
                 return E + ": expected PATH=VALUE";
             }
-            if (std::string Why = Panel->Edit(Args.Select, E.substr(0, Equals), E.substr(Equals + 1), bDefaults);
+            if (std::string Why =
+                    Panel->Edit(Args.Select, E.substr(0, Equals), E.substr(Equals + 1), bDefaults);
                 !Why.empty())
             {
                 return (bDefaults ? "--edit-default " : "--edit ") + E + ": " + Why;
@@ -222,8 +226,8 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
     return {};
 }
 
-int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs, FWindowSize Size,
-         const FConsole& Console)
+int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
+         FWindowSize Size, const FConsole& Console)
 {
     FReplayReadResult Read = ReadReplay(Path);
     if (!Read.Replay)

@@ -408,7 +408,7 @@ void FDetailsModel::Remember(const std::string& Path, const FValue& Value)
         It->Value = Value;
         return;
     }
-    List.push_back(FTunedValue{ShownClass, Path, Value, ShownName + "." + Path});
+    List.push_back(FTunedValue{ShownClass, Path, Value, ShownName + "." + Path, "the details panel"});
 }
 
 std::vector<std::string> FDetailsModel::ClassChoices(const UClass* Required)
