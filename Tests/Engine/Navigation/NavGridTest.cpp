@@ -288,7 +288,7 @@ TEST_F(NavGridTest, StepsCostTheirLengthStraightAndDiagonally)
         EXPECT_EQ(Field.Cost[static_cast<size_t>(From)], C.Cost) << "the flow field's cost";
         std::vector<int> Cells;
         bool bPartial = true;
-        ASSERT_TRUE(Grid.FindPath(From, Goal, Cells, bPartial));
+        ASSERT_TRUE(Grid.FindPath(From, Goal, Query, Cells, bPartial));
         EXPECT_FALSE(bPartial);
         EXPECT_EQ(PathCost(Grid, Cells), C.Cost) << "the path's cost";
     }
@@ -327,7 +327,7 @@ TEST_F(NavGridTest, PathsAreTheCheapestWayAndSearchOnlyTowardTheGoal)
             }
             std::vector<int> Cells;
             bool bPartial = true;
-            ASSERT_TRUE(Grid.FindPath(Start, Goal, Cells, bPartial));
+            ASSERT_TRUE(Grid.FindPath(Start, Goal, Query, Cells, bPartial));
             EXPECT_FALSE(bPartial);
             EXPECT_EQ(Cells.back(), Goal);
             EXPECT_EQ(PathCost(Grid, Cells), Field.Cost[static_cast<size_t>(Start)])
@@ -339,9 +339,9 @@ TEST_F(NavGridTest, PathsAreTheCheapestWayAndSearchOnlyTowardTheGoal)
     const int From = Grid.CellAt(-1500.f, -1500.f), To = Grid.CellAt(-500.f, -1500.f);
     std::vector<int> Cells;
     bool bPartial = true;
-    ASSERT_TRUE(Grid.FindPath(From, To, Cells, bPartial));
+    ASSERT_TRUE(Grid.FindPath(From, To, Query, Cells, bPartial));
     EXPECT_EQ(Cells.size(), 41u);
-    EXPECT_LE(Grid.LastPathExpanded, 2u * Cells.size()) << "the search spread away from the goal";
+    EXPECT_LE(Query.GetLastExpanded(), 2u * Cells.size()) << "the search spread away from the goal";
 }
 
 // The cell under a point is the one whose square holds it, its borders included on the low side,
@@ -388,7 +388,7 @@ TEST_F(NavGridTest, SmoothedPathsSkipCellsButPlaceAPointEverySixMetres)
     const int From = Grid.CellAt(-1500.f, 0.f), To = Grid.CellAt(1500.f, 0.f); // 120 cells apart
     std::vector<int> Cells;
     bool bPartial = true;
-    ASSERT_TRUE(Grid.FindPath(From, To, Cells, bPartial));
+    ASSERT_TRUE(Grid.FindPath(From, To, Query, Cells, bPartial));
     std::vector<FVector> Points;
     Grid.SmoothPath(Grid.CellPoint(From), Cells, Points);
     ASSERT_EQ(Points.size(), 5u) << "120 cells in legs of 24";
