@@ -20,6 +20,7 @@
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Combat/SelvaneAnimInstance.h"
 #include "Palecrest/Framework/PalecrestGameMode.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 #include "Palecrest/Player/CharacterSelvane.h"
 #include "Palecrest/World/PhysicsText.h"
 #include "Palecrest/World/Pickup.h"
@@ -341,9 +342,9 @@ EAttackKind StrikingAttack(const AActor* Player)
     }
     // The hitboxes in their creation order: three steps of each combo, the slam, the offensive.
     static constexpr EAttackKind KindOfBox[ACharacterSelvane::NumHitboxes] = {
-        EAttackKind::LightGround, EAttackKind::LightGround, EAttackKind::LightGround,
-        EAttackKind::LightAir,    EAttackKind::LightAir,    EAttackKind::LightAir,
-        EAttackKind::HeavyGround, EAttackKind::HeavyGround, EAttackKind::HeavyGround,
+        EAttackKind::LightGround, EAttackKind::LightGround,     EAttackKind::LightGround,
+        EAttackKind::LightAir,    EAttackKind::LightAir,        EAttackKind::LightAir,
+        EAttackKind::HeavyGround, EAttackKind::HeavyGround,     EAttackKind::HeavyGround,
         EAttackKind::AirSlam,     EAttackKind::SpecialOffensive};
     const std::vector<UBoxComponent*> All = Selvane->GetAllHitboxes();
     for (size_t I = 0; I < All.size() && I < std::size(KindOfBox); ++I)
@@ -418,10 +419,16 @@ std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World)
     {
         return std::nullopt;
     }
-    const int64 Setting = static_cast<int64>(GameMode->GetDifficultyLevel());
+    const DifficultySettings Setting = GameMode->GetDifficultyLevel();
+    if (const char* Option = DifficultyOptionName(Setting))
+    {
+        return FDifficultyInEffect{Option, GameMode->CommonKnowledge.GetNumAggressive(),
+                                   GameMode->CommonKnowledge.GetNumAttacking()};
+    }
+    // A value beyond the levels reads by its own name, DS_MAX as "max".
     const FEnum* Names = TEnumInfo<DifficultySettings>::Get();
-    std::string Level = Names ? Names->NameOf(Setting) : std::to_string(Setting);
-    // DS_HARD reads as "hard", as the command line names it.
+    std::string Level =
+        Names ? Names->NameOf(static_cast<int64>(Setting)) : std::to_string(static_cast<int64>(Setting));
     if (Level.rfind("DS_", 0) == 0)
     {
         Level = Level.substr(3);
@@ -455,9 +462,8 @@ FSnapLevel Level(UWorld& World)
     FSnapLevel L;
     if (const APalecrestGameMode* Mode = GameModeOf(World))
     {
-        static const char* const Names[] = {"easy", "normal", "hard"};
-        const auto Index = static_cast<size_t>(Mode->GetDifficultyLevel());
-        L.Difficulty = Index < std::size(Names) ? Names[Index] : "default";
+        const char* Option = DifficultyOptionName(Mode->GetDifficultyLevel());
+        L.Difficulty = Option ? Option : "default";
         L.NumAggressive = static_cast<int32>(Mode->CommonKnowledge.GetNumAggressive());
         L.NumAttacking = Mode->CommonKnowledge.GetNumAttacking();
     }
@@ -633,8 +639,8 @@ std::vector<std::string> MissingNames()
         if (!bFound)
         {
             static const char* Kinds[] = {"property", "function", "event"};
-            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] + ")" +
-                              (C ? "" : ": no such class"));
+            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] +
+                              ")" + (C ? "" : ": no such class"));
         }
     }
     return Missing;

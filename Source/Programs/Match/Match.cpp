@@ -3,6 +3,7 @@
 #include "Match/GameProbes.h"
 #include "Match/KillHeight.h"
 #include "Match/ReplayFile.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
@@ -26,24 +27,10 @@ using Json = nlohmann::ordered_json;
 const char* const AutoDriverClass = "ASelvaneControllerAutoRandom";
 const char* const IdleDriverClass = "ASelvaneController";
 
-struct FDifficultyName
-{
-    const char* Option;
-    const char* Value;
-};
-constexpr FDifficultyName Difficulties[] = {
-    {"easy", "DS_EASY"}, {"normal", "DS_NORMAL"}, {"hard", "DS_HARD"}};
-
 const char* DifficultyValue(const std::string& Option)
 {
-    for (const auto& D : Difficulties)
-    {
-        if (Option == D.Option)
-        {
-            return D.Value;
-        }
-    }
-    return nullptr;
+    const FDifficultyName* D = FindDifficulty(Option);
+    return D ? D->ValueName : nullptr;
 }
 
 UClass* DriverClass(EPlayerDriver Driver)
@@ -199,7 +186,8 @@ public:
         {
             Keys.clear();
             const uint64 Frame = World->GetFrameNumber() + 1;
-            while (Options.Inputs && NextKey < Options.Inputs->size() && (*Options.Inputs)[NextKey].Frame <= Frame)
+            while (Options.Inputs && NextKey < Options.Inputs->size() &&
+                   (*Options.Inputs)[NextKey].Frame <= Frame)
             {
                 Keys.push_back((*Options.Inputs)[NextKey++]);
             }
@@ -631,7 +619,9 @@ const std::vector<std::string>& AttackKinds()
 
 EPlayerDriver PlayerDriverNamed(const std::string& Name)
 {
-    return Name == "idle" ? EPlayerDriver::Idle : Name == "human" ? EPlayerDriver::Human : EPlayerDriver::Auto;
+    return Name == "idle"    ? EPlayerDriver::Idle
+           : Name == "human" ? EPlayerDriver::Human
+                             : EPlayerDriver::Auto;
 }
 
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
@@ -648,7 +638,7 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
     {
         if (!DifficultyValue(*Options.Difficulty))
         {
-            return "--difficulty must be easy, normal or hard";
+            return "--difficulty must be " + DifficultyChoicesText();
         }
         if (!Level.GameMode.Class->FindFunction("SetDifficultyLevel"))
         {

@@ -2,8 +2,9 @@
 // fight, so that each fight starts from the same process state as `run --seed S` (the game draws
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
-#include "palecrest/Designer.h"
 #include "Match/Match.h"
+#include "Palecrest/Observation/DifficultyNames.h"
+#include "palecrest/Designer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -82,24 +83,11 @@ std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::s
     return Seeds;
 }
 
-// Difficulties in the order tables list them; the level's own choice reads "".
-int DifficultyRank(const std::string& D)
-{
-    static const char* Order[] = {"easy", "normal", "hard"};
-    for (int I = 0; I < 3; ++I)
-    {
-        if (D == Order[I])
-        {
-            return I;
-        }
-    }
-    return 3;
-}
-
+// Difficulties in the order tables list them; the level's own choice ("") after them.
 bool DifficultyBefore(const std::string& A, const std::string& B)
 {
-    const int RA = DifficultyRank(A);
-    const int RB = DifficultyRank(B);
+    const size_t RA = DifficultyRank(A);
+    const size_t RB = DifficultyRank(B);
     return RA != RB ? RA < RB : A < B;
 }
 
@@ -635,40 +623,14 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         }
         Seeds = ShardSeeds(*Seeds, *Shard);
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console))
+    FPrepareResult Prepared = PrepareMatch(Args.Match, BatchOptions, Console);
+    if (!Prepared.Match)
     {
-        return ExitUsage;
+        return Prepared.Exit;
     }
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
-    if (!Tuning)
-    {
-        return ExitUsage;
-    }
-    ApplyTuning(*Tuning);
-
-    FMatchOptions Base;
-    Base.Seconds = Args.Seconds;
-    Base.Fps = Args.Fps;
-    Base.bPlayerChosen = !Args.Player.empty();
-    Base.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
-    std::vector<std::string> Difficulties =
-        Args.Difficulties.empty() ? std::vector<std::string>{""} : Split(Args.Difficulties, ',');
-    std::sort(Difficulties.begin(), Difficulties.end(), DifficultyBefore);
-    Difficulties.erase(std::unique(Difficulties.begin(), Difficulties.end()), Difficulties.end());
-    for (const std::string& D : Difficulties)
-    {
-        FMatchOptions Options = Base;
-        if (!D.empty())
-        {
-            Options.Difficulty = D;
-        }
-        if (const std::string Why = CheckMatchOptions(*Level, Options); !Why.empty())
-        {
-            Console.Err << "palecrest: " << Why << "\n";
-            return ExitUsage;
-        }
-    }
+    const FLevel& Level = Prepared.Match->Level;
+    const FMatchOptions& Base = Prepared.Match->Options;
+    const std::vector<std::string>& Difficulties = Prepared.Match->Difficulties;
     std::vector<FFight> Fights;
     for (const std::string& D : Difficulties)
     {
@@ -691,7 +653,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     std::string Failure;
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        FWorkerPool Pool(*Level, Base, Fights, Jobs);
+        FWorkerPool Pool(Level, Base, Fights, Jobs);
         Failure =
             Pool.Run(Records,
                      [&](size_t Done)

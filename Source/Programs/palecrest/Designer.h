@@ -1,10 +1,12 @@
 // The designer's commands: `batch` (many fights on worker processes, with shards and a merge),
-// `rules` (the game's numbers as the content tunes them, read through the reflection), the level
-// warnings that `check` and `run` print, and the tuning-file check.
+// `rules` (the game's numbers as the content tunes them, read through the reflection) and the
+// tuning-file check.
 #pragma once
+#include "CommandLine/HostSupport.h"
+#include "CommandLine/LevelWarnings.h"
+#include "CommandLine/MatchArgs.h"
 #include "LevelLoader/LevelFile.h"
 #include "palecrest/Commands.h"
-#include "palecrest/HostSupport.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,15 +17,7 @@
 namespace PalecrestHost
 {
 const std::vector<std::string>& DesignerCommandNames();
-std::string JoinedNames(const std::vector<std::string>& Names);
-CLI::Validator SeedValidator();
 
-// What a level is likely to get wrong without being invalid, one line each ("<place>: <what>").
-std::vector<std::string> LevelWarnings(const FLevel& Level);
-// Prints the warnings on standard error; false when Strict makes them errors.
-bool ReportLevelWarnings(const FLevel& Level, bool bStrict, const FConsole& Console);
-// False (after naming them) when the summary's probes read names the game no longer declares.
-bool CheckProbeNames(const FConsole& Console);
 // Validates a tuning file and says what it sets; false after saying what is wrong.
 bool CheckTuningFile(const std::string& Path, const FConsole& Console);
 
@@ -35,20 +29,16 @@ std::string PropertyValueText(const UObject* Defaults, const FProperty& P);
 
 struct FBatchArgs
 {
-    std::string Level = "Arena";
+    FMatchArgs Match; // its seed unused: the fights' seeds are Seeds
     std::string Seeds = "1-100";
-    std::string Difficulties;
-    std::string Player;
-    double Seconds = 60.0;
-    double Fps = 60.0;
     unsigned Jobs = 0; // 0: one worker per core
     std::string Shard; // "K/N"
     std::string JsonPath;
     std::string CsvPath;
     std::vector<std::string> MergeFiles;
-    bool bStrict = false;
-    FTuningArgs Tuning;
 };
+// The match options batch takes: several difficulties, no single seed.
+extern const FMatchOptionChoice BatchOptions;
 int Batch(const FBatchArgs& Args, const FConsole& Console);
 int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console);
 
@@ -64,7 +54,7 @@ private:
     FBatchArgs BatchArgs;
     std::vector<std::string> MergeFiles;
     std::string RulesClass;
-    FTuningArgs RulesTuning;
+    FMatchArgs RulesArgs;
     CLI::App* BatchCommand = nullptr;
     CLI::App* MergeCommand = nullptr;
     CLI::App* RulesCommand = nullptr;

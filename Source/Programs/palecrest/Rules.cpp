@@ -3,12 +3,13 @@
 // content and any tuning given with it.
 #include "palecrest/Designer.h"
 
+#include "Match/GameProbes.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-#include "Match/GameProbes.h"
 
 // The enemy record is a plain member of the game's game mode, not reflected: read it natively.
 #include "Palecrest/Framework/PalecrestGameMode.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -192,11 +193,11 @@ void PrintDifficulties(UClass* Class, std::ostream& Out)
         return;
     }
     Out << Class->GetName() << " (difficulty: the enemies aggressive at once, and the attacking value)\n";
-    for (const char* Level : {"DS_EASY", "DS_NORMAL", "DS_HARD"})
+    for (const FDifficultyName& Level : DifficultyNames)
     {
-        if (Set->Invoke(GameMode, {std::string(Level)}).bOk)
+        if (Set->Invoke(GameMode, {std::string(Level.ValueName)}).bOk)
         {
-            Out << "  " << Level << ": " << GameMode->CommonKnowledge.GetNumAggressive()
+            Out << "  " << Level.ValueName << ": " << GameMode->CommonKnowledge.GetNumAggressive()
                 << " aggressive, attacking " << GameMode->CommonKnowledge.GetNumAttacking() << "\n";
         }
     }
@@ -304,12 +305,10 @@ std::string PropertyValueText(const UObject* Defaults, const FProperty& P)
 
 int Rules(const std::string& ClassName, const FTuningArgs& TuningArgs, const FConsole& Console)
 {
-    const std::optional<FTuning> Tuning = LoadTuningArgs(TuningArgs, Console);
-    if (!Tuning)
+    if (!ApplyTuningArgs(TuningArgs, Console))
     {
         return ExitUsage;
     }
-    ApplyTuning(*Tuning);
     if (!ClassName.empty())
     {
         UClass* Class = FClassRegistry::Find(ClassName);

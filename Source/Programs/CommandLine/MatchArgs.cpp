@@ -1,0 +1,238 @@
+#include "CommandLine/MatchArgs.h"
+
+#include "CommandLine/LevelWarnings.h"
+#include "Palecrest/Observation/DifficultyNames.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace PalecrestHost
+{
+namespace
+{
+std::vector<std::string> Split(const std::string& Text, char Separator)
+{
+    std::vector<std::string> Out;
+    std::string Item;
+    std::istringstream In(Text);
+    while (std::getline(In, Item, Separator))
+    {
+        Out.push_back(Item);
+    }
+    return Out;
+}
+
+bool DifficultyBefore(const std::string& A, const std::string& B)
+{
+    const size_t RA = DifficultyRank(A);
+    const size_t RB = DifficultyRank(B);
+    return RA != RB ? RA < RB : A < B;
+}
+
+const FPlayerKind* FindPlayerKind(const std::string& Name)
+{
+    for (const FPlayerKind& K : PlayerKinds())
+    {
+        if (Name == K.Name)
+        {
+            return &K;
+        }
+    }
+    return nullptr;
+}
+
+// "auto (plays by itself, the default) or idle".
+std::string PlayerHelp(const std::vector<std::string>& Offered)
+{
+    std::vector<std::string> Described;
+    for (size_t I = 0; I < Offered.size(); ++I)
+    {
+        const FPlayerKind* Kind = FindPlayerKind(Offered[I]);
+        std::string Notes = Kind && *Kind->Help ? Kind->Help : "";
+        if (I == 0)
+        {
+            Notes += Notes.empty() ? "the default" : ", the default";
+        }
+        Described.push_back(Offered[I] + (Notes.empty() ? "" : " (" + Notes + ")"));
+    }
+    return JoinedNames(Described);
+}
+
+CLI::Validator PlayerValidator(std::vector<std::string> Offered)
+{
+    return CLI::Validator(
+        [Offered](std::string& Text) -> std::string
+        {
+            std::string Problem;
+            return ParsePlayerSpec(Text, Offered, Problem) ? std::string() : Problem;
+        },
+        "PLAYER");
+}
+
+CLI::Validator DifficultyValidator()
+{
+    return CLI::Validator(
+        [](std::string& Text) -> std::string
+        {
+            return FindDifficulty(Text)
+                       ? std::string()
+                       : "expected " + DifficultyChoicesText() + ", got " + QuotedForMessage(Text);
+        },
+        "DIFFICULTY");
+}
+
+} // namespace
+
+const std::vector<FPlayerKind>& PlayerKinds()
+{
+    static const std::vector<FPlayerKind> Kinds = {
+        {"auto", EPlayerDriver::Auto, "plays by itself"},
+        {"idle", EPlayerDriver::Idle, ""},
+        {"human", EPlayerDriver::Human, ""},
+    };
+    return Kinds;
+}
+
+std::optional<FPlayerSpec> ParsePlayerSpec(const std::string& Text, const std::vector<std::string>& Offered,
+                                           std::string& Problem)
+{
+    std::vector<std::string> Parts = Split(Text, ':');
+    const std::string Kind = Parts.empty() ? std::string() : Parts.front();
+    const FPlayerKind* Known = FindPlayerKind(Kind);
+    if (!Known || std::find(Offered.begin(), Offered.end(), Kind) == Offered.end() || Parts.size() > 1)
+    {
+        Problem = "expected " + JoinedNames(Offered) + ", got " + QuotedForMessage(Text);
+        return std::nullopt;
+    }
+    return FPlayerSpec{Kind, Known->Driver, {Parts.begin() + 1, Parts.end()}};
+}
+
+std::vector<std::string> FMatchArgs::Difficulties() const
+{
+    std::vector<std::string> Out = Difficulty.empty() ? std::vector<std::string>{""} : Split(Difficulty, ',');
+    std::sort(Out.begin(), Out.end(), DifficultyBefore);
+    Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
+    return Out;
+}
+
+FMatchOptions MatchOptionsOf(const FMatchArgs& Args, const FMatchOptionChoice& Choice)
+{
+    std::string Ignored;
+    const std::optional<FPlayerSpec> Player =
+        ParsePlayerSpec(Args.Player.empty() ? Choice.Players.front() : Args.Player, Choice.Players, Ignored);
+    FMatchOptions Options;
+    Options.Seconds = Args.Seconds;
+    Options.Seed = ParseSeed(Args.Seed).value_or(0);
+    Options.Fps = Args.Fps;
+    const std::vector<std::string> Difficulties = Args.Difficulties();
+    if (Difficulties.size() == 1 && !Difficulties.front().empty())
+    {
+        Options.Difficulty = Difficulties.front();
+    }
+    Options.bPlayerChosen = Choice.bPlayer && !Args.Player.empty();
+    Options.Player = Player ? Player->Driver : EPlayerDriver::Auto;
+    return Options;
+}
+void AddMatchOptions(CLI::App& Command, FMatchArgs& Args, const FMatchOptionChoice& Choice)
+{
+    if (Choice.bLevel)
+    {
+        Command.add_option("LEVEL", Args.Level, Choice.LevelHelp);
+    }
+    if (Choice.bSeconds)
+    {
+        Command
+            .add_option("--seconds", Args.Seconds,
+                        "The longest game time to play, in seconds, at most 86400 (default 60); the fight "
+                        "ends sooner when the player dies or the level is cleared")
+            ->check(BoundedNumber("a number of seconds", 86400.0));
+    }
+    if (Choice.bSeed)
+    {
+        Command.add_option("--seed", Args.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
+            ->check(SeedValidator());
+    }
+    if (Choice.bDifficulty && Choice.bDifficultyList)
+    {
+        std::string Names;
+        for (const FDifficultyName& D : DifficultyNames)
+        {
+            Names += (Names.empty() ? "" : ",") + std::string(D.Option);
+        }
+        Command.add_option("--difficulty", Args.Difficulty,
+                           "Comma-separated difficulties to play each seed at: " + Names +
+                               " (default: the level's)");
+    }
+    else if (Choice.bDifficulty)
+    {
+        Command
+            .add_option("--difficulty", Args.Difficulty, DifficultyChoicesText() + " (default: the level's)")
+            ->check(DifficultyValidator());
+    }
+    if (Choice.bPlayer)
+    {
+        Command.add_option("--player", Args.Player, PlayerHelp(Choice.Players))
+            ->check(PlayerValidator(Choice.Players));
+    }
+    if (Choice.bFps)
+    {
+        Command.add_option("--fps", Args.Fps, "Frames per second of game time (default 60)")
+            ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
+    }
+    if (Choice.bStrict)
+    {
+        Command.add_flag("--strict", Args.bStrict, "Refuse a level that has warnings (exit 2)");
+    }
+    if (Choice.bTuning)
+    {
+        AddTuningOptions(&Command, Args.Tuning);
+    }
+}
+
+bool ApplyTuningArgs(const FTuningArgs& Args, const FConsole& Console)
+{
+    const std::optional<FTuning> Tuning = LoadTuningArgs(Args, Console);
+    if (!Tuning)
+    {
+        return false;
+    }
+    ApplyTuning(*Tuning);
+    return true;
+}
+
+FPrepareResult PrepareMatch(const FMatchArgs& Args, const FMatchOptionChoice& Choice, const FConsole& Console)
+{
+    if (!CheckProbeNames(Console))
+    {
+        return {std::nullopt, ExitFailure};
+    }
+    std::string Problem;
+    const std::string PlayerText = Args.Player.empty() ? Choice.Players.front() : Args.Player;
+    const std::optional<FPlayerSpec> Player = ParsePlayerSpec(PlayerText, Choice.Players, Problem);
+    if (!Player)
+    {
+        Console.Err << "palecrest: --player: " << Problem << "\n";
+        return {std::nullopt, ExitUsage};
+    }
+    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console) ||
+        !ApplyTuningArgs(Args.Tuning, Console))
+    {
+        return {std::nullopt, ExitUsage};
+    }
+    FPreparedMatch Prepared{std::move(*Level), MatchOptionsOf(Args, Choice), Args.Difficulties(), *Player};
+    for (const std::string& D : Prepared.Difficulties)
+    {
+        FMatchOptions Options = Prepared.Options;
+        Options.Difficulty = D.empty() ? std::nullopt : std::optional<std::string>(D);
+        if (const std::string Why = CheckMatchOptions(Prepared.Level, Options); !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return {std::nullopt, ExitUsage};
+        }
+    }
+    return {std::move(Prepared), ExitSuccess};
+}
+} // namespace PalecrestHost
