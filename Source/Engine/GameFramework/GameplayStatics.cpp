@@ -20,7 +20,10 @@ IMPLEMENT_CLASS(USoundCue, EnginePackage) {}
 
 namespace
 {
-UWorld* WorldOf(const UObject* Ctx) { return Ctx ? Ctx->GetWorld() : nullptr; }
+UWorld* WorldOf(const UObject* Ctx)
+{
+    return Ctx ? Ctx->GetWorld() : nullptr;
+}
 
 std::string DescribeComponent(const USceneComponent* C)
 {
@@ -54,8 +57,8 @@ AGameModeBase* GetGameMode(const UObject* WorldContext)
     return World ? World->GetAuthGameMode() : nullptr;
 }
 
-void SpawnEmitterAtLocation(UWorld* World, UParticleSystem* Template, const FVector& Location, const FRotator& Rotation,
-                            bool /*bAutoDestroy*/)
+void SpawnEmitterAtLocation(UWorld* World, UParticleSystem* Template, const FVector& Location,
+                            const FRotator& Rotation, bool /*bAutoDestroy*/)
 {
     if (!World || !Template)
     {
@@ -97,8 +100,9 @@ void SpawnEmitterAttached(UParticleSystem* Template, USceneComponent* AttachTo, 
     World->RecordEffect(std::move(R));
 }
 
-void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const FVector& Location, float VolumeMultiplier,
-                         float PitchMultiplier, float /*StartTime*/, const UObject* /*AttenuationSettings*/)
+void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const FVector& Location,
+                         float VolumeMultiplier, float PitchMultiplier, float /*StartTime*/,
+                         const UObject* /*AttenuationSettings*/)
 {
     UWorld* World = WorldOf(WorldContext);
     if (!World || !Sound)
@@ -161,13 +165,26 @@ void Reset()
     Table.ByPath.clear();
 }
 
-void Declare(const std::string& Path, const std::string& ClassName) { Assets().Declared[Path] = ClassName; }
+void Declare(const std::string& Path, const std::string& ClassName)
+{
+    Assets().Declared[Path] = ClassName;
+}
 
 const std::string* DeclaredClass(const std::string& Path)
 {
     const auto& Declared = Assets().Declared;
     const auto It = Declared.find(Path);
     return It == Declared.end() ? nullptr : &It->second;
+}
+
+std::vector<std::string> DeclaredPaths()
+{
+    std::vector<std::string> Out;
+    for (const auto& [Path, ClassName] : Assets().Declared)
+    {
+        Out.push_back(Path);
+    }
+    return Out;
 }
 
 UObject* Find(const std::string& Path)

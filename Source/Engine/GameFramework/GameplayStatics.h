@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class AActor;
 class ACharacter;
@@ -72,7 +74,10 @@ namespace FAssets
 {
 // Finds or makes the asset of that class at that path ("/Game/FX/P_Dash").
 UObject* FindOrCreate(UClass* Class, const std::string& Path);
-template <class T> T* Get(const std::string& Path) { return static_cast<T*>(FindOrCreate(T::StaticClass(), Path)); }
+template <class T> T* Get(const std::string& Path)
+{
+    return static_cast<T*>(FindOrCreate(T::StaticClass(), Path));
+}
 // An existing asset at that path, or null.
 UObject* Find(const std::string& Path);
 // Starts an empty table, so that which class first asked for a path is forgotten (each test starts
@@ -84,4 +89,6 @@ void Reset();
 void Declare(const std::string& Path, const std::string& ClassName);
 // The declared class name of the asset at that path, or null for a path the game does not ship.
 const std::string* DeclaredClass(const std::string& Path);
+// Every declared path, in order.
+std::vector<std::string> DeclaredPaths();
 } // namespace FAssets

@@ -109,11 +109,30 @@ std::optional<FPlayerSpec> ParsePlayerSpec(const std::string& Text, const std::v
     return FPlayerSpec{Kind, Known->Driver, {Parts.begin() + 1, Parts.end()}};
 }
 
-std::vector<std::string> FMatchArgs::Difficulties() const
+std::optional<std::vector<std::string>> FMatchArgs::Difficulties(std::string& Problem) const
 {
-    std::vector<std::string> Out = Difficulty.empty() ? std::vector<std::string>{""} : Split(Difficulty, ',');
+    if (Difficulty.empty())
+    {
+        return std::vector<std::string>{""};
+    }
+    std::vector<std::string> Out;
+    for (const std::string& D : Split(Difficulty + ",", ','))
+    {
+        if (D.empty())
+        {
+            Problem = "--difficulty " + Difficulty + ": an empty name between commas; expected " +
+                      DifficultyChoicesText();
+            return std::nullopt;
+        }
+        if (std::find(Out.begin(), Out.end(), D) != Out.end())
+        {
+            Problem =
+                "--difficulty " + Difficulty + ": " + D + " is given twice; expected each difficulty once";
+            return std::nullopt;
+        }
+        Out.push_back(D);
+    }
     std::sort(Out.begin(), Out.end(), DifficultyBefore);
-    Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
     return Out;
 }
 
@@ -126,10 +145,10 @@ FMatchOptions MatchOptionsOf(const FMatchArgs& Args, const FMatchOptionChoice& C
     Options.Seconds = Args.Seconds;
     Options.Seed = ParseSeed(Args.Seed).value_or(0);
     Options.Fps = Args.Fps;
-    const std::vector<std::string> Difficulties = Args.Difficulties();
-    if (Difficulties.size() == 1 && !Difficulties.front().empty())
+    const std::optional<std::vector<std::string>> Difficulties = Args.Difficulties(Ignored);
+    if (Difficulties && Difficulties->size() == 1 && !Difficulties->front().empty())
     {
-        Options.Difficulty = Difficulties.front();
+        Options.Difficulty = Difficulties->front();
     }
     Options.bPlayerChosen = Choice.bPlayer && !Args.Player.empty();
     Options.Player = Player ? Player->Driver : EPlayerDriver::Auto;
@@ -216,13 +235,19 @@ FPrepareResult PrepareMatch(const FMatchArgs& Args, const FMatchOptionChoice& Ch
         Console.Err << "palecrest: --player: " << Problem << "\n";
         return {std::nullopt, ExitUsage};
     }
+    const std::optional<std::vector<std::string>> Difficulties = Args.Difficulties(Problem);
+    if (!Difficulties)
+    {
+        Console.Err << "palecrest: " << Problem << "\n";
+        return {std::nullopt, ExitUsage};
+    }
     std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console) ||
         !ApplyTuningArgs(Args.Tuning, Console))
     {
         return {std::nullopt, ExitUsage};
     }
-    FPreparedMatch Prepared{std::move(*Level), MatchOptionsOf(Args, Choice), Args.Difficulties(), *Player};
+    FPreparedMatch Prepared{std::move(*Level), MatchOptionsOf(Args, Choice), *Difficulties, *Player};
     for (const std::string& D : Prepared.Difficulties)
     {
         FMatchOptions Options = Prepared.Options;

@@ -55,8 +55,9 @@ struct FMatchArgs
     std::string Player;
     bool bStrict = false;
 
-    // The difficulties given, easiest first and each once; {""} (the level's) when none is.
-    std::vector<std::string> Difficulties() const;
+    // The difficulties given, easiest first; {""} (the level's) when none is. Empty, with Problem,
+    // for a list with an empty name or a name given twice.
+    std::optional<std::vector<std::string>> Difficulties(std::string& Problem) const;
 };
 
 // Which of the options a command takes, and what it says of the ones that differ.

@@ -112,7 +112,7 @@ public:
         Summary.Fps = Options.Fps;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
+        std::srand(StreamSeed(Options.Seed));
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
@@ -609,6 +609,30 @@ template <class T> Json OrNull(const std::optional<T>& V)
     return V ? Json(*V) : Json(nullptr);
 }
 } // namespace
+
+unsigned StreamSeed(uint64 Seed)
+{
+    constexpr uint64 StreamSeeds = uint64{1} << 32;
+    if (Seed != 0 && Seed < StreamSeeds)
+    {
+        return static_cast<unsigned>(Seed);
+    }
+    // splitmix64's finaliser, folded to 32 bits; 0 would start the stream as 1 does, so draw again.
+    uint64 Z = Seed;
+    for (;;)
+    {
+        Z += 0x9E3779B97F4A7C15ull;
+        uint64 M = Z;
+        M = (M ^ (M >> 30)) * 0xBF58476D1CE4E5B9ull;
+        M = (M ^ (M >> 27)) * 0x94D049BB133111EBull;
+        M ^= M >> 31;
+        const auto Folded = static_cast<unsigned>(M ^ (M >> 32));
+        if (Folded != 0)
+        {
+            return Folded;
+        }
+    }
+}
 
 const std::vector<std::string>& AttackKinds()
 {

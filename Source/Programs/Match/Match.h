@@ -40,8 +40,7 @@ inline constexpr const char* Interrupted = "interrupted";
 struct FMatchOptions
 {
     double Seconds = 60.0; // the longest the match may last
-    // Any 64-bit value. The C runtime's stream takes 32 bits: the high half is folded into the low
-    // one, so seeds below 2^32 seed it as they are.
+    // Any 64-bit value; StreamSeed says what reaches the C runtime's stream.
     uint64 Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
@@ -122,6 +121,11 @@ struct FMatchSummary
     int64 TextsSpawned = 0;
     int64 TextsExpired = 0;
 };
+
+// What a seed gives the C runtime's stream, which takes 32 bits and starts alike from 0 and 1.
+// Seeds 1 to 2^32 - 1 go to it as they are; 0 and every larger seed are mixed onto one of those, so
+// that seeds next to each other (0 and 1, 1 and 2^32 + 1) play different fights.
+unsigned StreamSeed(uint64 Seed);
 
 // The attack kinds in the order the summary lists them.
 const std::vector<std::string>& AttackKinds();

@@ -44,6 +44,33 @@ std::vector<std::string> Split(const std::string& Text, char Separator)
     return Out;
 }
 
+// A seed the list gives twice, or two seeds that start the C runtime's stream alike (0 and the
+// seeds above 2^32 - 1 are mixed onto the others), so that no fight is played twice; "" when none.
+std::string RepeatedSeed(const std::vector<uint64>& Seeds)
+{
+    std::vector<std::pair<unsigned, uint64>> Streams;
+    Streams.reserve(Seeds.size());
+    for (const uint64 S : Seeds)
+    {
+        Streams.emplace_back(StreamSeed(S), S);
+    }
+    std::sort(Streams.begin(), Streams.end());
+    for (size_t I = 1; I < Streams.size(); ++I)
+    {
+        const auto& [Stream, Seed] = Streams[I];
+        const uint64 Before = Streams[I - 1].second;
+        if (Stream != Streams[I - 1].first)
+        {
+            continue;
+        }
+        return Seed == Before ? "the seed " + std::to_string(Seed) + " is given twice"
+                              : "the seeds " + std::to_string(Before) + " and " + std::to_string(Seed) +
+                                    " play the same fight (both start the random stream at " +
+                                    std::to_string(Stream) + ")";
+    }
+    return {};
+}
+
 // "1-1000", "7", or a comma-separated list of those, in the order given.
 std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::string& Problem)
 {
@@ -78,6 +105,11 @@ std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::s
     if (Seeds.empty())
     {
         Problem = "--seeds: expected at least one seed";
+        return std::nullopt;
+    }
+    if (const std::string Repeated = RepeatedSeed(Seeds); !Repeated.empty())
+    {
+        Problem = "--seeds " + Text + ": " + Repeated + "; expected each fight once";
         return std::nullopt;
     }
     return Seeds;

@@ -120,19 +120,26 @@ TEST(MatchArgs, DifficultiesAreListedEasiestFirstAndEachOnce)
     struct FCase
     {
         std::string Given;
-        std::vector<std::string> Expected;
+        std::optional<std::vector<std::string>> Expected; // empty: refused
+        std::string Problem = {};
     };
     const FCase Cases[] = {
-        {"", {""}},
-        {"hard", {"hard"}},
-        {"hard,easy,normal,easy", {"easy", "normal", "hard"}},
-        {"brutal,hard", {"hard", "brutal"}}, // an unknown name sorts last, for the match to refuse
+        {"", std::vector<std::string>{""}},
+        {"hard", std::vector<std::string>{"hard"}},
+        {"hard,easy,normal", std::vector<std::string>{"easy", "normal", "hard"}},
+        // An unknown name sorts last, for the match to refuse against the level.
+        {"brutal,hard", std::vector<std::string>{"hard", "brutal"}},
+        {"hard,easy,hard", std::nullopt, "hard is given twice"},
+        {"easy,,hard", std::nullopt, "an empty name between commas"},
+        {"easy,", std::nullopt, "an empty name between commas"},
     };
     for (const FCase& C : Cases)
     {
         FMatchArgs Args;
         Args.Difficulty = C.Given;
-        EXPECT_EQ(Args.Difficulties(), C.Expected) << C.Given;
+        std::string Problem;
+        EXPECT_EQ(Args.Difficulties(Problem), C.Expected) << C.Given;
+        EXPECT_NE(Problem.find(C.Problem), std::string::npos) << C.Given << ": " << Problem;
     }
     // Several difficulties leave the match's own unset: each fight sets its own.
     FMatchArgs Several;
