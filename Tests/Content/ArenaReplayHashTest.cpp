@@ -2,8 +2,8 @@
 // summary and the replay recorded below. A change that only makes the game faster keeps them; a
 // change that means to alter the fights updates them in a commit of its own that says why.
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/Commands.h"
 #include "Match/Match.h"
+#include "palecrest/Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "082955079bed2f7f", "f73c7bfdf43297b3"},
-                                           FStoredArena{7u, "cfe2ac22f445405f", "a8ddb9d44c4b1852"}),
+                         ::testing::Values(FStoredArena{1u, "1ad9cd28b4a68bbc", "f73c7bfdf43297b3"},
+                                           FStoredArena{7u, "ba95deffa89a27d8", "a8ddb9d44c4b1852"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

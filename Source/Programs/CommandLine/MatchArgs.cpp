@@ -43,21 +43,42 @@ const FPlayerKind* FindPlayerKind(const std::string& Name)
     return nullptr;
 }
 
-// "auto (plays by itself, the default) or idle".
+// Every form of the offered kinds, with their notes: "auto (plays by itself, the default), idle,
+// bot (a skilled brawler) or ...".
 std::string PlayerHelp(const std::vector<std::string>& Offered)
 {
     std::vector<std::string> Described;
     for (size_t I = 0; I < Offered.size(); ++I)
     {
         const FPlayerKind* Kind = FindPlayerKind(Offered[I]);
-        std::string Notes = Kind && *Kind->Help ? Kind->Help : "";
-        if (I == 0)
+        for (size_t F = 0; Kind && F < Kind->Forms.size(); ++F)
         {
-            Notes += Notes.empty() ? "the default" : ", the default";
+            std::string Note = Kind->Forms[F].Note;
+            if (I == 0 && F == 0)
+            {
+                Note += Note.empty() ? "the default" : ", the default";
+            }
+            Described.push_back(Kind->Forms[F].Text + (Note.empty() ? "" : " (" + Note + ")"));
         }
-        Described.push_back(Offered[I] + (Notes.empty() ? "" : " (" + Notes + ")"));
     }
     return JoinedNames(Described);
+}
+
+// "auto, idle, bot or bot:PERSONA:SKILL".
+std::string PlayerForms(const std::vector<std::string>& Offered)
+{
+    std::vector<std::string> Forms;
+    for (const std::string& Name : Offered)
+    {
+        if (const FPlayerKind* Kind = FindPlayerKind(Name))
+        {
+            for (const FPlayerForm& F : Kind->Forms)
+            {
+                Forms.push_back(F.Text);
+            }
+        }
+    }
+    return JoinedNames(Forms);
 }
 
 CLI::Validator PlayerValidator(std::vector<std::string> Offered)
@@ -88,9 +109,14 @@ CLI::Validator DifficultyValidator()
 const std::vector<FPlayerKind>& PlayerKinds()
 {
     static const std::vector<FPlayerKind> Kinds = {
-        {"auto", EPlayerDriver::Auto, "plays by itself"},
-        {"idle", EPlayerDriver::Idle, ""},
-        {"human", EPlayerDriver::Human, ""},
+        {"auto", EPlayerDriver::Auto, {{"auto", "plays by itself"}}},
+        {"idle", EPlayerDriver::Idle, {{"idle", ""}}},
+        {"human", EPlayerDriver::Human, {{"human", ""}}},
+        {"bot",
+         EPlayerDriver::Bot,
+         {{"bot", "a playtesting bot: a skilled brawler"},
+          {"bot:PERSONA:SKILL",
+           "PERSONA " + JoinedNames(PersonaNames()) + "; SKILL " + JoinedNames(SkillNames())}}},
     };
     return Kinds;
 }
@@ -98,15 +124,34 @@ const std::vector<FPlayerKind>& PlayerKinds()
 std::optional<FPlayerSpec> ParsePlayerSpec(const std::string& Text, const std::vector<std::string>& Offered,
                                            std::string& Problem)
 {
-    std::vector<std::string> Parts = Split(Text, ':');
-    const std::string Kind = Parts.empty() ? std::string() : Parts.front();
+    const std::string Kind = Text.substr(0, Text.find(':'));
     const FPlayerKind* Known = FindPlayerKind(Kind);
-    if (!Known || std::find(Offered.begin(), Offered.end(), Kind) == Offered.end() || Parts.size() > 1)
+    const bool bOffered = Known && std::find(Offered.begin(), Offered.end(), Kind) != Offered.end();
+    const auto Refuse = [&](const std::string& Why)
     {
-        Problem = "expected " + JoinedNames(Offered) + ", got " + QuotedForMessage(Text);
+        Problem = Why.empty() ? "expected " + PlayerForms(Offered) + ", got " + QuotedForMessage(Text) : Why;
         return std::nullopt;
+    };
+    if (!bOffered)
+    {
+        return Refuse("");
     }
-    return FPlayerSpec{Kind, Known->Driver, {Parts.begin() + 1, Parts.end()}};
+    FPlayerSpec Spec{Kind, Known->Driver, {}};
+    if (Known->Driver == EPlayerDriver::Bot)
+    {
+        std::string Why;
+        const std::optional<FPlaytesterKind> Bot = PlaytesterNamed(Text, &Why);
+        if (!Bot)
+        {
+            return Refuse(Why);
+        }
+        Spec.Bot = *Bot;
+    }
+    else if (Kind != Text)
+    {
+        return Refuse("");
+    }
+    return Spec;
 }
 
 std::optional<std::vector<std::string>> FMatchArgs::Difficulties(std::string& Problem) const
@@ -152,6 +197,7 @@ FMatchOptions MatchOptionsOf(const FMatchArgs& Args, const FMatchOptionChoice& C
     }
     Options.bPlayerChosen = Choice.bPlayer && !Args.Player.empty();
     Options.Player = Player ? Player->Driver : EPlayerDriver::Auto;
+    Options.Bot = Player ? Player->Bot : FPlaytesterKind{};
     return Options;
 }
 void AddMatchOptions(CLI::App& Command, FMatchArgs& Args, const FMatchOptionChoice& Choice)

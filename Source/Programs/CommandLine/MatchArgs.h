@@ -20,20 +20,28 @@ class App;
 namespace PalecrestHost
 {
 // The player as --player names it: a kind, and what follows the kind after colons
-// ("KIND:SETTING:SETTING"), for kinds that carry settings of their own. A new kind is a row of
-// PlayerKinds() and, when it has settings, their reading in ParsePlayerSpec.
+// ("KIND:SETTING:SETTING"), for kinds that carry settings of their own (a playtesting bot's persona
+// and skill). A new kind is a row of PlayerKinds() and, when it has settings, their reading in
+// ParsePlayerSpec.
 struct FPlayerSpec
 {
-    std::string Kind; // "auto", "idle", "human"
+    std::string Kind; // "auto", "idle", "human", "bot"
     EPlayerDriver Driver = EPlayerDriver::Auto;
-    std::vector<std::string> Settings;
+    FPlaytesterKind Bot; // when Kind is "bot"
+};
+
+// One way of writing a kind, and what help says of it.
+struct FPlayerForm
+{
+    std::string Text; // "bot:PERSONA:SKILL"
+    std::string Note; // "plays by itself"; may be empty
 };
 
 struct FPlayerKind
 {
-    const char* Name;
+    std::string Name;
     EPlayerDriver Driver;
-    const char* Help; // "plays by itself"
+    std::vector<FPlayerForm> Forms; // the bare name first
 };
 const std::vector<FPlayerKind>& PlayerKinds();
 
@@ -72,7 +80,7 @@ struct FMatchOptionChoice
     bool bDifficultyList = false; // several at once ("easy,hard")
     bool bPlayer = true;
     // The player kinds offered, the default first.
-    std::vector<std::string> Players = {"auto", "idle"};
+    std::vector<std::string> Players = {"auto", "idle", "bot"};
     bool bTuning = true;
     bool bStrict = true;
 };

@@ -198,7 +198,7 @@ struct FPlayArgs
 
 const PalecrestHost::FMatchOptionChoice PlayOptions{
     .LevelHelp = "Level file to play, or the name of one of the game's levels (default: the title menu)",
-    .Players = {"human", "auto", "idle"},
+    .Players = {"human", "auto", "idle", "bot"},
 };
 
 int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)

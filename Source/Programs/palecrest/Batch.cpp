@@ -448,6 +448,45 @@ const std::vector<FMetric>& Metrics()
              return Number(R, {"doctors", "most_aggressive_at_once"});
          },
          "%.1f"},
+        {"level's doctors killed (%)",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Killed = Number(R, {"doctors", "killed"});
+             const auto InLevel = Number(R, {"doctors", "in_level"});
+             return Killed && InLevel && *InLevel > 0 ? std::optional<double>(100.0 * *Killed / *InLevel)
+                                                      : std::nullopt;
+         },
+         "%.1f"},
+        {"time to clear (s)",
+         [](const Json& R) -> std::optional<double>
+         { return R.value("end", std::string()) == "cleared" ? Number(R, {"game_seconds"}) : std::nullopt; },
+         "%.2f"},
+        {"health at the clear", [](const Json& R) { return Number(R, {"health_at_clear"}); }, "%.1f"},
+        {"damage taken a second",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Taken = Number(R, {"player", "damage_taken"});
+             const auto Seconds = Number(R, {"game_seconds"});
+             return Taken && Seconds && *Seconds > 0.0 ? std::optional<double>(*Taken / *Seconds)
+                                                       : std::nullopt;
+         },
+         "%.2f"},
+        {"pickups collected",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Health = Number(R, {"player", "pickups", "health"});
+             const auto Energy = Number(R, {"player", "pickups", "energy"});
+             return Health && Energy ? std::optional<double>(*Health + *Energy) : std::nullopt;
+         },
+         "%.1f"},
+        {"falls (doctors and player)",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Doctors = Number(R, {"fell", "doctors"});
+             const auto Player = Number(R, {"fell", "player"});
+             return Doctors && Player ? std::optional<double>(*Doctors + *Player) : std::nullopt;
+         },
+         "%.1f"},
     };
     return List;
 }
@@ -487,6 +526,73 @@ std::string Padded(const std::string& S, size_t Width, bool bLeft = false)
         return S;
     }
     return bLeft ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
+}
+
+// Hits landed for each attack started, by kind, over the whole group (a slam or a special may land
+// on several doctors at once).
+void PrintHitsPerAttack(const std::vector<const Json*>& Group, std::ostream& Out)
+{
+    static const char* const Kinds[] = {"light ground", "light air", "heavy ground", "air slam",
+                                        "special offensive"};
+    Out << "  hits landed / attacks started\n";
+    for (const char* Kind : Kinds)
+    {
+        double Hits = 0.0;
+        double Attacks = 0.0;
+        for (const Json* R : Group)
+        {
+            Hits += Number(*R, {"player", "hits", Kind}).value_or(0.0);
+            Attacks += Number(*R, {"player", "attacks", Kind}).value_or(0.0);
+        }
+        char Line[128];
+        if (Attacks > 0.0)
+        {
+            std::snprintf(Line, sizeof(Line), "    %-24s%8.2f  (%.0f of %.0f)\n", Kind, Hits / Attacks, Hits,
+                          Attacks);
+        }
+        else
+        {
+            std::snprintf(Line, sizeof(Line), "    %-24s%8s\n", Kind, "n/a");
+        }
+        Out << Line;
+    }
+}
+
+// The share of fights still going at each tenth of the time limit: a fight that ended (won or
+// lost) before that moment is no longer going.
+std::vector<double> SurvivalCurve(const std::vector<const Json*>& Group)
+{
+    std::vector<double> Going(11, 0.0);
+    for (const Json* R : Group)
+    {
+        const double Limit = Number(*R, {"time_limit"}).value_or(0.0);
+        const double End = Number(*R, {"game_seconds"}).value_or(0.0);
+        for (int Tenth = 0; Tenth <= 10; ++Tenth)
+        {
+            const bool bGoing = Tenth == 0 || End >= Limit * Tenth / 10.0 - 1e-6;
+            Going[static_cast<size_t>(Tenth)] += bGoing ? 1.0 : 0.0;
+        }
+    }
+    for (double& G : Going)
+    {
+        G /= static_cast<double>(std::max<size_t>(1, Group.size()));
+    }
+    return Going;
+}
+
+void PrintSurvival(const std::vector<const Json*>& Group, std::ostream& Out)
+{
+    Out << "  still going at each tenth of the time limit (%)\n   ";
+    for (int Tenth = 0; Tenth <= 10; ++Tenth)
+    {
+        Out << Padded(std::to_string(Tenth * 10) + "%", 6);
+    }
+    Out << "\n   ";
+    for (const double G : SurvivalCurve(Group))
+    {
+        Out << Padded(Formatted("%.1f", 100.0 * G), 6);
+    }
+    Out << "\n";
 }
 
 void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& Group, std::ostream& Out)
@@ -541,6 +647,8 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
             << Padded(Formatted(M.Format, Percentile(Values, 0.1)), 8)
             << Padded(Formatted(M.Format, Percentile(Values, 0.9)), 8) << "\n";
     }
+    PrintHitsPerAttack(Group, Out);
+    PrintSurvival(Group, Out);
 }
 
 // The table of a set of records, in an order that does not depend on how they were played.

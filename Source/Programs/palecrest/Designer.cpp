@@ -1,4 +1,5 @@
 #include "palecrest/Designer.h"
+#include "palecrest/CommandHelpers.h"
 
 #include "Collision/BlockingBox.h"
 #include "GameFramework/GameplayStatics.h"

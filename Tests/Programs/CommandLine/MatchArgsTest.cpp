@@ -38,18 +38,26 @@ std::optional<FMatchArgs> Parsed(const FMatchOptionChoice& Choice, std::vector<s
 TEST(MatchArgs, EachCommandOffersItsPlayerKindsWithTheFirstAsDefault)
 {
     const FMatchOptionChoice Run{};
-    const FMatchOptionChoice Play{.Players = {"human", "auto", "idle"}};
+    const FMatchOptionChoice Play{.Players = {"human", "auto", "idle", "bot"}};
+    const FMatchOptionChoice NoBots{.Players = {"auto", "idle"}};
     struct FCase
     {
         const FMatchOptionChoice& Choice;
         std::string Given;
         std::optional<EPlayerDriver> Driver; // empty: refused
+        std::string Problem = {};
     };
     const FCase Cases[] = {
-        {Run, "auto", EPlayerDriver::Auto},  {Run, "idle", EPlayerDriver::Idle},
-        {Run, "human", std::nullopt},        {Play, "human", EPlayerDriver::Human},
-        {Play, "idle", EPlayerDriver::Idle}, {Run, "bot", std::nullopt},
-        {Run, "auto:fast", std::nullopt},    {Run, "", std::nullopt},
+        {Run, "auto", EPlayerDriver::Auto},
+        {Run, "idle", EPlayerDriver::Idle},
+        {Run, "human", std::nullopt, "expected auto, idle, bot or bot:PERSONA:SKILL, got \"human\""},
+        {Play, "human", EPlayerDriver::Human},
+        {Run, "bot", EPlayerDriver::Bot},
+        {Run, "bot:survivor:novice", EPlayerDriver::Bot},
+        {Run, "bot:nobody:novice", std::nullopt, "persona"},
+        {NoBots, "bot", std::nullopt, "expected auto or idle"},
+        {Run, "auto:fast", std::nullopt, "expected auto, idle"},
+        {Run, "", std::nullopt, "expected auto, idle"},
     };
     for (const FCase& C : Cases)
     {
@@ -59,14 +67,13 @@ TEST(MatchArgs, EachCommandOffersItsPlayerKindsWithTheFirstAsDefault)
         if (Spec)
         {
             EXPECT_EQ(Spec->Driver, *C.Driver) << C.Given;
-            EXPECT_EQ(Spec->Kind, C.Given);
         }
-        else
-        {
-            EXPECT_NE(Problem.find("expected " + JoinedNames(C.Choice.Players)), std::string::npos)
-                << Problem;
-        }
+        EXPECT_NE(Problem.find(C.Problem), std::string::npos) << C.Given << ": " << Problem;
     }
+    // A bot's persona and skill reach the match.
+    const FMatchOptions Bot = MatchOptionsOf(*Parsed(Run, {"--player", "bot:survivor:novice"}), Run);
+    EXPECT_EQ(Bot.Player, EPlayerDriver::Bot);
+    EXPECT_EQ(Bot.Bot.Name(), "bot:survivor:novice");
     // Not given: the command's first kind, and the match may fall back to the level's driver.
     const FMatchOptions Default = MatchOptionsOf(*Parsed(Run, {}), Run);
     EXPECT_EQ(Default.Player, EPlayerDriver::Auto);
