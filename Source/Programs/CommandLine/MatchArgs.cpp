@@ -256,15 +256,15 @@ void AddMatchOptions(CLI::App& Command, FMatchArgs& Args, const FMatchOptionChoi
     }
 }
 
-bool ApplyTuningArgs(const FTuningArgs& Args, const FConsole& Console)
+std::optional<FTuning> ApplyTuningArgs(const FTuningArgs& Args, const FConsole& Console)
 {
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args, Console);
-    if (!Tuning)
+    std::optional<FTuning> Tuning = LoadTuningArgs(Args, Console);
+    if (Tuning)
     {
-        return false;
+        ApplyTuning(*Tuning);
+        ReportTuningWarnings(*Tuning, false, Console);
     }
-    ApplyTuning(*Tuning);
-    return true;
+    return Tuning;
 }
 
 FPrepareResult PrepareMatch(const FMatchArgs& Args, const FMatchOptionChoice& Choice, const FConsole& Console)
@@ -288,12 +288,17 @@ FPrepareResult PrepareMatch(const FMatchArgs& Args, const FMatchOptionChoice& Ch
         return {std::nullopt, ExitUsage};
     }
     std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console) ||
-        !ApplyTuningArgs(Args.Tuning, Console))
+    if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console))
     {
         return {std::nullopt, ExitUsage};
     }
-    FPreparedMatch Prepared{std::move(*Level), MatchOptionsOf(Args, Choice), *Difficulties, *Player};
+    std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console, Args.bTuningAtBranch);
+    if (!Tuning || (!Args.bTuningAtBranch && !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console)))
+    {
+        return {std::nullopt, ExitUsage};
+    }
+    FPreparedMatch Prepared{std::move(*Level), MatchOptionsOf(Args, Choice), *Difficulties, *Player,
+                            std::move(*Tuning)};
     for (const std::string& D : Prepared.Difficulties)
     {
         FMatchOptions Options = Prepared.Options;

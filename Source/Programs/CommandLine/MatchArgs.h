@@ -62,6 +62,9 @@ struct FMatchArgs
     // As given; empty: the command's first offered kind, not counted as chosen.
     std::string Player;
     bool bStrict = false;
+    // The tuning waits for a branch of the fight (run --branch-at) instead of applying before
+    // play, and may then also name actors.
+    bool bTuningAtBranch = false;
 
     // The difficulties given, easiest first; {""} (the level's) when none is. Empty, with Problem,
     // for a list with an empty name or a name given twice.
@@ -97,6 +100,8 @@ struct FPreparedMatch
     // What Args.Difficulties() gives, each checked against the level.
     std::vector<std::string> Difficulties;
     FPlayerSpec Player;
+    // What --tuning and --set gave: applied already, unless bTuningAtBranch.
+    FTuning Tuning;
 };
 
 struct FPrepareResult
@@ -107,14 +112,15 @@ struct FPrepareResult
 };
 
 // Checks that the summary's reads find the game's names, loads the level (its warnings said, and
-// refused under --strict), applies the tuning to the class defaults and fills the options, checked
-// against the level. On any failure, says why on Console.Err.
+// refused under --strict), applies the tuning (its warnings said too) and fills the options,
+// checked against the level. On any failure, says why on Console.Err.
 FPrepareResult PrepareMatch(const FMatchArgs& Args, const FMatchOptionChoice& Choice,
                             const FConsole& Console);
 
 // The seed, frame rate, time limit, player and (only) difficulty of Args, unchecked.
 FMatchOptions MatchOptionsOf(const FMatchArgs& Args, const FMatchOptionChoice& Choice);
 
-// Reads the tuning of Args and applies it to the class defaults; false after saying why.
-bool ApplyTuningArgs(const FTuningArgs& Args, const FConsole& Console);
+// Reads the tuning of Args, applies it to the class defaults and says its warnings; empty after
+// saying why it cannot.
+std::optional<FTuning> ApplyTuningArgs(const FTuningArgs& Args, const FConsole& Console);
 } // namespace PalecrestHost

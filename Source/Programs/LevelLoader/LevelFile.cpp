@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,17 +283,23 @@ public:
         FTuning Tuning;
         if (!Root.is_object())
         {
-            Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
-                                    Describe(Root));
+            Refuse("top level",
+                   "expected an object with \"defaults\" (and optionally \"description\"), got " +
+                       Describe(Root));
         }
-        ExpectKeys(Root, "", {"description", "defaults"});
+        ExpectKeys(Root, "", {"description", "defaults", "gameMode", "instances"});
         if (Root.contains("description"))
         {
             Tuning.Description = String(Root["description"], "description");
         }
+        if (Root.contains("gameMode"))
+        {
+            Tuning.GameMode = CheckGameMode(Root["gameMode"]);
+        }
         if (!Root.contains("defaults"))
         {
-            Refuse("top level", "expected the key \"defaults\": class names, each with its property paths and values");
+            Refuse("top level",
+                   "expected the key \"defaults\": class names, each with its property paths and values");
         }
         const Json& Classes = Root["defaults"];
         if (!Classes.is_object())
@@ -312,17 +319,77 @@ public:
                 Tuning.Entries.push_back(CheckTunedValue(Class, Path, Value, SubPlace(Place, Path)));
             }
         }
+        if (Root.contains("instances"))
+        {
+            CheckInstances(Root["instances"], Tuning);
+        }
         return Tuning;
     }
 
-    FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
+    void CheckInstances(const Json& Actors, FTuning& Tuning)
+    {
+        if (!Actors.is_object())
+        {
+            Refuse("instances", "expected an object of actor names, got " + Describe(Actors));
+        }
+        for (const auto& [ActorName, Desc] : Actors.items())
+        {
+            const std::string Place = SubPlace("instances", ActorName);
+            if (!Desc.is_object())
+            {
+                Refuse(Place, "expected an object with \"class\" and \"properties\", got " + Describe(Desc));
+            }
+            ExpectKeys(Desc, Place, {"class", "properties"});
+            if (!Desc.contains("class") || !Desc.contains("properties"))
+            {
+                Refuse(Place, "expected the keys \"class\" (the actor's class) and \"properties\"");
+            }
+            UClass* Class = ClassByName(Desc["class"], SubPlace(Place, "class"), nullptr, "a class");
+            const Json& Values = Desc["properties"];
+            if (!Values.is_object())
+            {
+                Refuse(SubPlace(Place, "properties"),
+                       "expected an object of property paths and values, got " + Describe(Values));
+            }
+            for (const auto& [Path, Value] : Values.items())
+            {
+                const std::string ValuePlace = SubPlace(SubPlace(Place, "properties"), Path);
+                const FPathTarget Target = ResolvePropertyPath(Class, Path);
+                if (!Target.Ok())
+                {
+                    Refuse(ValuePlace, Target.Error);
+                }
+                if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance);
+                    !Refused.empty())
+                {
+                    Refuse(ValuePlace, Refused + " (" + AccessText(Target.Edit) + ")");
+                }
+                if (!Target.bSettable)
+                {
+                    Refuse(ValuePlace, Path + " (" + Target.TypeName + ") cannot be set by name");
+                }
+                const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
+                const FLevelValue Checked = Convert(Value, Type, ValuePlace);
+                if (Checked.IsActorReference())
+                {
+                    Refuse(ValuePlace, "an instance value of a tuning cannot name another actor");
+                }
+                Tuning.Instances.push_back(
+                    FInstanceTunedValue{ActorName, Class, Path, Checked.Value, ValuePlace});
+            }
+        }
+    }
+
+    FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value,
+                                const std::string& Place)
     {
         const FPathTarget Target = ResolvePropertyPath(Class, Path);
         if (!Target.Ok())
         {
             Refuse(Place, Target.Error);
         }
-        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults); !Refused.empty())
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults);
+            !Refused.empty())
         {
             Refuse(Place, Refused + " (" + AccessText(Target.Edit) + ")");
         }
@@ -593,14 +660,16 @@ private:
     }
 
     // A struct field, array element or sub-object property of a placed actor.
-    FLevelValue CheckPathValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
+    FLevelValue CheckPathValue(UClass* Class, const std::string& Path, const Json& Value,
+                               const std::string& Place)
     {
         const FPathTarget Target = ResolvePropertyPath(Class, Path);
         if (!Target.Ok())
         {
             Refuse(Place, Target.Error);
         }
-        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance); !Refused.empty())
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance);
+            !Refused.empty())
         {
             Refuse(Place, Refused + " (" + AccessText(Target.Edit) + "); expected a value editable anywhere");
         }
@@ -608,7 +677,8 @@ private:
         {
             Refuse(Place, Path + " (" + Target.TypeName + ") cannot be given in a level file");
         }
-        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true}, Place);
+        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true},
+                       Place);
     }
 
     static std::string AccessText(EEditAccess Edit)
@@ -1074,8 +1144,79 @@ std::string QuotedForMessage(const std::string& Name)
 namespace
 {
 // The parsed JSON of a level or tuning file, or why not.
+// Keys an object gives twice, found as the parser reads (it keeps the later value): the place of
+// each, as "actors[3].properties.WhatToSpawn".
+class FDuplicateKeyFinder
+{
+public:
+    std::vector<std::string> Found;
+
+    bool operator()(int /*Depth*/, Json::parse_event_t Event, const Json& Parsed)
+    {
+        using E = Json::parse_event_t;
+        switch (Event)
+        {
+        case E::object_start:
+        case E::array_start:
+            Stack.push_back(FFrame{Event == E::object_start, {}, {}, 0});
+            break;
+        case E::key:
+            if (!Stack.empty() && Parsed.is_string())
+            {
+                FFrame& Top = Stack.back();
+                Top.Key = Parsed.get<std::string>();
+                if (!Top.Keys.insert(Top.Key).second)
+                {
+                    Found.push_back(Place());
+                }
+            }
+            break;
+        case E::object_end:
+        case E::array_end:
+            if (!Stack.empty())
+            {
+                Stack.pop_back();
+            }
+            ElementDone();
+            break;
+        case E::value:
+            ElementDone();
+            break;
+        }
+        return true;
+    }
+
+private:
+    struct FFrame
+    {
+        bool bObject = true;
+        std::set<std::string> Keys;
+        std::string Key;
+        size_t Index = 0;
+    };
+    std::vector<FFrame> Stack;
+
+    void ElementDone()
+    {
+        if (!Stack.empty() && !Stack.back().bObject)
+        {
+            ++Stack.back().Index;
+        }
+    }
+
+    std::string Place() const
+    {
+        std::string Out;
+        for (const FFrame& F : Stack)
+        {
+            Out += F.bObject ? (Out.empty() ? "" : ".") + F.Key : "[" + std::to_string(F.Index) + "]";
+        }
+        return Out;
+    }
+};
+
 std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
-                              FLevelError& Error)
+                              FLevelError& Error, std::vector<std::string>* DuplicateKeys = nullptr)
 {
     if (const auto Deep = TooDeepAt(Text))
     {
@@ -1086,7 +1227,17 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     try
     {
-        return Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        FDuplicateKeyFinder Finder;
+        Json Root = Json::parse(
+            Text,
+            [&Finder](int Depth, Json::parse_event_t Event, Json& Parsed)
+            { return Finder(Depth, Event, Parsed); },
+            /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        if (DuplicateKeys)
+        {
+            *DuplicateKeys = std::move(Finder.Found);
+        }
+        return Root;
     }
     catch (const Json::parse_error& E)
     {
@@ -1104,7 +1255,8 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
 {
     FLevelLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error);
+    std::vector<std::string> DuplicateKeys;
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;
@@ -1114,6 +1266,7 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
         FLevelChecker Checker;
         FLevel Level = Checker.Check(*Root);
         Level.File = FileLabel;
+        Level.DuplicateKeys = std::move(DuplicateKeys);
         Result.Level = std::move(Level);
     }
     catch (const FRefusal& R)
@@ -1150,13 +1303,14 @@ const char* KindOfNonRegularFile(const struct stat& Info)
 // The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
 // checked through the open descriptor, so a pipe with no writer or a device is refused at once and
 // the file checked is the file read.
-std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text, const std::string& What = "level file")
+std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text,
+                                         const std::string& What = "level file")
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0)
     {
-        return std::string("cannot open the file (") + std::strerror(errno) + "); expected a readable " + What +
-               " (.json)";
+        return std::string("cannot open the file (") + std::strerror(errno) + "); expected a readable " +
+               What + " (.json)";
     }
     struct FCloser
     {
@@ -1221,7 +1375,9 @@ FLevelLoadResult LoadLevelFile(const std::string& Path)
 FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
 {
     FTuningLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error);
+    std::vector<std::string> DuplicateKeys;
+    const std::optional<Json> Root =
+        ParseJson(Text, FileLabel, "a tuning file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;
@@ -1231,6 +1387,18 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
         FLevelChecker Checker;
         FTuning Tuning = Checker.CheckTuning(*Root);
         Tuning.File = FileLabel;
+        for (FTunedValue& V : Tuning.Entries)
+        {
+            V.File = FileLabel;
+        }
+        if (Tuning.GameMode)
+        {
+            Tuning.GameModeFile = FileLabel;
+        }
+        for (const std::string& Place : DuplicateKeys)
+        {
+            Tuning.DuplicateKeys.push_back(FileLabel + ": " + Place);
+        }
         Result.Tuning = std::move(Tuning);
     }
     catch (const FRefusal& R)
@@ -1258,9 +1426,11 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
     const std::string Label = "--set " + Assignment;
     const size_t Equals = Assignment.find('=');
     const size_t Dot = Assignment.find('.');
-    if (Equals == std::string::npos || Dot == std::string::npos || Dot > Equals || Dot == 0 || Dot + 1 == Equals)
+    if (Equals == std::string::npos || Dot == std::string::npos || Dot > Equals || Dot == 0 ||
+        Dot + 1 == Equals)
     {
-        Result.Error = {Label, "", "expected CLASS.PATH=VALUE, as in BP_Doctor.HealthComponent.MaxHealthAllowed=60"};
+        Result.Error = {Label, "",
+                        "expected CLASS.PATH=VALUE, as in BP_Doctor.HealthComponent.MaxHealthAllowed=60"};
         return Result;
     }
     const std::string ClassName = Assignment.substr(0, Dot);
@@ -1295,6 +1465,7 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
         FTuning Tuning;
         Tuning.File = Label;
         Tuning.Entries.push_back(Checker.CheckTunedValue(Class, Path, Value, ClassName + "." + Path));
+        Tuning.Entries.back().File = "--set";
         Result.Tuning = std::move(Tuning);
     }
     catch (const FRefusal& R)
@@ -1312,12 +1483,56 @@ void ApplyTuning(const FTuning& Tuning)
     }
 }
 
+std::string ApplyTuningCalls(const FTuning& Tuning, FLevel& Level)
+{
+    if (!Tuning.GameMode)
+    {
+        return {};
+    }
+    const UClass* Wanted = Tuning.GameMode->Class;
+    if (!Level.GameMode.Class->IsChildOf(Wanted))
+    {
+        return Tuning.GameModeFile + ": gameMode: the calls are for " + AClass(Wanted) + "; the level " +
+               Level.File + " plays " + AClass(Level.GameMode.Class) + ", expected one of its kind";
+    }
+    std::vector<FLevelCall> Calls = Tuning.GameMode->Calls;
+    Calls.insert(Calls.end(), Level.GameMode.Calls.begin(), Level.GameMode.Calls.end());
+    Level.GameMode.Calls = std::move(Calls);
+    std::vector<FLevelProperty> Properties = Tuning.GameMode->Properties;
+    Properties.insert(Properties.end(), Level.GameMode.Properties.begin(), Level.GameMode.Properties.end());
+    Level.GameMode.Properties = std::move(Properties);
+    return {};
+}
+
 void ClearTuning(const FTuning& Tuning)
 {
     for (const FTunedValue& V : Tuning.Entries)
     {
         V.Class->ClearTunedValues();
     }
+}
+
+std::string ApplyInstanceTuning(const FTuning& Tuning, UWorld& World)
+{
+    for (const FInstanceTunedValue& V : Tuning.Instances)
+    {
+        AActor* Actor = World.FindActorByName(V.Actor);
+        if (!Actor)
+        {
+            return V.Place + ": no actor named " + Quoted(V.Actor) + " is in the fight";
+        }
+        if (!Actor->GetClass()->IsChildOf(V.Class))
+        {
+            return V.Place + ": " + Quoted(V.Actor) + " is a " + Actor->GetClass()->GetName() + ", not a " +
+                   V.Class->GetName();
+        }
+        if (const std::string Why = SetPropertyByPath(Actor, V.Path, V.Value, EPropertyWriter::Instance);
+            !Why.empty())
+        {
+            return V.Place + ": " + Why;
+        }
+    }
+    return {};
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)

@@ -139,6 +139,8 @@ public:
         LevelInfo.Level = Level.File;
         LevelInfo.Seed = Options.Seed;
         LevelInfo.Fps = Options.Fps;
+        LevelInfo.BranchFrame = Options.BranchFrame;
+        LevelInfo.BranchTuningJson = Options.BranchTuningJson;
         LevelInfo.Player = Summary.Player;
         if (Options.Player == EPlayerDriver::Bot)
         {
@@ -160,6 +162,10 @@ public:
         if (bEnded)
         {
             return;
+        }
+        if (Options.BeforeFrame)
+        {
+            Options.BeforeFrame(*World, NextFrameNumber());
         }
         if (Bot)
         {
@@ -803,6 +809,11 @@ const FFrameSnapshot& FMatchSession::Snapshot() const
 FMatchSummary FMatchSession::Summary()
 {
     return Match->Finish();
+}
+
+UWorld& FMatchSession::World()
+{
+    return Match->GetWorld();
 }
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)

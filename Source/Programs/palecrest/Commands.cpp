@@ -3,6 +3,7 @@
 #include "CommandLine/HostSupport.h"
 #include "CommandLine/MatchArgs.h"
 #include "LevelLoader/LevelFile.h"
+#include "Match/Branch.h"
 #include "Match/InputRecording.h"
 #include "Match/Match.h"
 #include "palecrest/CommandHelpers.h"
@@ -50,6 +51,7 @@ struct FRunArgs
     std::string InputsPath;
     bool bJson = false;
     std::string Debug;
+    std::optional<uint64> BranchAt; // the tuning applies from this frame on ("what if")
 };
 
 const FMatchOptionChoice RunOptions{};
@@ -101,6 +103,7 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     // A recording is played by the person's keys, whatever kinds the option offers.
     FMatchOptionChoice Choice = RunOptions;
     Choice.Players.push_back("human");
+    Args.Match.bTuningAtBranch = Args.BranchAt.has_value();
     FPrepareResult Prepared = PrepareMatch(Args.Match, Choice, Console);
     if (!Prepared.Match)
     {
@@ -110,6 +113,16 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     FMatchOptions& Options = Prepared.Match->Options;
     Options.Inputs = Recording ? &Recording->Keys : nullptr;
     Options.bDebugPaths = Args.Debug == "paths";
+    std::optional<FBranchScope> Branch;
+    if (Args.BranchAt)
+    {
+        if (const std::string Problem = CheckBranchFrame(*Args.BranchAt, Options); !Problem.empty())
+        {
+            Console.Err << "palecrest: --branch-at: " << Problem << "\n";
+            return ExitUsage;
+        }
+        Branch.emplace(FBranchChange{*Args.BranchAt, Prepared.Match->Tuning}, Options);
+    }
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
     std::ostream& SummaryOut = bReplayToOut ? Console.Err : Console.Out;
@@ -236,21 +249,30 @@ int Check(const FCheckArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: check: expected a LEVEL, a --tuning FILE, or both\n";
         return ExitUsage;
     }
-    if (!Args.Tuning.empty() && !CheckTuningFile(Args.Tuning, Console))
+    const std::optional<FTuning> Tuning =
+        Args.Tuning.empty() ? FTuning{} : CheckTuningFile(Args.Tuning, Console);
+    if (!Tuning)
     {
         return ExitUsage;
     }
-    if (Args.Level.empty())
+    std::optional<FLevel> Level;
+    if (!Args.Level.empty())
     {
-        return ExitSuccess;
+        Level = LoadOrReport(Args.Level, Console);
+        if (!Level)
+        {
+            return ExitUsage;
+        }
+        DescribeLevel(*Level, Console.Out);
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level)
+    bool bAccepted = !Level || ReportLevelWarnings(*Level, Args.bStrict, Console);
+    if (!Args.Tuning.empty())
     {
-        return ExitUsage;
+        FLevel Unused;
+        bAccepted =
+            ApplyTuningAndReport(*Tuning, Level ? *Level : Unused, Args.bStrict, Console) && bAccepted;
     }
-    DescribeLevel(*Level, Console.Out);
-    return ReportLevelWarnings(*Level, Args.bStrict, Console) ? ExitSuccess : ExitUsage;
+    return bAccepted ? ExitSuccess : ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,6 +533,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
     RunCommand->add_option("--debug", RunArgs.Debug, "paths: each moving doctor's path in the replay")
         ->check(CLI::IsMember({"paths"}));
+    RunCommand->add_option("--branch-at", RunArgs.BranchAt,
+                           "Play the fight unchanged to this frame and apply --tuning/--set from it on (a "
+                           "\"what if\" branch; the tuning may also change actors by name)");
 
     FCheckArgs CheckArgs;
     CLI::App* CheckCommand =

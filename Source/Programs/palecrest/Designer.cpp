@@ -1,14 +1,7 @@
 #include "palecrest/Designer.h"
 #include "palecrest/CommandHelpers.h"
 
-#include "Collision/BlockingBox.h"
-#include "GameFramework/GameplayStatics.h"
-#include "GameFramework/PlayerStart.h"
-#include "Match/GameProbes.h"
-#include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-
-#include <cmath>
 
 namespace PalecrestHost
 {
@@ -27,15 +20,20 @@ const FMatchOptionChoice RulesOptions{.bLevel = false,
                                       .bPlayer = false,
                                       .bStrict = false};
 
-bool CheckTuningFile(const std::string& Path, const FConsole& Console)
+std::optional<FTuning> CheckTuningFile(const std::string& Path, const FConsole& Console)
 {
-    const FTuningLoadResult Loaded = LoadTuningFile(Path);
+    FTuningLoadResult Loaded = LoadTuningFile(Path);
     if (!Loaded.Tuning)
     {
         Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
-        return false;
+        return std::nullopt;
     }
-    Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)\n";
+    Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)";
+    if (!Loaded.Tuning->Instances.empty())
+    {
+        Console.Out << " and " << Loaded.Tuning->Instances.size() << " instance value(s)";
+    }
+    Console.Out << "\n";
     if (!Loaded.Tuning->Description.empty())
     {
         Console.Out << "  " << Loaded.Tuning->Description << "\n";
@@ -44,7 +42,26 @@ bool CheckTuningFile(const std::string& Path, const FConsole& Console)
     {
         Console.Out << "  " << V.Class->GetName() << "." << V.Path << " = " << ValueToString(V.Value) << "\n";
     }
-    return true;
+    for (const FInstanceTunedValue& V : Loaded.Tuning->Instances)
+    {
+        Console.Out << "  " << V.Actor << " (" << V.Class->GetName() << ")." << V.Path << " = "
+                    << ValueToString(V.Value) << "\n";
+    }
+    if (Loaded.Tuning->GameMode)
+    {
+        for (size_t I = 0; I < Loaded.Tuning->GameMode->Calls.size(); ++I)
+        {
+            const FLevelCall& Call = Loaded.Tuning->GameMode->Calls[I];
+            std::string Args;
+            for (const FLevelValue& A : Call.Args)
+            {
+                Args += (Args.empty() ? "" : ", ") + ValueToString(A.Value);
+            }
+            Console.Out << "  gameMode " << Loaded.Tuning->GameMode->Class->GetName() << ": " << Call.Function
+                        << "(" << Args << ")\n";
+        }
+    }
+    return std::move(Loaded.Tuning);
 }
 
 const std::vector<std::string>& DesignerCommandNames()

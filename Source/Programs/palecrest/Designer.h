@@ -17,10 +17,8 @@
 namespace PalecrestHost
 {
 const std::vector<std::string>& DesignerCommandNames();
-
-// Validates a tuning file and says what it sets; false after saying what is wrong.
-bool CheckTuningFile(const std::string& Path, const FConsole& Console);
-
+// Validates a tuning file and says what it sets; empty after saying what is wrong.
+std::optional<FTuning> CheckTuningFile(const std::string& Path, const FConsole& Console);
 // `palecrest rules [CLASS]`, after the tuning given with it.
 int Rules(const std::string& ClassName, const FTuningArgs& Tuning, const FConsole& Console);
 // The value of a property on a defaults object as `classes` and `rules` show it: struct values
