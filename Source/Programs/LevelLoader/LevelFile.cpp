@@ -283,9 +283,8 @@ public:
         FTuning Tuning;
         if (!Root.is_object())
         {
-            Refuse("top level",
-                   "expected an object with \"defaults\" (and optionally \"description\"), got " +
-                       Describe(Root));
+            Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
+                                    Describe(Root));
         }
         ExpectKeys(Root, "", {"description", "defaults", "gameMode", "instances"});
         if (Root.contains("description"))
@@ -298,8 +297,7 @@ public:
         }
         if (!Root.contains("defaults"))
         {
-            Refuse("top level",
-                   "expected the key \"defaults\": class names, each with its property paths and values");
+            Refuse("top level", "expected the key \"defaults\": class names, each with its property paths and values");
         }
         const Json& Classes = Root["defaults"];
         if (!Classes.is_object())
@@ -380,16 +378,14 @@ public:
         }
     }
 
-    FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value,
-                                const std::string& Place)
+    FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
     {
         const FPathTarget Target = ResolvePropertyPath(Class, Path);
         if (!Target.Ok())
         {
             Refuse(Place, Target.Error);
         }
-        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults);
-            !Refused.empty())
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults); !Refused.empty())
         {
             Refuse(Place, Refused + " (" + AccessText(Target.Edit) + ")");
         }
@@ -660,16 +656,14 @@ private:
     }
 
     // A struct field, array element or sub-object property of a placed actor.
-    FLevelValue CheckPathValue(UClass* Class, const std::string& Path, const Json& Value,
-                               const std::string& Place)
+    FLevelValue CheckPathValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
     {
         const FPathTarget Target = ResolvePropertyPath(Class, Path);
         if (!Target.Ok())
         {
             Refuse(Place, Target.Error);
         }
-        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance);
-            !Refused.empty())
+        if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance); !Refused.empty())
         {
             Refuse(Place, Refused + " (" + AccessText(Target.Edit) + "); expected a value editable anywhere");
         }
@@ -677,8 +671,7 @@ private:
         {
             Refuse(Place, Path + " (" + Target.TypeName + ") cannot be given in a level file");
         }
-        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true},
-                       Place);
+        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true}, Place);
     }
 
     static std::string AccessText(EEditAccess Edit)
@@ -1303,14 +1296,13 @@ const char* KindOfNonRegularFile(const struct stat& Info)
 // The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
 // checked through the open descriptor, so a pipe with no writer or a device is refused at once and
 // the file checked is the file read.
-std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text,
-                                         const std::string& What = "level file")
+std::optional<std::string> ReadLevelText(const std::string& Path, std::string& Text, const std::string& What = "level file")
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0)
     {
-        return std::string("cannot open the file (") + std::strerror(errno) + "); expected a readable " +
-               What + " (.json)";
+        return std::string("cannot open the file (") + std::strerror(errno) + "); expected a readable " + What +
+               " (.json)";
     }
     struct FCloser
     {
@@ -1426,11 +1418,9 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
     const std::string Label = "--set " + Assignment;
     const size_t Equals = Assignment.find('=');
     const size_t Dot = Assignment.find('.');
-    if (Equals == std::string::npos || Dot == std::string::npos || Dot > Equals || Dot == 0 ||
-        Dot + 1 == Equals)
+    if (Equals == std::string::npos || Dot == std::string::npos || Dot > Equals || Dot == 0 || Dot + 1 == Equals)
     {
-        Result.Error = {Label, "",
-                        "expected CLASS.PATH=VALUE, as in BP_Doctor.HealthComponent.MaxHealthAllowed=60"};
+        Result.Error = {Label, "", "expected CLASS.PATH=VALUE, as in BP_Doctor.HealthComponent.MaxHealthAllowed=60"};
         return Result;
     }
     const std::string ClassName = Assignment.substr(0, Dot);
