@@ -48,7 +48,7 @@ APawn* GetPlayerPawn(const UObject* WorldContext, int32 PlayerIndex)
 
 ACharacter* GetPlayerCharacter(const UObject* WorldContext, int32 PlayerIndex)
 {
-    return dynamic_cast<ACharacter*>(GetPlayerPawn(WorldContext, PlayerIndex));
+    return Cast<ACharacter>(GetPlayerPawn(WorldContext, PlayerIndex));
 }
 
 AGameModeBase* GetGameMode(const UObject* WorldContext)

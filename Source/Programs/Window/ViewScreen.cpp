@@ -43,8 +43,27 @@ void FViewScreen::SeekTo(double Seconds)
     ShowFrame(It == Replay.Frames.begin() ? 0 : static_cast<size_t>(It - Replay.Frames.begin()) - 1);
 }
 
+void FViewScreen::SetDesigner(std::unique_ptr<FDesignerPanel> Panel)
+{
+    DesignerPanel = std::move(Panel);
+}
+
 void FViewScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
 {
+    if (E.type == SDL_KEYDOWN && DesignerPanel && !ImGui::GetIO().WantTextInput)
+    {
+        if (E.key.keysym.sym == SDLK_h)
+        {
+            bPlaying = false;
+            DesignerPanel->HoldAfter(ShownFrame());
+            return;
+        }
+        if (E.key.keysym.sym == SDLK_b && DesignerPanel->IsHeld())
+        {
+            DesignerPanel->Branch();
+            return;
+        }
+    }
     if (E.type == SDL_KEYDOWN)
     {
         const SDL_Keycode Key = E.key.keysym.sym;
@@ -107,8 +126,25 @@ void FViewScreen::Update(double RealSeconds, FWindowApp&)
 
 void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
-    FightView.Draw(Canvas, Replay.Level, Replay.Frames[Index], App);
     const FWindowSize S = App.Size();
+    // With a branch shown, its frame is drawn and the original's characters are ghosts over it.
+    const FFrameSnapshot* Branch = DesignerPanel ? DesignerPanel->BranchFrameAt(Index) : nullptr;
+    // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
+    const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
+    FightView.bShowInspector = !bPanelOpen;
+    FightView.Draw(Canvas, Replay.Level, Branch ? *Branch : Replay.Frames[Index], App);
+    if (DesignerPanel)
+    {
+        if (Branch)
+        {
+            DesignerPanel->DrawGhosts(Replay.Level, Replay.Frames[Index], *Branch, FightView.Options, S.Width,
+                                      S.Height);
+        }
+        if (bPanelOpen)
+        {
+            DesignerPanel->Draw(App, FightView.SelectedName(), ShownFrame());
+        }
+    }
     ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
                             ImVec2(0.f, 1.f));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(S.Width) - 16.f, 0.f), ImGuiCond_Always);
