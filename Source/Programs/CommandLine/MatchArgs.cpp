@@ -81,13 +81,20 @@ std::string PlayerForms(const std::vector<std::string>& Offered)
     return JoinedNames(Forms);
 }
 
-CLI::Validator PlayerValidator(std::vector<std::string> Offered)
+CLI::Validator PlayerValidator(std::vector<std::string> Offered, bool bList)
 {
     return CLI::Validator(
-        [Offered](std::string& Text) -> std::string
+        [Offered, bList](std::string& Text) -> std::string
         {
             std::string Problem;
-            return ParsePlayerSpec(Text, Offered, Problem) ? std::string() : Problem;
+            for (const std::string& One : bList ? Split(Text + ",", ',') : std::vector<std::string>{Text})
+            {
+                if (!ParsePlayerSpec(One, Offered, Problem))
+                {
+                    return Problem;
+                }
+            }
+            return {};
         },
         "PLAYER");
 }
@@ -239,7 +246,7 @@ void AddMatchOptions(CLI::App& Command, FMatchArgs& Args, const FMatchOptionChoi
     if (Choice.bPlayer)
     {
         Command.add_option("--player", Args.Player, PlayerHelp(Choice.Players))
-            ->check(PlayerValidator(Choice.Players));
+            ->check(PlayerValidator(Choice.Players, Choice.bPlayerList));
     }
     if (Choice.bFps)
     {

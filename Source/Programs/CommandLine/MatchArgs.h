@@ -82,6 +82,7 @@ struct FMatchOptionChoice
     bool bDifficulty = true;
     bool bDifficultyList = false; // several at once ("easy,hard")
     bool bPlayer = true;
+    bool bPlayerList = false; // several, separated by commas (each checked; the command plays them)
     // The player kinds offered, the default first.
     std::vector<std::string> Players = {"auto", "idle", "bot"};
     bool bTuning = true;

@@ -1,4 +1,5 @@
 #include "palecrest/Designer.h"
+#include "palecrest/BatchStudies.h"
 #include "palecrest/CommandHelpers.h"
 
 #include "Object/Reflection.h"
@@ -9,6 +10,7 @@ const FMatchOptionChoice BatchOptions{
     .LevelHelp = "Level file, or the name of one of the game's levels (default: Arena)",
     .bSeed = false,
     .bDifficultyList = true,
+    .bPlayerList = true, // --report plays each
 };
 
 // rules reads class defaults: of a match, only the tuning.
@@ -89,6 +91,17 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
     BatchCommand->add_option("--csv", B.CsvPath, "Write one CSV row per fight to this file");
     BatchCommand->add_option("--merge", B.MergeFiles,
                              "Print the table of these shard files instead of playing (as batch-merge)");
+    BatchCommand
+        ->add_option("--compare", B.Compare,
+                     "A B: play two players (auto, bot:PERSONA:SKILL, ...), tuning files or CLASS.PATH=VALUE "
+                     "over the same seeds and print each measure's difference with a paired 95% interval")
+        ->expected(2);
+    BatchCommand->add_option(
+        "--sweep", B.Sweep,
+        "CLASS.PATH=V1,V2,...: play each value and print one row per value with intervals");
+    BatchCommand->add_option("--report", B.ReportDir,
+                             "Write DIR/index.html: SVG charts of the clear rate and the fights still going, "
+                             "for each player of a comma-separated --player list (and the --sweep)");
 
     MergeCommand = App.add_subcommand(
         "batch-merge", "Print the table of the fights of shard files, as one unsharded batch.");
@@ -104,6 +117,10 @@ std::optional<int> FDesignerCommands::RunParsed(const FConsole& Console)
 {
     if (BatchCommand->parsed())
     {
+        if (!BatchArgs.Compare.empty() || !BatchArgs.Sweep.empty() || !BatchArgs.ReportDir.empty())
+        {
+            return BatchStudy(BatchArgs, Console);
+        }
         return BatchArgs.MergeFiles.empty() ? Batch(BatchArgs, Console)
                                             : BatchMerge(BatchArgs.MergeFiles, Console);
     }

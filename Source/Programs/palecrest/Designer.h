@@ -34,6 +34,10 @@ struct FBatchArgs
     std::string JsonPath;
     std::string CsvPath;
     std::vector<std::string> MergeFiles;
+    // Studies: two players or tunings over the same seeds; one batch per value of a path; a page.
+    std::vector<std::string> Compare;
+    std::string Sweep;
+    std::string ReportDir;
 };
 // The match options batch takes: several difficulties, no single seed.
 extern const FMatchOptionChoice BatchOptions;
