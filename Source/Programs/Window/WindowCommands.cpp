@@ -9,6 +9,8 @@
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
 
+#include "Serialization/WholeFile.h"
+
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -88,6 +90,12 @@ std::unique_ptr<FWindowApp> OffscreenApp(FWindowSize Size, const FConsole& Conso
 
 int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Console)
 {
+    // A path that cannot be written is a bad argument; a write that fails later is a failure.
+    if (std::string Error; !FWholeFileWriter().Open(Path, Error))
+    {
+        Console.Err << "palecrest: --screenshot " << Error << "\n";
+        return ExitUsage;
+    }
     // Panels that size themselves are measured in their first frame and shown from the second.
     App.DrawOnce();
     App.DrawOnce();
@@ -95,7 +103,7 @@ int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Con
     if (!App.SavePng(Path, Error))
     {
         Console.Err << "palecrest: --screenshot " << Error << "\n";
-        return ExitUsage;
+        return ExitFailure;
     }
     return ExitSuccess;
 }
@@ -281,10 +289,27 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitUsage;
     }
     App->Push(std::move(Screen));
+    // The replay, the recording and the sound captured are whole (with what was played) or the
+    // run fails.
+    const auto FinishFiles = [&](int Exit) -> int
+    {
+        std::string Problem;
+        if (!PlayScreen->FinishFiles(Problem))
+        {
+            Console.Err << "palecrest: " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        if (!Sound->Close(&Problem))
+        {
+            Console.Err << "palecrest: --audio-capture " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        return Exit;
+    };
     if (!Picture.Screenshot.empty())
     {
         PlayScreen->AdvanceTo(Picture.At);
-        return SaveScreenshot(*App, Picture.Screenshot, Console);
+        return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
     if (Picture.Measure > 0.0)
     {
@@ -300,10 +325,10 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
             Drawing += App->LastDrawSeconds();
         }
         PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
-        return ExitSuccess;
+        return FinishFiles(ExitSuccess);
     }
     App->Run();
-    return ExitSuccess;
+    return FinishFiles(ExitSuccess);
 }
 } // namespace
 
