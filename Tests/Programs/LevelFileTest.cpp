@@ -67,6 +67,7 @@ TEST_P(LevelFileRefuses, NamingTheFileThePlaceAndWhatWasExpected)
 
 const std::string TextWithLines = "{\"actors\": [\n  {\"class\": \"ALevelProbe\",\n  }\n]}";
 const std::string HugeNumber = Level(R"("location": [1e400, 0, 0])");
+const std::string KeyTwice = Level(R"("location": [1, 0, 0], "location": [2, 0, 0])");
 const std::string TopArray = "[]";
 const std::string NoActors = "{}";
 const std::string TopTypo = R"({"actor": []})";
@@ -108,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
     BadFiles, LevelFileRefuses,
     ::testing::Values(
         FBadFile{"MalformedJson", TextWithLines, {"Levels/Bad.json: line 3, column 3: malformed JSON"}},
-        FBadFile{"NumberBeyondAnyRange", HugeNumber, {"Levels/Bad.json: malformed JSON: number overflow"}},
+        FBadFile{
+            "NumberBeyondAnyRange",
+            HugeNumber,
+            {"Levels/Bad.json: actors[0].location[0]: the number 1e400 is out of range (beyond a double)"}},
+        FBadFile{
+            "KeyGivenTwice", KeyTwice, {"Levels/Bad.json: actors[0]: the key \"location\" is given twice"}},
         FBadFile{"TopLevelNotAnObject", TopArray, {"Levels/Bad.json: top level: expected an object"}},
         FBadFile{"NoActors", NoActors, {"top level: expected the key \"actors\""}},
         FBadFile{"TopLevelTypo", TopTypo, {"actor: unknown key \"actor\" (did you mean \"actors\"?)"}},

@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "GameFramework/GameplayStatics.h"
+#include "Match/JsonLines.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
 #include "World/World.h"
@@ -1086,7 +1087,12 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     try
     {
-        return Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        return JsonLines::ParseGuarded(Text, /*bComments=*/true, static_cast<int>(MaxLevelNestingDepth));
+    }
+    catch (const JsonLines::FLineError& E)
+    {
+        // A key given twice would otherwise keep the last value without a word.
+        Error = {FileLabel, "", E.what()};
     }
     catch (const Json::parse_error& E)
     {

@@ -5,10 +5,13 @@
 #include "Window/Screen.h"
 #include "Match/ReplayFile.h"
 
+#include <memory>
+
 class FViewScreen : public FScreen
 {
 public:
-    explicit FViewScreen(FReplay InReplay);
+    // The replay is read from its file as it is shown, one frame in memory at a time.
+    explicit FViewScreen(std::unique_ptr<FReplayStream> InReplay);
 
     // Shows the frame at (or just before) a game time.
     void SeekTo(double Seconds);
@@ -26,7 +29,7 @@ public:
 private:
     void ShowFrame(size_t Index);
 
-    FReplay Replay;
+    std::unique_ptr<FReplayStream> Replay;
     FFightView FightView;
     size_t Index = 0;
     double Clock = 0.0; // game time shown

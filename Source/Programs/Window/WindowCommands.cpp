@@ -128,13 +128,13 @@ void PrintMeasure(const char* What, int Frames, double DrawSeconds, double StepS
 
 int View(const std::string& Path, const FPictureArgs& Args, FWindowSize Size, const FConsole& Console)
 {
-    FReplayReadResult Read = ReadReplay(Path);
-    if (!Read.Replay)
+    auto Replay = std::make_unique<FReplayStream>();
+    if (const std::string Error = Replay->Open(Path); !Error.empty())
     {
-        Console.Err << "palecrest: " << Read.Error << "\n";
+        Console.Err << "palecrest: " << Error << "\n";
         return ExitUsage;
     }
-    auto Screen = std::make_unique<FViewScreen>(std::move(*Read.Replay));
+    auto Screen = std::make_unique<FViewScreen>(std::move(Replay));
     Screen->View().Options = SceneOptions(Args);
     if (!Args.Screenshot.empty() || Args.Measure > 0.0)
     {
