@@ -341,9 +341,9 @@ EAttackKind StrikingAttack(const AActor* Player)
     }
     // The hitboxes in their creation order: three steps of each combo, the slam, the offensive.
     static constexpr EAttackKind KindOfBox[ACharacterSelvane::NumHitboxes] = {
-        EAttackKind::LightGround, EAttackKind::LightGround, EAttackKind::LightGround,
-        EAttackKind::LightAir,    EAttackKind::LightAir,    EAttackKind::LightAir,
-        EAttackKind::HeavyGround, EAttackKind::HeavyGround, EAttackKind::HeavyGround,
+        EAttackKind::LightGround, EAttackKind::LightGround,     EAttackKind::LightGround,
+        EAttackKind::LightAir,    EAttackKind::LightAir,        EAttackKind::LightAir,
+        EAttackKind::HeavyGround, EAttackKind::HeavyGround,     EAttackKind::HeavyGround,
         EAttackKind::AirSlam,     EAttackKind::SpecialOffensive};
     const std::vector<UBoxComponent*> All = Selvane->GetAllHitboxes();
     for (size_t I = 0; I < All.size() && I < std::size(KindOfBox); ++I)
@@ -384,6 +384,14 @@ std::optional<int64> SpawnsLeft(const AActor* Actor)
     return Spawner && Actor && Actor->IsA(Spawner)
                ? CallIntegerGetter(const_cast<AActor*>(Actor), "GetNumToSpawn")
                : std::nullopt;
+}
+
+bool SpawnsDoctors(const AActor* Spawner)
+{
+    static UClass* const Doctor = ClassNamed("ACharacterDoctor");
+    const FValue What = Spawner ? Spawner->GetPropertyValue("WhatToSpawn") : FValue{};
+    UClass* const* Class = std::get_if<UClass*>(&What);
+    return Doctor && Class && *Class && (*Class)->IsChildOf(Doctor);
 }
 
 std::string SpawnRefusalReason(const AActor* Spawner)
@@ -633,8 +641,8 @@ std::vector<std::string> MissingNames()
         if (!bFound)
         {
             static const char* Kinds[] = {"property", "function", "event"};
-            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] + ")" +
-                              (C ? "" : ": no such class"));
+            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] +
+                              ")" + (C ? "" : ": no such class"));
         }
     }
     return Missing;

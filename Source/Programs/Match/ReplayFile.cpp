@@ -371,15 +371,20 @@ void FReplayWriter::WriteHeader(const FSnapLevel& L)
         }
         Spawns.push_back(std::move(J));
     }
-    const Json Header = {{"replay", ReplayFormatVersion},
-                         {"level", L.Level},
-                         {"seed", L.Seed},
-                         {"difficulty", L.Difficulty},
-                         {"numAggressive", L.NumAggressive ? Json(*L.NumAggressive) : Json(nullptr)},
-                         {"numAttacking", L.NumAttacking ? Json(*L.NumAttacking) : Json(nullptr)},
-                         {"fps", L.Fps},
-                         {"geometry", std::move(Geometry)},
-                         {"spawns", std::move(Spawns)}};
+    Json Header = {{"replay", ReplayFormatVersion},
+                   {"level", L.Level},
+                   {"seed", L.Seed},
+                   {"difficulty", L.Difficulty},
+                   {"numAggressive", L.NumAggressive ? Json(*L.NumAggressive) : Json(nullptr)},
+                   {"numAttacking", L.NumAttacking ? Json(*L.NumAttacking) : Json(nullptr)},
+                   {"fps", L.Fps},
+                   {"geometry", std::move(Geometry)},
+                   {"spawns", std::move(Spawns)}};
+    // Named only for the players that say what they mean to do, so other replays stay as they were.
+    if (L.Player.rfind("bot", 0) == 0)
+    {
+        Header["player"] = L.Player;
+    }
     Out << JsonLines::Dump(Header) << '\n';
 }
 
@@ -446,6 +451,11 @@ void FReplayWriter::WriteFrame(const FFrameSnapshot& F, Json Events)
         LastSlots = Slots;
         Line["slots"] = std::move(Slots);
     }
+    if (F.Intent != LastIntent)
+    {
+        LastIntent = F.Intent;
+        Line["intent"] = F.Intent;
+    }
     Out << JsonLines::Dump(Line) << '\n';
 }
 
@@ -476,6 +486,14 @@ FSnapLevel HeaderFrom(const Json& J)
     if (!JsonLines::Field(J, "numAttacking").is_null())
     {
         L.NumAttacking = JsonLines::Int32(J, "numAttacking");
+    }
+    if (const auto It = J.find("player"); It != J.end())
+    {
+        if (!It->is_string())
+        {
+            throw FLineError("\"player\" must be a string");
+        }
+        L.Player = It->get<std::string>();
     }
     L.Fps = JsonLines::Number(J, "fps");
     if (!(L.Fps > 0.0))
@@ -549,7 +567,7 @@ size_t SnapshotBytes(const FFrameSnapshot& F)
     {
         Bytes += HeapBytes(E.Asset) + HeapBytes(E.AttachedTo);
     }
-    return Bytes;
+    return Bytes + HeapBytes(F.Intent);
 }
 
 void IndexActors(const std::vector<FSnapActor>& Actors, std::map<std::string, size_t>& Index)
@@ -581,6 +599,15 @@ void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& I
     }
     F.Frame = Frame;
     F.Time = Time;
+    // The player's intent is written only when it changes.
+    if (const auto It = J.find("intent"); It != J.end())
+    {
+        if (!It->is_string())
+        {
+            throw FLineError("\"intent\" must be a string");
+        }
+        F.Intent = It->get<std::string>();
+    }
     // Actors keep their spawn order: the ones still here, then the newcomers.
     if (const auto It = J.find("gone"); It != J.end())
     {

@@ -27,6 +27,7 @@ private:
     std::map<std::string, std::string> LastActors; // by name: the entry written last
     JsonLines::Json LastSlots;
     JsonLines::Json LastCounts;
+    std::string LastIntent;
 };
 
 // A replay read as a stream. Opening reads the file once, checking every line, and keeps an index:

@@ -1,12 +1,12 @@
 #include "palecrest/Commands.h"
 
 #include "LevelLoader/LevelFile.h"
+#include "Match/InputRecording.h"
+#include "Match/Match.h"
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
-#include "Match/Match.h"
 #include "palecrest/StopSignals.h"
-#include "Match/InputRecording.h"
 #include "palecrest/WindowLauncher.h"
 
 #include "GameFramework/GameMode.h"
@@ -29,6 +29,35 @@ namespace PalecrestHost
 // Arguments
 
 // A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
+CLI::Validator PlayerValidator(std::vector<std::string> Allowed)
+{
+    return CLI::Validator(
+        [Allowed](std::string& Text) -> std::string
+        {
+            if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
+            {
+                return {};
+            }
+            std::string Error;
+            if (PlaytesterNamed(Text, &Error))
+            {
+                return {};
+            }
+            if (!Error.empty())
+            {
+                return Error;
+            }
+            std::string Expected;
+            for (const std::string& A : Allowed)
+            {
+                Expected += A + ", ";
+            }
+            return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
+                   (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
+        },
+        "PLAYER");
+}
+
 CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
 {
     return CLI::Validator(
@@ -147,7 +176,7 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         Options.Difficulty = Args.Difficulty;
     }
     Options.bPlayerChosen = !Args.Player.empty();
-    Options.Player = PlayerDriverNamed(Args.Player);
+    Options.Player = PlayerDriverNamed(Args.Player, &Options.Bot);
     Options.Inputs = Recording ? &Recording->Keys : nullptr;
     Options.bDebugPaths = Args.Debug == "paths";
     if (Options.bDebugPaths && Args.ReplayPath.empty())
@@ -183,11 +212,13 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         FProgressBar Bar(Console.Err, Console.bProgress);
         std::ostream* Replay =
             bReplayToOut ? &Console.Out : (ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr);
-        Summary = PlayMatch(*Level, Options, Replay, [&Bar](double Done, double Total) {
-            char Text[64];
-            std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
-            Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
-        });
+        Summary = PlayMatch(*Level, Options, Replay,
+                            [&Bar](double Done, double Total)
+                            {
+                                char Text[64];
+                                std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
+                                Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
+                            });
     }
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
@@ -379,8 +410,9 @@ void ListClasses(std::ostream& Out)
             Out << " : " << Super->GetName();
         }
         const bool bCreatable = const_cast<UClass*>(C)->GetNativeClass()->CanCreate();
-        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "") << (bCreatable ? "" : ", abstract")
-            << (bCreatable && IsPlaceable(C) ? ", placeable" : "") << ")\n";
+        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "")
+            << (bCreatable ? "" : ", abstract") << (bCreatable && IsPlaceable(C) ? ", placeable" : "")
+            << ")\n";
     }
     std::vector<const FEnum*> Enums = FClassRegistry::AllEnums();
     std::sort(Enums.begin(), Enums.end(), [](const FEnum* A, const FEnum* B) { return A->Name < B->Name; });
@@ -390,7 +422,8 @@ void ListClasses(std::ostream& Out)
         Out << "  " << E->Name << "\n";
     }
     std::vector<const FStruct*> Structs = FClassRegistry::AllStructs();
-    std::sort(Structs.begin(), Structs.end(), [](const FStruct* A, const FStruct* B) { return A->Name < B->Name; });
+    std::sort(Structs.begin(), Structs.end(),
+              [](const FStruct* A, const FStruct* B) { return A->Name < B->Name; });
     Out << "structs:\n";
     for (const FStruct* S : Structs)
     {
@@ -413,8 +446,8 @@ void DescribeStruct(const FStruct& S, std::ostream& Out)
     }
     for (const FStructField& F : S.Fields)
     {
-        Out << "  " << F.Name << ": " << F.TypeName << "  [" << EditText(F.Edit) << ", " << ScriptText(F.Script)
-            << "]" << (F.Description.empty() ? "" : "  " + F.Description) << "\n";
+        Out << "  " << F.Name << ": " << F.TypeName << "  [" << EditText(F.Edit) << ", "
+            << ScriptText(F.Script) << "]" << (F.Description.empty() ? "" : "  " + F.Description) << "\n";
     }
 }
 
@@ -556,8 +589,11 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->check(SeedValidator());
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    RunCommand->add_option("--player", RunArgs.Player, "auto (plays by itself, the default) or idle")
-        ->check(CLI::IsMember({"auto", "idle"}));
+    RunCommand
+        ->add_option("--player", RunArgs.Player,
+                     "auto (plays by itself, the default), idle, or a playtesting bot: bot (a skilled "
+                     "brawler) or bot:PERSONA:SKILL (brawler, survivor, collector; novice, skilled, expert)")
+        ->check(PlayerValidator({"auto", "idle"}));
     RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
         ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
     RunCommand->add_option("--replay", RunArgs.ReplayPath,

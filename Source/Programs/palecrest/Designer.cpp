@@ -1,11 +1,12 @@
 #include "palecrest/Designer.h"
+#include "palecrest/CommandHelpers.h"
 
 #include "Collision/BlockingBox.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/PlayerStart.h"
+#include "Match/GameProbes.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-#include "Match/GameProbes.h"
 
 #include <cmath>
 
@@ -308,8 +309,11 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
         "--difficulty", B.Difficulties,
         "Comma-separated difficulties to play each seed at: easy,normal,hard (default: the "
         "level's)");
-    BatchCommand->add_option("--player", B.Player, "auto (plays by itself, the default) or idle")
-        ->check(CLI::IsMember({"auto", "idle"}));
+    BatchCommand
+        ->add_option("--player", B.Player,
+                     "auto (plays by itself, the default), idle, bot (a skilled brawler) or "
+                     "bot:PERSONA:SKILL")
+        ->check(PalecrestHost::PlayerValidator({"auto", "idle"}));
     BatchCommand->add_option("--seconds", B.Seconds, "Game time limit of each fight (default 60)")
         ->check(CLI::Range(0.001, 86400.0));
     BatchCommand->add_option("--fps", B.Fps, "Frames per second of game time (default 60)")
