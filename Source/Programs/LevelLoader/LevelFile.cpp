@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,10 +287,14 @@ public:
             Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
                                     Describe(Root));
         }
-        ExpectKeys(Root, "", {"description", "defaults"});
+        ExpectKeys(Root, "", {"description", "defaults", "gameMode", "instances"});
         if (Root.contains("description"))
         {
             Tuning.Description = String(Root["description"], "description");
+        }
+        if (Root.contains("gameMode"))
+        {
+            Tuning.GameMode = CheckGameMode(Root["gameMode"]);
         }
         if (!Root.contains("defaults"))
         {
@@ -313,7 +318,65 @@ public:
                 Tuning.Entries.push_back(CheckTunedValue(Class, Path, Value, SubPlace(Place, Path)));
             }
         }
+        if (Root.contains("instances"))
+        {
+            CheckInstances(Root["instances"], Tuning);
+        }
         return Tuning;
+    }
+
+    void CheckInstances(const Json& Actors, FTuning& Tuning)
+    {
+        if (!Actors.is_object())
+        {
+            Refuse("instances", "expected an object of actor names, got " + Describe(Actors));
+        }
+        for (const auto& [ActorName, Desc] : Actors.items())
+        {
+            const std::string Place = SubPlace("instances", ActorName);
+            if (!Desc.is_object())
+            {
+                Refuse(Place, "expected an object with \"class\" and \"properties\", got " + Describe(Desc));
+            }
+            ExpectKeys(Desc, Place, {"class", "properties"});
+            if (!Desc.contains("class") || !Desc.contains("properties"))
+            {
+                Refuse(Place, "expected the keys \"class\" (the actor's class) and \"properties\"");
+            }
+            UClass* Class = ClassByName(Desc["class"], SubPlace(Place, "class"), nullptr, "a class");
+            const Json& Values = Desc["properties"];
+            if (!Values.is_object())
+            {
+                Refuse(SubPlace(Place, "properties"),
+                       "expected an object of property paths and values, got " + Describe(Values));
+            }
+            for (const auto& [Path, Value] : Values.items())
+            {
+                const std::string ValuePlace = SubPlace(SubPlace(Place, "properties"), Path);
+                const FPathTarget Target = ResolvePropertyPath(Class, Path);
+                if (!Target.Ok())
+                {
+                    Refuse(ValuePlace, Target.Error);
+                }
+                if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance);
+                    !Refused.empty())
+                {
+                    Refuse(ValuePlace, Refused + " (" + AccessText(Target.Edit) + ")");
+                }
+                if (!Target.bSettable)
+                {
+                    Refuse(ValuePlace, Path + " (" + Target.TypeName + ") cannot be set by name");
+                }
+                const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
+                const FLevelValue Checked = Convert(Value, Type, ValuePlace);
+                if (Checked.IsActorReference())
+                {
+                    Refuse(ValuePlace, "an instance value of a tuning cannot name another actor");
+                }
+                Tuning.Instances.push_back(
+                    FInstanceTunedValue{ActorName, Class, Path, Checked.Value, ValuePlace});
+            }
+        }
     }
 
     FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
@@ -1076,7 +1139,7 @@ namespace
 {
 // The parsed JSON of a level or tuning file, or why not.
 std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
-                              FLevelError& Error)
+                              FLevelError& Error, std::vector<std::string>* DuplicateKeys = nullptr)
 {
     if (const auto Deep = TooDeepAt(Text))
     {
@@ -1087,11 +1150,19 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     try
     {
-        return JsonLines::ParseGuarded(Text, /*bComments=*/true, static_cast<int>(MaxLevelNestingDepth));
+        // A key given twice is kept for the level's warnings (the later value is used).
+        std::vector<std::string> Found;
+        Json Root =
+            JsonLines::ParseGuarded(Text, /*bComments=*/true, static_cast<int>(MaxLevelNestingDepth), &Found);
+        if (DuplicateKeys)
+        {
+            *DuplicateKeys = std::move(Found);
+        }
+        return Root;
     }
     catch (const JsonLines::FLineError& E)
     {
-        // A key given twice would otherwise keep the last value without a word.
+        // A number beyond a double's range, named with its place.
         Error = {FileLabel, "", E.what()};
     }
     catch (const Json::parse_error& E)
@@ -1110,7 +1181,8 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
 {
     FLevelLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error);
+    std::vector<std::string> DuplicateKeys;
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;
@@ -1120,6 +1192,7 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
         FLevelChecker Checker;
         FLevel Level = Checker.Check(*Root);
         Level.File = FileLabel;
+        Level.DuplicateKeys = std::move(DuplicateKeys);
         Result.Level = std::move(Level);
     }
     catch (const FRefusal& R)
@@ -1227,7 +1300,9 @@ FLevelLoadResult LoadLevelFile(const std::string& Path)
 FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
 {
     FTuningLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error);
+    std::vector<std::string> DuplicateKeys;
+    const std::optional<Json> Root =
+        ParseJson(Text, FileLabel, "a tuning file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;
@@ -1237,6 +1312,18 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
         FLevelChecker Checker;
         FTuning Tuning = Checker.CheckTuning(*Root);
         Tuning.File = FileLabel;
+        for (FTunedValue& V : Tuning.Entries)
+        {
+            V.File = FileLabel;
+        }
+        if (Tuning.GameMode)
+        {
+            Tuning.GameModeFile = FileLabel;
+        }
+        for (const std::string& Place : DuplicateKeys)
+        {
+            Tuning.DuplicateKeys.push_back(FileLabel + ": " + Place);
+        }
         Result.Tuning = std::move(Tuning);
     }
     catch (const FRefusal& R)
@@ -1301,6 +1388,7 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
         FTuning Tuning;
         Tuning.File = Label;
         Tuning.Entries.push_back(Checker.CheckTunedValue(Class, Path, Value, ClassName + "." + Path));
+        Tuning.Entries.back().File = "--set";
         Result.Tuning = std::move(Tuning);
     }
     catch (const FRefusal& R)
@@ -1318,12 +1406,56 @@ void ApplyTuning(const FTuning& Tuning)
     }
 }
 
+std::string ApplyTuningCalls(const FTuning& Tuning, FLevel& Level)
+{
+    if (!Tuning.GameMode)
+    {
+        return {};
+    }
+    const UClass* Wanted = Tuning.GameMode->Class;
+    if (!Level.GameMode.Class->IsChildOf(Wanted))
+    {
+        return Tuning.GameModeFile + ": gameMode: the calls are for " + AClass(Wanted) + "; the level " +
+               Level.File + " plays " + AClass(Level.GameMode.Class) + ", expected one of its kind";
+    }
+    std::vector<FLevelCall> Calls = Tuning.GameMode->Calls;
+    Calls.insert(Calls.end(), Level.GameMode.Calls.begin(), Level.GameMode.Calls.end());
+    Level.GameMode.Calls = std::move(Calls);
+    std::vector<FLevelProperty> Properties = Tuning.GameMode->Properties;
+    Properties.insert(Properties.end(), Level.GameMode.Properties.begin(), Level.GameMode.Properties.end());
+    Level.GameMode.Properties = std::move(Properties);
+    return {};
+}
+
 void ClearTuning(const FTuning& Tuning)
 {
     for (const FTunedValue& V : Tuning.Entries)
     {
         V.Class->ClearTunedValues();
     }
+}
+
+std::string ApplyInstanceTuning(const FTuning& Tuning, UWorld& World)
+{
+    for (const FInstanceTunedValue& V : Tuning.Instances)
+    {
+        AActor* Actor = World.FindActorByName(V.Actor);
+        if (!Actor)
+        {
+            return V.Place + ": no actor named " + Quoted(V.Actor) + " is in the fight";
+        }
+        if (!Actor->GetClass()->IsChildOf(V.Class))
+        {
+            return V.Place + ": " + Quoted(V.Actor) + " is a " + Actor->GetClass()->GetName() + ", not a " +
+                   V.Class->GetName();
+        }
+        if (const std::string Why = SetPropertyByPath(Actor, V.Path, V.Value, EPropertyWriter::Instance);
+            !Why.empty())
+        {
+            return V.Place + ": " + Why;
+        }
+    }
+    return {};
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)

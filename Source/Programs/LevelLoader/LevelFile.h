@@ -80,6 +80,8 @@ struct FLevel
     // The kill height: what falls below it dies or is removed. Unset, the match puts it 1000
     // below the lowest static geometry.
     std::optional<double> KillZ;
+    // Keys an object of the file gives twice (the later value is used), by place.
+    std::vector<std::string> DuplicateKeys;
 };
 
 struct FLevelLoadResult
@@ -103,13 +105,28 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
 // with the class-defaults access rule. A file reads
 //   { "description": "...", "defaults": { "BP_Doctor": { "HealthComponent.MaxHealthAllowed": 60,
 //                                                        "AttackStats.AttackDamage": 6 } } }
-// with values written as in level files; `--set CLASS.PATH=VALUE` gives one value.
+// with values written as in level files; `--set CLASS.PATH=VALUE` gives one value. A tuning may
+// also change actors of a running fight by name, with the placed-instance access rule (what a
+// "what if" branch changes on the actors alive at its frame):
+//   "instances": { "BP_Doctor_2": { "class": "BP_Doctor",
+//                                   "properties": { "HealthComponent.MaxHealthAllowed": 1 } } }
 struct FTunedValue
 {
     UClass* Class = nullptr;
     std::string Path;
     FValue Value;
     std::string Place; // where it was given, for messages
+    std::string File;  // the tuning file, or "--set"
+};
+
+// One value set on a living actor, found by its name; the actor must be of Class.
+struct FInstanceTunedValue
+{
+    std::string Actor;
+    UClass* Class = nullptr;
+    std::string Path;
+    FValue Value;
+    std::string Place;
 };
 
 struct FTuning
@@ -117,6 +134,14 @@ struct FTuning
     std::string File;
     std::string Description;
     std::vector<FTunedValue> Entries;
+    std::vector<FInstanceTunedValue> Instances;
+    // Calls on the level's game mode (its difficulty pairs), run before the level's own calls, so
+    // that the level's and the command line's SetDifficultyLevel apply them. Class: the game mode
+    // class they are written for; a level's game mode must be one.
+    std::optional<FLevelObject> GameMode;
+    std::string GameModeFile;
+    // As in FLevel, with the file in front of each place.
+    std::vector<std::string> DuplicateKeys;
 };
 
 struct FTuningLoadResult
@@ -131,7 +156,13 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
 FTuningLoadResult ParseTuningAssignment(const std::string& Assignment);
 // Sets (or takes back) the tuned values on their classes; every object made afterwards has them.
 void ApplyTuning(const FTuning& Tuning);
+// Puts the tuning's game-mode calls before the level's own; empty, or why the level's game mode
+// cannot take them.
+std::string ApplyTuningCalls(const FTuning& Tuning, FLevel& Level);
 void ClearTuning(const FTuning& Tuning);
+// Sets the tuning's instance values on the world's actors; empty on success, otherwise what was
+// missing or refused ("instances.BP_Doctor_9: no actor named ...").
+std::string ApplyInstanceTuning(const FTuning& Tuning, UWorld& World);
 
 // A checked level failed to spawn or start (a class refused to be made, a call failed at run time).
 class FLevelStartError : public std::runtime_error

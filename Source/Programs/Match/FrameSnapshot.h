@@ -181,4 +181,7 @@ struct FSnapLevel
         FSnapShape Shape;
     };
     std::vector<FSpawn> Spawns;
+    // A branch of another fight: the frame from which it differs and the tuning (JSON) applied there.
+    std::optional<uint64> BranchFrame;
+    std::string BranchTuningJson;
 };

@@ -20,7 +20,10 @@ namespace
 class FPlaceTracker
 {
 public:
-    explicit FPlaceTracker(int InMaxDepth) : MaxDepth(InMaxDepth) {}
+    FPlaceTracker(int InMaxDepth, std::vector<std::string>* InDuplicates)
+        : MaxDepth(InMaxDepth), Duplicates(InDuplicates)
+    {
+    }
 
     bool Event(int Depth, nlohmann::detail::parse_event_t Event, Json& Parsed)
     {
@@ -136,7 +139,13 @@ private:
             }
             bSeen = !O.ManyKeys.insert(Key).second;
         }
-        if (bSeen)
+        if (bSeen && Duplicates)
+        {
+            const std::string Object = Place(false, true);
+            Duplicates->push_back((Object.empty() ? "" : Object.substr(0, Object.size() - 2) + ".") +
+                                  Shown(Key));
+        }
+        else if (bSeen)
         {
             throw FLineError(Place(false, true) + "the key " + QuotedForMessage(Key) + " is given twice");
         }
@@ -145,6 +154,7 @@ private:
     }
 
     int MaxDepth;
+    std::vector<std::string>* Duplicates;
     std::vector<FOpen> Open;
 };
 
@@ -193,9 +203,9 @@ std::string Bytes(uint64_t N)
 }
 } // namespace
 
-Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth)
+Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth, std::vector<std::string>* Duplicates)
 {
-    FPlaceTracker Places(MaxDepth);
+    FPlaceTracker Places(MaxDepth, Duplicates);
     try
     {
         return Json::parse(

@@ -152,6 +152,8 @@ public:
         LevelInfo.Level = Level.File;
         LevelInfo.Seed = Options.Seed;
         LevelInfo.Fps = Options.Fps;
+        LevelInfo.BranchFrame = Options.BranchFrame;
+        LevelInfo.BranchTuningJson = Options.BranchTuningJson;
         LevelInfo.Player = Summary.Player;
         if (Options.Player == EPlayerDriver::Bot)
         {
@@ -173,6 +175,10 @@ public:
         if (bEnded)
         {
             return;
+        }
+        if (Options.BeforeFrame)
+        {
+            Options.BeforeFrame(*World, NextFrameNumber());
         }
         if (Bot)
         {
@@ -816,6 +822,11 @@ const FFrameSnapshot& FMatchSession::Snapshot() const
 FMatchSummary FMatchSession::Summary()
 {
     return Match->Finish();
+}
+
+UWorld& FMatchSession::World()
+{
+    return Match->GetWorld();
 }
 
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)

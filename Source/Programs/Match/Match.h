@@ -39,6 +39,8 @@ inline constexpr const char* TimeLimit = "time limit";
 inline constexpr const char* Interrupted = "interrupted";
 } // namespace MatchEnd
 
+class UWorld;
+
 struct FMatchOptions
 {
     double Seconds = 60.0; // the longest the match may last
@@ -58,6 +60,12 @@ struct FMatchOptions
     bool bDebugPaths = false;
     // Asked before every frame; true stops the match there ("interrupted").
     std::function<bool()> ShouldStop;
+    // Told before the world runs each frame (with its number), after the level has started: a
+    // branch changes the fight here.
+    std::function<void(UWorld& World, uint64 Frame)> BeforeFrame;
+    // A branch's replay says where it branched and what it changed (the tuning file's JSON).
+    std::optional<uint64> BranchFrame;
+    std::string BranchTuningJson;
 };
 
 struct FMatchSummary
@@ -178,6 +186,8 @@ public:
     const FFrameSnapshot& Snapshot() const;
     // The summary as far as the match has gone.
     FMatchSummary Summary();
+    // The live world, for a designer's tools that inspect and change it between frames.
+    UWorld& World();
 
 private:
     std::unique_ptr<FMatch> Match;

@@ -385,6 +385,11 @@ void FReplayWriter::WriteHeader(const FSnapLevel& L)
     {
         Header["player"] = L.Player;
     }
+    if (L.BranchFrame)
+    {
+        Header["branch"] = {{"frame", *L.BranchFrame},
+                            {"tuning", Json::parse(L.BranchTuningJson, nullptr, true, true)}};
+    }
     Out << JsonLines::Dump(Header) << '\n';
 }
 
@@ -517,6 +522,11 @@ FSnapLevel HeaderFrom(const Json& J)
             Spawn.Shape = ShapeFrom(*It, {}, 0.f, true);
         }
         L.Spawns.push_back(std::move(Spawn));
+    }
+    if (const auto It = J.find("branch"); It != J.end())
+    {
+        L.BranchFrame = JsonLines::Unsigned(*It, "frame");
+        L.BranchTuningJson = JsonLines::Dump(JsonLines::Field(*It, "tuning"));
     }
     return L;
 }

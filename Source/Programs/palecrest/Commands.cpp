@@ -1,5 +1,7 @@
 #include "palecrest/Commands.h"
 
+#include "Match/Branch.h"
+
 #include "LevelLoader/LevelFile.h"
 #include "Match/InputRecording.h"
 #include "Match/Match.h"
@@ -119,6 +121,7 @@ struct FRunArgs
     std::string Debug;
     bool bStrict = false;
     FTuningArgs Tuning;
+    std::optional<uint64> BranchAt; // the tuning applies from this frame on ("what if")
 };
 
 int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
@@ -152,7 +155,7 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         }
         Args.Player = "human";
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {
         return ExitUsage;
@@ -161,12 +164,15 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         return ExitUsage;
     }
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
+    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console, Args.BranchAt.has_value());
     if (!Tuning)
     {
         return ExitUsage;
     }
-    ApplyTuning(*Tuning);
+    if (!Args.BranchAt && !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
+    {
+        return ExitUsage;
+    }
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
     Options.Seed = ParseSeed(Args.Seed).value_or(0);
@@ -189,6 +195,16 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         Console.Err << "palecrest: " << Problem << "\n";
         return ExitUsage;
+    }
+    std::optional<FBranchScope> Branch;
+    if (Args.BranchAt)
+    {
+        if (const std::string Problem = CheckBranchFrame(*Args.BranchAt, Options); !Problem.empty())
+        {
+            Console.Err << "palecrest: --branch-at: " << Problem << "\n";
+            return ExitUsage;
+        }
+        Branch.emplace(FBranchChange{*Args.BranchAt, *Tuning}, Options);
     }
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
@@ -313,21 +329,30 @@ int Check(const FCheckArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: check: expected a LEVEL, a --tuning FILE, or both\n";
         return ExitUsage;
     }
-    if (!Args.Tuning.empty() && !CheckTuningFile(Args.Tuning, Console))
+    const std::optional<FTuning> Tuning =
+        Args.Tuning.empty() ? FTuning{} : CheckTuningFile(Args.Tuning, Console);
+    if (!Tuning)
     {
         return ExitUsage;
     }
-    if (Args.Level.empty())
+    std::optional<FLevel> Level;
+    if (!Args.Level.empty())
     {
-        return ExitSuccess;
+        Level = LoadOrReport(Args.Level, Console);
+        if (!Level)
+        {
+            return ExitUsage;
+        }
+        DescribeLevel(*Level, Console.Out);
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level)
+    bool bAccepted = !Level || ReportLevelWarnings(*Level, Args.bStrict, Console);
+    if (!Args.Tuning.empty())
     {
-        return ExitUsage;
+        FLevel Unused;
+        bAccepted =
+            ApplyTuningAndReport(*Tuning, Level ? *Level : Unused, Args.bStrict, Console) && bAccepted;
     }
-    DescribeLevel(*Level, Console.Out);
-    return ReportLevelWarnings(*Level, Args.bStrict, Console) ? ExitSuccess : ExitUsage;
+    return bAccepted ? ExitSuccess : ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -607,6 +632,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->check(CLI::IsMember({"paths"}));
     RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
     AddTuningOptions(RunCommand, RunArgs.Tuning);
+    RunCommand->add_option("--branch-at", RunArgs.BranchAt,
+                           "Play the fight unchanged to this frame and apply --tuning/--set from it on (a "
+                           "\"what if\" branch; the tuning may also change actors by name)");
 
     FCheckArgs CheckArgs;
     CLI::App* CheckCommand =
