@@ -336,9 +336,15 @@ IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
 
 UCharacterMovementComponent::UCharacterMovementComponent() = default;
 
+void UCharacterMovementComponent::OnRegister()
+{
+    Super::OnRegister();
+    CharacterOwner = Cast<ACharacter>(GetOwner());
+}
+
 ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
 {
-    return dynamic_cast<ACharacter*>(GetOwner());
+    return CharacterOwner ? CharacterOwner : Cast<ACharacter>(GetOwner());
 }
 
 float UCharacterMovementComponent::GetGravityZ() const
@@ -495,8 +501,9 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     }
     // Only characters near this frame's move can block it (by their capsules); they come in the
     // world's actor order.
-    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low), FVector(From.X + Reach, From.Y + Reach, High),
-                      NearbyActors, FWorldShape::EKind::Capsule);
+    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low),
+                      FVector(From.X + Reach, From.Y + Reach, High), NearbyActors,
+                      FWorldShape::EKind::Capsule);
     for (const AActor* Actor : NearbyActors)
     {
         // The reflected class is set only by the factory of the object's own native class, so it
