@@ -401,7 +401,7 @@ public:
         {
             Refuse(Place, "a tuning sets class defaults and cannot name an actor of a level");
         }
-        return FTunedValue{Class, Path, Checked.Value, Place};
+        return FTunedValue{Class, Path, Checked.Value, Place, {}};
     }
 
 private:

@@ -44,8 +44,27 @@ void FViewScreen::SeekTo(double Seconds)
     ShowFrame(Replay->IndexAt(Clock));
 }
 
+void FViewScreen::SetDesigner(std::unique_ptr<FDesignerPanel> Panel)
+{
+    DesignerPanel = std::move(Panel);
+}
+
 void FViewScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
 {
+    if (E.type == SDL_KEYDOWN && DesignerPanel && !ImGui::GetIO().WantTextInput)
+    {
+        if (E.key.keysym.sym == SDLK_h)
+        {
+            bPlaying = false;
+            DesignerPanel->HoldAfter(ShownFrame());
+            return;
+        }
+        if (E.key.keysym.sym == SDLK_b && DesignerPanel->IsHeld())
+        {
+            DesignerPanel->Branch();
+            return;
+        }
+    }
     if (E.type == SDL_KEYDOWN)
     {
         const SDL_Keycode Key = E.key.keysym.sym;
@@ -108,8 +127,25 @@ void FViewScreen::Update(double RealSeconds, FWindowApp&)
 
 void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
-    FightView.Draw(Canvas, Replay->Level(), Replay->Frame(), App);
     const FWindowSize S = App.Size();
+    // With a branch shown, its frame is drawn and the original's characters are ghosts over it.
+    const FFrameSnapshot* Branch = DesignerPanel ? DesignerPanel->BranchFrameAt(Index) : nullptr;
+    // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
+    const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
+    FightView.bShowInspector = !bPanelOpen;
+    FightView.Draw(Canvas, Replay->Level(), Branch ? *Branch : Replay->Frame(), App);
+    if (DesignerPanel)
+    {
+        if (Branch)
+        {
+            DesignerPanel->DrawGhosts(Replay->Level(), Replay->Frame(), *Branch, FightView.Options, S.Width,
+                                      S.Height);
+        }
+        if (bPanelOpen)
+        {
+            DesignerPanel->Draw(App, FightView.SelectedName(), ShownFrame());
+        }
+    }
     ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
                             ImVec2(0.f, 1.f));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(S.Width) - 16.f, 0.f), ImGuiCond_Always);

@@ -1,9 +1,10 @@
 // Watching a replay: play and pause (Space), one frame on or back (. and ,), faster or slower
 // (+ and -, from 1/8x to 16x), Home and End, and a timeline to click or drag to any time.
 #pragma once
+#include "Match/ReplayFile.h"
+#include "Window/DesignerPanel.h"
 #include "Window/FightView.h"
 #include "Window/Screen.h"
-#include "Match/ReplayFile.h"
 
 #include <memory>
 
@@ -18,6 +19,12 @@ public:
     double Duration() const;
     FFightView& View() { return FightView; }
     void SetPlaying(bool bInPlaying) { bPlaying = bInPlaying; }
+    // The frame shown (its number in the fight).
+    uint64 ShownFrame() const { return Replay->Frame().Frame; }
+    const FSnapLevel& Level() const { return Replay->Level(); }
+    // The designer's panel: details, "what if" and saving; H holds, B branches.
+    void SetDesigner(std::unique_ptr<FDesignerPanel> Panel);
+    FDesignerPanel* Designer() { return DesignerPanel.get(); }
 
     void HandleEvent(const SDL_Event& Event, FWindowApp& App) override;
     void Update(double RealSeconds, FWindowApp& App) override;
@@ -35,4 +42,5 @@ private:
     double Clock = 0.0; // game time shown
     double Speed = 1.0;
     bool bPlaying = true;
+    std::unique_ptr<FDesignerPanel> DesignerPanel;
 };

@@ -437,6 +437,22 @@ std::optional<double> Number(const Json& Record, std::initializer_list<const cha
     return J->is_number() ? std::optional<double>(J->get<double>()) : std::nullopt;
 }
 
+// Every request that came back empty, summed over the spawners and reasons.
+std::optional<double> RefusedSpawns(const Json& Record)
+{
+    const auto It = Record.find("spawns_refused");
+    if (It == Record.end() || !It->is_array())
+    {
+        return std::nullopt;
+    }
+    double Sum = 0.0;
+    for (const Json& Refusal : *It)
+    {
+        Sum += Number(Refusal, {"count"}).value_or(0.0);
+    }
+    return Sum;
+}
+
 struct FMetric
 {
     const char* Label;
@@ -453,6 +469,17 @@ const std::vector<FMetric>& Metrics()
              return Number(R, {"doctors", "killed"});
          },
          "%.1f"},
+        {"doctors fell",
+         [](const Json& R) {
+             return Number(R, {"doctors", "fell"});
+         },
+         "%.1f"},
+        {"doctors dead on arrival",
+         [](const Json& R) {
+             return Number(R, {"doctors", "dead_on_arrival"});
+         },
+         "%.1f"},
+        {"spawns refused", [](const Json& R) { return RefusedSpawns(R); }, "%.1f"},
         {"damage dealt",
          [](const Json& R) {
              return Number(R, {"player", "damage_dealt"});
@@ -638,11 +665,14 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
     uint64 First = SeedOf(*Group.front());
     uint64 Last = First;
     std::map<std::string, size_t> Ends;
+    size_t ClearsWithFalls = 0;
     for (const Json* R : Group)
     {
         First = std::min(First, SeedOf(*R));
         Last = std::max(Last, SeedOf(*R));
-        ++Ends[R->value("end", std::string("unknown"))];
+        const std::string End = R->value("end", std::string("unknown"));
+        ++Ends[End];
+        ClearsWithFalls += End == "cleared" && Number(*R, {"doctors", "fell"}).value_or(0.0) > 0 ? 1 : 0;
     }
     Out << "difficulty " << (Difficulty.empty() ? "default" : Difficulty) << ": " << Group.size()
         << " fights (seeds " << First << "-" << Last << ")\n";
@@ -654,7 +684,9 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
             << Padded(Formatted("%.1f%%",
                                 100.0 * static_cast<double>(Count) / static_cast<double>(Group.size())),
                       8)
-            << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%\n";
+            << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%"
+            << (End == "cleared" ? "   (" + std::to_string(ClearsWithFalls) + " with doctors fallen)" : "")
+            << "\n";
     }
     Out << "  " << Padded("", 26, true) << Padded("mean", 8) << Padded("median", 8) << Padded("p10", 8)
         << Padded("p90", 8) << "\n";
