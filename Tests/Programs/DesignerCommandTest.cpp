@@ -270,6 +270,59 @@ TEST_F(DesignerCommand, BatchTablesEachDifficultyWithRatesAndSpreads)
     EXPECT_EQ(Rows.rfind("seed,difficulty,end,time_to_the_end_s,doctors_killed", 0), 0u) << Rows;
 }
 
+// A gate over a void: its doctors fall, an idle player strikes nobody, the level is cleared all the
+// same; the table keeps falls apart from kills and says how many clears had them.
+TEST_F(DesignerCommand, BatchCountsKillsFallsAndDeathsOnArrivalApart)
+{
+    const fs::path Hole = Write("hole.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"}, "killZ": -500,
+      "actors": [
+        {"class": "ABlockingBox", "name": "West", "location": [-1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+        {"class": "APlayerStart", "name": "Start", "location": [-1500, 0, 110]},
+        {"class": "BP_SpawnLocation", "name": "HoleGate", "location": [0, 300, 150]},
+        {"class": "BP_Spawner", "name": "HoleSpawner", "location": [0, 300, 150],
+         "properties": {"WhereToSpawn": "HoleGate", "WhatToSpawn": "BP_Doctor"},
+         "calls": [{"function": "SetMinSpawnDelay", "args": [0.5]}, {"function": "SetMaxSpawnDelay", "args": [0.5]},
+                   {"function": "SetNumToSpawn", "args": [2]}, {"function": "SetIsActive", "args": [true]}]}
+      ]})");
+    const fs::path Fights = Dir / "hole.jsonl";
+    const FRun Fell = Run({"batch", Hole.string(), "--seeds", "1-3", "--player", "idle", "--seconds", "10",
+                           "--json", Fights.string()});
+    ASSERT_EQ(Fell.Exit, 0) << Fell.Err;
+    EXPECT_NE(Fell.Out.find("cleared                     100.0%   43.9% - 100.0%   (3 with doctors fallen)"),
+              std::string::npos)
+        << Fell.Out;
+    EXPECT_NE(Fell.Out.find("  doctors killed                 0.0     0.0     0.0     0.0\n"),
+              std::string::npos)
+        << Fell.Out;
+    // The second request finds the first doctor still in the gate and is refused: a wave of two
+    // cleared with one fall, which the table shows rather than hides.
+    EXPECT_NE(Fell.Out.find("  doctors fell                   1.0     1.0     1.0     1.0\n"),
+              std::string::npos)
+        << Fell.Out;
+    EXPECT_NE(Fell.Out.find("  spawns refused                 1.0     1.0     1.0     1.0\n"),
+              std::string::npos)
+        << Fell.Out;
+    for (const Json& Fight : JsonLines(ReadFile(Fights)))
+    {
+        EXPECT_EQ(Fight["doctors"]["killed"], 0);
+        EXPECT_EQ(Fight["doctors"]["fell"], 1);
+        EXPECT_EQ(Fight["spawns_refused"][0]["count"], 1);
+    }
+
+    // Doctors of no health die as they arrive: not kills either.
+    const FRun Doa = Run({"batch", "--seeds", "1-2", "--seconds", "15", "--set",
+                          "BP_Doctor.HealthComponent.MaxHealthAllowed=-10", "--json", Fights.string()});
+    ASSERT_EQ(Doa.Exit, 0) << Doa.Err;
+    for (const Json& Fight : JsonLines(ReadFile(Fights)))
+    {
+        EXPECT_EQ(Fight["doctors"]["killed"], 0);
+        EXPECT_GT(Fight["doctors"]["dead_on_arrival"].get<int>(), 0);
+        EXPECT_EQ(Fight["doctors"]["dead_on_arrival"], Fight["doctors"]["spawned"]);
+    }
+    EXPECT_NE(Doa.Out.find("  doctors dead on arrival"), std::string::npos) << Doa.Out;
+    EXPECT_NE(Doa.Out.find("  spawns refused"), std::string::npos) << Doa.Out;
+}
+
 TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)
 {
     const std::pair<std::vector<std::string>, std::string> Cases[] = {

@@ -205,7 +205,10 @@ TEST_F(GameLoopCommand, DoctorsThatFallBelowTheKillHeightDieAndTheFightIsCleared
     EXPECT_EQ(Summary["kill_z"], -500);
     EXPECT_EQ(Summary["fell"], (Json{{"doctors", 3}, {"player", 0}, {"other", 2}}));
     EXPECT_EQ(Summary["doctors"]["spawned"], 3);
-    EXPECT_EQ(Summary["doctors"]["killed"], 3);
+    // Falls are not kills: the idle player struck nobody, and the level is cleared all the same.
+    EXPECT_EQ(Summary["doctors"]["killed"], 0);
+    EXPECT_EQ(Summary["doctors"]["fell"], 3);
+    EXPECT_EQ(Summary["doctors"]["dead_on_arrival"], 0);
     EXPECT_EQ(Summary["doctors"]["alive"], 0);
     EXPECT_EQ(Summary["end"], "cleared");
     EXPECT_LT(Summary["game_seconds"].get<double>(), 5.0);

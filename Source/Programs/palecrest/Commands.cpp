@@ -33,28 +33,45 @@ namespace PalecrestHost
 CLI::Validator PlayerValidator(std::vector<std::string> Allowed)
 {
     return CLI::Validator(
-        [Allowed](std::string& Text) -> std::string
+        [Allowed](std::string& Given) -> std::string
         {
-            if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
+            // A list (batch --report plays each) is checked name by name.
+            std::vector<std::string> Names;
+            size_t Start = 0;
+            for (size_t Comma = Given.find(',');; Comma = Given.find(',', Start))
             {
-                return {};
+                Names.push_back(
+                    Given.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start));
+                if (Comma == std::string::npos)
+                {
+                    break;
+                }
+                Start = Comma + 1;
             }
-            std::string Error;
-            if (PlaytesterNamed(Text, &Error))
+            for (const std::string& Text : Names)
             {
-                return {};
+                if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
+                {
+                    continue;
+                }
+                std::string Error;
+                if (PlaytesterNamed(Text, &Error))
+                {
+                    continue;
+                }
+                if (!Error.empty())
+                {
+                    return Error;
+                }
+                std::string Expected;
+                for (const std::string& A : Allowed)
+                {
+                    Expected += A + ", ";
+                }
+                return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
+                       (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
             }
-            if (!Error.empty())
-            {
-                return Error;
-            }
-            std::string Expected;
-            for (const std::string& A : Allowed)
-            {
-                Expected += A + ", ";
-            }
-            return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
-                   (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
+            return {};
         },
         "PLAYER");
 }
