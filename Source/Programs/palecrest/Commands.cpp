@@ -13,6 +13,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "Object/Reflection.h"
+#include "Serialization/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -225,13 +226,13 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
     std::ostream& SummaryOut = bReplayToOut ? Console.Err : Console.Out;
-    std::ofstream ReplayFile;
+    FWholeFileWriter ReplayFile;
     if (!Args.ReplayPath.empty() && !bReplayToOut)
     {
-        ReplayFile.open(Args.ReplayPath, std::ios::binary | std::ios::trunc);
-        if (!ReplayFile)
+        std::string Error;
+        if (!ReplayFile.Open(Args.ReplayPath, Error))
         {
-            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": cannot write the file\n";
+            Console.Err << "palecrest: --replay " << Error << "\n";
             return ExitUsage;
         }
     }
@@ -242,7 +243,8 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        std::ostream* Replay = bReplayToOut ? &Console.Out : (ReplayFile.is_open() ? &ReplayFile : nullptr);
+        std::ostream* Replay =
+            bReplayToOut ? &Console.Out : (ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr);
         Summary = PlayMatch(*Level, Options, Replay,
                             [&Bar](double Done, double Total)
                             {
@@ -253,14 +255,10 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     }
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
-    if (ReplayFile.is_open())
+    if (std::string Error; ReplayFile.IsOpen() && !ReplayFile.Commit(Error))
     {
-        ReplayFile.close();
-        if (!ReplayFile)
-        {
-            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": writing the file failed\n";
-            return ExitFailure;
-        }
+        Console.Err << "palecrest: --replay " << Error << "\n";
+        return ExitFailure;
     }
     if (bReplayToOut)
     {
