@@ -2,6 +2,7 @@
 // fight, so that each fight starts from the same process state as `run --seed S` (the game draws
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
+#include "Match/JsonLines.h"
 #include "Match/Match.h"
 #include "Palecrest/Observation/DifficultyNames.h"
 #include "palecrest/Designer.h"
@@ -922,31 +923,18 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
     std::map<std::pair<std::string, uint64>, std::string> Seen;
     for (const std::string& File : Files)
     {
-        std::ifstream In(File, std::ios::binary);
-        if (!In)
+        // Read through the guard every JSON-lines file has: a regular file within its limits, numbers
+        // within a double's range, no key given twice.
+        JsonLines::FReader In;
+        if (const std::string Problem = In.Open(File, JsonLines::BatchRecordLimits); !Problem.empty())
         {
-            Console.Err << "palecrest: " << File
-                        << ": cannot open the file; expected the JSON lines of a batch shard\n";
+            Console.Err << "palecrest: " << Problem << "\n";
             return ExitUsage;
         }
-        std::string Line;
-        for (size_t LineNo = 1; std::getline(In, Line); ++LineNo)
+        Json Record;
+        while (In.Next(Record))
         {
-            if (Line.find_first_not_of(" \t\r") == std::string::npos)
-            {
-                continue;
-            }
-            const std::string Place = File + ": line " + std::to_string(LineNo);
-            Json Record;
-            try
-            {
-                Record = Json::parse(Line);
-            }
-            catch (const Json::exception&)
-            {
-                Console.Err << "palecrest: " << Place << ": expected one fight's JSON object per line\n";
-                return ExitUsage;
-            }
+            const std::string Place = File + ": line " + std::to_string(In.LineNumber());
             if (!Record.is_object() || !Record.contains("seed") || !Record["seed"].is_number_unsigned() ||
                 !Record.contains("end") || !Record.contains("difficulty"))
             {
@@ -962,6 +950,11 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
                 return ExitUsage;
             }
             Records.push_back(std::move(Record));
+        }
+        if (!In.Error().empty())
+        {
+            Console.Err << "palecrest: " << In.Error() << "; expected one fight's JSON object per line\n";
+            return ExitUsage;
         }
     }
     if (Records.empty())
