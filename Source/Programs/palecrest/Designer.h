@@ -54,12 +54,13 @@ struct FBatchArgs
     std::string Shard; // "K/N"
     std::string JsonPath;
     std::string CsvPath;
+    double StallSeconds = 0; // 0: 300 s more than the fight's time limit
     std::vector<std::string> MergeFiles;
     bool bStrict = false;
     FTuningArgs Tuning;
 };
 int Batch(const FBatchArgs& Args, const FConsole& Console);
-int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console);
+int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath, const FConsole& Console);
 
 // Adds the commands to the command line and runs the one that was parsed.
 class FDesignerCommands
@@ -72,6 +73,7 @@ public:
 private:
     FBatchArgs BatchArgs;
     std::vector<std::string> MergeFiles;
+    std::string MergeCsvPath;
     std::string RulesClass;
     FTuningArgs RulesTuning;
     CLI::App* BatchCommand = nullptr;
