@@ -10,6 +10,8 @@
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
 
+#include "Serialization/WholeFile.h"
+
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -89,6 +91,12 @@ std::unique_ptr<FWindowApp> OffscreenApp(FWindowSize Size, const FConsole& Conso
 
 int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Console)
 {
+    // A path that cannot be written is a bad argument; a write that fails later is a failure.
+    if (std::string Error; !FWholeFileWriter().Open(Path, Error))
+    {
+        Console.Err << "palecrest: --screenshot " << Error << "\n";
+        return ExitUsage;
+    }
     // Panels that size themselves are measured in their first frame and shown from the second.
     App.DrawOnce();
     App.DrawOnce();
@@ -96,7 +104,7 @@ int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Con
     if (!App.SavePng(Path, Error))
     {
         Console.Err << "palecrest: --screenshot " << Error << "\n";
-        return ExitUsage;
+        return ExitFailure;
     }
     return ExitSuccess;
 }
@@ -229,10 +237,10 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
 int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
          FWindowSize Size, const FConsole& Console)
 {
-    FReplayReadResult Read = ReadReplay(Path);
-    if (!Read.Replay)
+    auto Replay = std::make_unique<FReplayStream>();
+    if (const std::string Error = Replay->Open(Path); !Error.empty())
     {
-        Console.Err << "palecrest: " << Read.Error << "\n";
+        Console.Err << "palecrest: " << Error << "\n";
         return ExitUsage;
     }
     std::vector<FRecordedKey> Inputs;
@@ -246,9 +254,10 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         }
         Inputs = std::move(Keys.Recording->Keys);
     }
-    const FSnapLevel Header = Read.Replay->Level;
-    const uint64 LastFrame = Read.Replay->Frames.back().Frame;
-    auto Screen = std::make_unique<FViewScreen>(std::move(*Read.Replay));
+    const FSnapLevel Header = Replay->Level();
+    Replay->Seek(Replay->NumFrames() - 1);
+    const uint64 LastFrame = Replay->Frame().Frame;
+    auto Screen = std::make_unique<FViewScreen>(std::move(Replay));
     Screen->View().Options = SceneOptions(Args);
     std::string DesignerError;
     Screen->SetDesigner(DesignerPanelForReplay(Header, LastFrame, Path, Inputs, DesignerError));
@@ -422,10 +431,27 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitUsage;
     }
     App->Push(std::move(Screen));
+    // The replay, the recording and the sound captured are whole (with what was played) or the
+    // run fails.
+    const auto FinishFiles = [&](int Exit) -> int
+    {
+        std::string Problem;
+        if (!PlayScreen->FinishFiles(Problem))
+        {
+            Console.Err << "palecrest: " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        if (!Sound->Close(&Problem))
+        {
+            Console.Err << "palecrest: --audio-capture " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        return Exit;
+    };
     if (!Picture.Screenshot.empty())
     {
         PlayScreen->AdvanceTo(Picture.At);
-        return SaveScreenshot(*App, Picture.Screenshot, Console);
+        return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
     if (Picture.Measure > 0.0)
     {
@@ -441,10 +467,10 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
             Drawing += App->LastDrawSeconds();
         }
         PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
-        return ExitSuccess;
+        return FinishFiles(ExitSuccess);
     }
     App->Run();
-    return ExitSuccess;
+    return FinishFiles(ExitSuccess);
 }
 } // namespace
 

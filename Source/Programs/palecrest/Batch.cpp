@@ -588,7 +588,7 @@ const std::vector<FMetric>& Metrics()
              return Number(R, {"doctors", "most_aggressive_at_once"});
          },
          "%.1f"},
-        {"level's doctors killed (%)",
+        {"share of doctors killed (%)",
          [](const Json& R) -> std::optional<double>
          {
              const auto Killed = Number(R, {"doctors", "killed"});
@@ -853,6 +853,50 @@ void PrintTable(std::vector<Json> Records, std::ostream& Out)
 
 } // namespace
 
+namespace BatchTable
+{
+size_t MeasureCount()
+{
+    return Metrics().size();
+}
+const char* MeasureLabel(size_t Index)
+{
+    return Metrics()[Index].Label;
+}
+const char* MeasureFormat(size_t Index)
+{
+    return Metrics()[Index].Format;
+}
+std::optional<double> Measure(const Json& Record, size_t Index)
+{
+    return Metrics()[Index].Read(Record);
+}
+std::string Difficulty(const Json& Record)
+{
+    return DifficultyOf(Record);
+}
+uint64 Seed(const Json& Record)
+{
+    return SeedOf(Record);
+}
+bool DifficultyFirst(const std::string& A, const std::string& B)
+{
+    return DifficultyBefore(A, B);
+}
+std::pair<double, double> RateInterval(size_t Hits, size_t N)
+{
+    return WilsonInterval(Hits, N);
+}
+std::vector<double> StillGoing(const std::vector<const Json*>& Group)
+{
+    return SurvivalCurve(Group);
+}
+void Print(std::vector<Json> Records, std::ostream& Out)
+{
+    PrintTable(std::move(Records), Out);
+}
+} // namespace BatchTable
+
 int Batch(const FBatchArgs& Args, const FConsole& Console)
 {
     if (!CheckProbeNames(Console))
@@ -892,6 +936,12 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     FMatchOptions Base;
     Base.Seconds = Args.Seconds;
     Base.Fps = Args.Fps;
+    if (Args.Player.find(',') != std::string::npos)
+    {
+        Console.Err << "palecrest: --player " << Args.Player
+                    << ": a list of players is played by --report; a table is one player's\n";
+        return ExitUsage;
+    }
     Base.bPlayerChosen = !Args.Player.empty();
     Base.Player = Args.Player.empty() ? EPlayerDriver::Auto : PlayerDriverNamed(Args.Player, &Base.Bot);
     std::optional<std::vector<std::string>> Listed = ParseDifficultyList(Args.Difficulties, Problem);
