@@ -3,7 +3,7 @@
 #include "LevelLoader/TuningWriter.h"
 #include "Window/WindowApp.h"
 #include "World/World.h"
-#include "palecrest/HostSupport.h"
+#include "CommandLine/HostSupport.h"
 
 #include <imgui.h>
 

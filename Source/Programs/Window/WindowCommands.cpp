@@ -1,14 +1,13 @@
 #include "Window/WindowCommands.h"
 
+#include "CommandLine/HostSupport.h"
+#include "CommandLine/MatchArgs.h"
 #include "Match/InputRecording.h"
 #include "Window/FrontEnd/FrontEndCommand.h"
 #include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
 #include "Window/ViewScreen.h"
 #include "Window/WindowApp.h"
-#include "palecrest/CommandHelpers.h"
-#include "palecrest/Designer.h"
-#include "palecrest/HostSupport.h"
 
 #include "Serialization/WholeFile.h"
 
@@ -25,6 +24,7 @@ using PalecrestHost::ExitFailure;
 using PalecrestHost::ExitSuccess;
 using PalecrestHost::ExitUsage;
 using PalecrestHost::FConsole;
+using PalecrestHost::FMatchArgs;
 
 struct FPictureArgs
 {
@@ -331,28 +331,37 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
 
 struct FPlayArgs
 {
-    std::string Level; // none: the title menu
-    double Seconds = 60.0;
-    std::string Seed = "1";
-    std::string Difficulty;
-    std::string Player = "human";
-    double Fps = 60.0;
+    FMatchArgs Match = PlayDefaults();
     std::string ReplayPath;
     std::string RecordPath;
     std::string Keys;
     std::string AudioCapture;
+
+    static FMatchArgs PlayDefaults()
+    {
+        FMatchArgs M;
+        M.Level.clear(); // none: the title menu
+        M.Player = "human";
+        return M;
+    }
+};
+
+const PalecrestHost::FMatchOptionChoice PlayOptions{
+    .LevelHelp = "Level file to play, or the name of one of the game's levels (default: the title menu)",
+    .Players = {"human", "auto", "idle", "bot"},
 };
 
 int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
 {
-    if (Args.Level.empty())
+    if (Args.Match.Level.empty())
     {
+        if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
+        {
+            return ExitUsage;
+        }
         FFrontEndRun Run;
-        Run.Fight.Options.Seconds = Args.Seconds;
-        Run.Fight.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
-        Run.Fight.Options.Fps = Args.Fps;
-        Run.Fight.Options.Player = PlayerDriverNamed(Args.Player, &Run.Fight.Options.Bot);
-        Run.Fight.Options.bPlayerChosen = true;
+        Run.Fight.Options = PalecrestHost::MatchOptionsOf(Args.Match, PlayOptions);
+        Run.Fight.Options.Difficulty.reset(); // the menu chooses it
         Run.Size = Size;
         Run.Screenshot = Picture.Screenshot;
         Run.At = Picture.At;
@@ -365,42 +374,29 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         }
         return RunFrontEnd(Run, Console);
     }
-    std::optional<FLevel> Level = PalecrestHost::LoadOrReport(Args.Level, Console);
-    if (!Level)
+    PalecrestHost::FPrepareResult Prepared = PalecrestHost::PrepareMatch(Args.Match, PlayOptions, Console);
+    if (!Prepared.Match)
     {
-        return ExitUsage;
+        return Prepared.Exit;
     }
     FPlaySetup Setup;
-    Setup.Options.Seconds = Args.Seconds;
-    Setup.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
-    Setup.Options.Fps = Args.Fps;
-    if (!Args.Difficulty.empty())
-    {
-        Setup.Options.Difficulty = Args.Difficulty;
-    }
-    Setup.Options.Player = PlayerDriverNamed(Args.Player, &Setup.Options.Bot);
-    Setup.Options.bPlayerChosen = true;
-    if (const std::string Problem = CheckMatchOptions(*Level, Setup.Options); !Problem.empty())
-    {
-        Console.Err << "palecrest: " << Problem << "\n";
-        return ExitUsage;
-    }
-    if (Picture.At > Args.Seconds + 1e-9)
+    Setup.Options = Prepared.Match->Options;
+    if (Picture.At > Args.Match.Seconds + 1e-9)
     {
         Console.Err << "palecrest: --at " << Picture.At << " is after the fight's end (--seconds "
-                    << Args.Seconds << ")\n";
+                    << Args.Match.Seconds << ")\n";
         return ExitUsage;
     }
-    Setup.Level = std::move(*Level);
+    Setup.Level = std::move(Prepared.Match->Level);
     Setup.ReplayPath = Args.ReplayPath;
     Setup.RecordPath = Args.RecordPath;
-    Setup.Difficulty = Args.Difficulty;
+    Setup.Difficulty = Args.Match.Difficulty;
 
     const bool bOffscreen = !Picture.Screenshot.empty() || Picture.Measure > 0.0;
     std::string Error;
-    std::unique_ptr<FWindowApp> App = bOffscreen
-                                          ? OffscreenApp(Size, Console)
-                                          : FWindowApp::CreateWindow("Palecrest: " + Args.Level, Size, Error);
+    std::unique_ptr<FWindowApp> App =
+        bOffscreen ? OffscreenApp(Size, Console)
+                   : FWindowApp::CreateWindow("Palecrest: " + Args.Match.Level, Size, Error);
     if (!App)
     {
         if (!bOffscreen)
@@ -456,17 +452,17 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
     if (Picture.Measure > 0.0)
     {
         PlayScreen->AdvanceTo(Picture.At);
-        const int Frames = static_cast<int>(Picture.Measure * Args.Fps);
+        const int Frames = static_cast<int>(Picture.Measure * Args.Match.Fps);
         double Drawing = 0.0, Stepping = 0.0;
         int Drawn = 0;
         for (; Drawn < Frames && !PlayScreen->IsOver(); ++Drawn)
         {
-            PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Fps);
+            PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Match.Fps);
             Stepping += PlayScreen->StepSeconds();
             App->DrawOnce();
             Drawing += App->LastDrawSeconds();
         }
-        PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
+        PrintMeasure(Args.Match.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
         return FinishFiles(ExitSuccess);
     }
     App->Run();
@@ -483,25 +479,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     FPictureArgs PlayPicture;
     CLI::App* PlayCommand =
         App.add_subcommand("play", "Play a level in a window with keyboard, mouse or gamepad.");
-    PlayCommand->add_option(
-        "LEVEL", PlayArgs.Level,
-        "Level file to play, or the name of one of the game's levels (default: the title menu)");
-    PlayCommand
-        ->add_option("--seconds", PlayArgs.Seconds,
-                     "Game time before the fight ends, in seconds (default 60)")
-        ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
-    PlayCommand->add_option("--seed", PlayArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
-        ->check(PalecrestHost::SeedValidator());
-    PlayCommand
-        ->add_option("--difficulty", PlayArgs.Difficulty, "easy, normal or hard (default: the level's)")
-        ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    PlayCommand
-        ->add_option("--player", PlayArgs.Player,
-                     "human (the default), auto (plays by itself), idle, or a playtesting bot to "
-                     "watch: bot or bot:PERSONA:SKILL")
-        ->check(PalecrestHost::PlayerValidator({"human", "auto", "idle"}));
-    PlayCommand->add_option("--fps", PlayArgs.Fps, "Frames per second of game time (default 60)")
-        ->check(PalecrestHost::BoundedNumber("a frame rate", MaxFps, MinFps));
+    PalecrestHost::AddMatchOptions(*PlayCommand, PlayArgs.Match, PlayOptions);
     PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");
     PlayCommand->add_option("--record", PlayArgs.RecordPath,
                             "Write the key events with their frames to this file, for `run --inputs`");
