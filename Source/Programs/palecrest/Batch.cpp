@@ -4,8 +4,8 @@
 // sorted, so a merge of shards prints what one run prints.
 #include "Match/JsonLines.h"
 #include "Match/Match.h"
-#include "palecrest/BatchRecords.h"
 #include "Palecrest/Observation/DifficultyNames.h"
+#include "palecrest/BatchRecords.h"
 #include "palecrest/Designer.h"
 #include "palecrest/StopSignals.h"
 
@@ -907,10 +907,10 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
             Fights.push_back(FFight{D, S});
         }
     }
-    const Json Provenance = BatchProvenance(Level, Prepared.Match->Tuning, Base.Player == EPlayerDriver::Bot
-                                                                               ? Base.Bot.Name()
-                                                                               : Prepared.Match->Player.Kind,
-                                            Base.Fps, Base.Seconds);
+    const Json Provenance =
+        BatchProvenance(Level, Prepared.Match->Tuning,
+                        Base.Player == EPlayerDriver::Bot ? Base.Bot.Name() : Prepared.Match->Player.Kind,
+                        Base.Fps, Base.Seconds);
     const Json Announced = BatchAnnouncement(Args.Seeds, Difficulties, Args.Shard);
     const std::string JsonPath = Shard && Args.JsonPath.empty() ? "-" : Args.JsonPath;
     std::optional<FFightsFile> FightsFile;
