@@ -3,6 +3,7 @@
 #include "CommandLine/HostSupport.h"
 #include "CommandLine/MatchArgs.h"
 #include "Match/InputRecording.h"
+#include "Window/EditScreen.h"
 #include "Window/FrontEnd/FrontEndCommand.h"
 #include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
@@ -327,6 +328,86 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
 }
 
 // ---------------------------------------------------------------------------------------------
+// edit
+
+struct FEditArgs
+{
+    std::string Level;
+    std::vector<std::string> Moves; // NAME=X,Y,Z
+    bool bSave = false;
+};
+
+int Edit(const FEditArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
+{
+    const std::string Path = PalecrestHost::ResolveLevelPath(Args.Level);
+    std::string Error;
+    std::optional<FLevelEditor> Editor = FLevelEditor::Open(Path.empty() ? Args.Level : Path, Error);
+    if (!Editor)
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    for (const std::string& Move : Args.Moves)
+    {
+        const size_t Equals = Move.find('=');
+        float X = 0.f, Y = 0.f, Z = 0.f;
+        char Extra = 0;
+        if (Equals == std::string::npos ||
+            std::sscanf(Move.c_str() + Equals + 1, "%f,%f,%f%c", &X, &Y, &Z, &Extra) != 3)
+        {
+            Console.Err << "palecrest: --move " << Move << ": expected NAME=X,Y,Z\n";
+            return ExitUsage;
+        }
+        if (std::string Why = Editor->Move(Move.substr(0, Equals), FVector(X, Y, Z)); !Why.empty())
+        {
+            Console.Err << "palecrest: --move " << Move << ": " << Why << "\n";
+            return ExitUsage;
+        }
+    }
+    auto Screen = std::make_unique<FEditScreen>(std::move(*Editor));
+    if (!Args.Moves.empty())
+    {
+        const std::string& Last = Args.Moves.back();
+        Screen->Select(Last.substr(0, Last.find('=')));
+    }
+    for (const std::string& W : Screen->Editor().Warnings())
+    {
+        Console.Err << "palecrest: warning: " << W << "\n";
+    }
+    if (Args.bSave)
+    {
+        if (std::string Why = Screen->Save(); !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return ExitUsage;
+        }
+        Console.Out << Screen->Status() << "\n";
+    }
+    const bool bOffscreen = !Picture.Screenshot.empty();
+    if (!bOffscreen && Args.bSave)
+    {
+        return ExitSuccess;
+    }
+    std::unique_ptr<FWindowApp> App =
+        bOffscreen ? OffscreenApp(Size, Console) : FWindowApp::CreateWindow("Palecrest: edit " + Args.Level, Size, Error);
+    if (!App)
+    {
+        if (!bOffscreen)
+        {
+            Console.Err << "palecrest: " << Error << "\n";
+        }
+        return bOffscreen ? ExitFailure : ExitUsage;
+    }
+    App->Push(std::move(Screen));
+    if (bOffscreen)
+    {
+        return SaveScreenshot(*App, Picture.Screenshot, Console);
+    }
+    App->Run();
+    return ExitSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------
 // play
 
 struct FPlayArgs
@@ -500,6 +581,17 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     AddPictureOptions(*ViewCommand, ViewPicture);
     AddDesignerOptions(*ViewCommand, ViewDesigner);
 
+    FEditArgs EditArgs;
+    FPictureArgs EditPicture;
+    CLI::App* EditCommand = App.add_subcommand(
+        "edit", "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
+    EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")->required();
+    EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
+    EditCommand->add_flag("--save", EditArgs.bSave,
+                          "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
+    EditCommand->add_option("--screenshot", EditPicture.Screenshot, "Render the editor to this PNG file and exit");
+    EditCommand->add_option("--size", EditPicture.Size, "Size of the window or the screenshot, WxH (default 1280x720)");
+
     try
     {
         App.parse(Argc, Argv);
@@ -508,7 +600,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     {
         return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
     }
-    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : ViewPicture;
+    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : EditCommand->parsed() ? EditPicture : ViewPicture;
     FWindowSize Size;
     if (!ParseSize(Picture.Size, Size))
     {
@@ -518,6 +610,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     }
     try
     {
+        if (EditCommand->parsed())
+        {
+            return Edit(EditArgs, Picture, Size, Console);
+        }
         return PlayCommand->parsed() ? Play(PlayArgs, Picture, Size, Console)
                                      : View(ReplayPath, Picture, ViewDesigner, Size, Console);
     }
