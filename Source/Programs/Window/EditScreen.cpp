@@ -119,7 +119,8 @@ void FEditScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         const FWindowSize S = App.Size();
         const int I = PickActor(Start->Level(), Start->Snapshot(), FightView.Options, S.Width, S.Height,
                                 static_cast<float>(E.button.x), static_cast<float>(E.button.y));
-        const std::string Name = I >= 0 ? Start->Snapshot().Actors[static_cast<size_t>(I)].Name : std::string();
+        const std::string Name =
+            I >= 0 ? Start->Snapshot().Actors[static_cast<size_t>(I)].Name : std::string();
         // Only what the level places is edited (not what its start spawned, such as the player).
         Selected = LevelEditor.Find(Name) ? Name : std::string();
         bDragging = !Selected.empty();
@@ -143,7 +144,8 @@ void FEditScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         case ETool::Move:
         {
             const FVector From = V.ToWorld(DragFromX, DragFromY, 0.f), To = V.ToWorld(X, Y, 0.f);
-            Why = LevelEditor.Move(Selected, DragStart->Location + FVector(To.X - From.X, To.Y - From.Y, 0.f));
+            Why =
+                LevelEditor.Move(Selected, DragStart->Location + FVector(To.X - From.X, To.Y - From.Y, 0.f));
             break;
         }
         case ETool::Rotate:
@@ -176,11 +178,13 @@ void FEditScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     {
         FightView.Select(Selected);
         FightView.Draw(Canvas, Start->Level(), Start->Snapshot(), App);
-        if (const std::optional<FPlacedActor> A = Selected.empty() ? std::nullopt : LevelEditor.Find(Selected))
+        if (const std::optional<FPlacedActor> A =
+                Selected.empty() ? std::nullopt : LevelEditor.Find(Selected))
         {
             float X = 0.f, Y = 0.f;
             View(App).ToScreen(A->Location, X, Y);
-            ImGui::GetBackgroundDrawList()->AddCircle(ImVec2(X, Y), 14.f, IM_COL32(255, 220, 80, 255), 24, 2.f);
+            ImGui::GetBackgroundDrawList()->AddCircle(ImVec2(X, Y), 14.f, IM_COL32(255, 220, 80, 255), 24,
+                                                      2.f);
         }
     }
     else
@@ -195,7 +199,8 @@ void FEditScreen::DrawPanel(FWindowApp& App)
     const FWindowSize S = App.Size();
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - 388.f, 8.f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(380.f, static_cast<float>(S.Height) - 16.f), ImGuiCond_Always);
-    ImGui::Begin("Level", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
+    ImGui::Begin("Level", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
     ImGui::TextWrapped("%s%s", LevelEditor.Path().c_str(), LevelEditor.IsChanged() ? " (changed)" : "");
     const char* Tools[] = {"Move (W)", "Rotate (E)", "Scale (R)"};
     for (int I = 0; I < 3; ++I)

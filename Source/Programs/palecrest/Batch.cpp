@@ -33,17 +33,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr size_t MaxFights = 10'000'000;
 
-std::vector<std::string> Split(const std::string& Text, char Separator)
-{
-    std::vector<std::string> Out;
-    std::string Item;
-    std::istringstream In(Text);
-    while (std::getline(In, Item, Separator))
-    {
-        Out.push_back(Item);
-    }
-    return Out;
-}
 
 // A seed the list gives twice, or two seeds that start the C runtime's stream alike (0 and the
 // seeds above 2^32 - 1 are mixed onto the others), so that no fight is played twice; "" when none.
