@@ -1,6 +1,8 @@
-// Flat drawing on an SDL renderer: filled polygons (as triangle fans through SDL_RenderGeometry),
-// circles, lines and outlines, in screen pixels.
+// Flat drawing in screen pixels on the window's renderer: filled convex polygons, circles, lines
+// and outlines. Shapes are batched and drawn in the order given.
 #pragma once
+#include "Window/Render/Renderer.h"
+
 #include <SDL.h>
 
 #include <vector>
@@ -19,12 +21,12 @@ struct FRgba
 class FCanvas
 {
 public:
-    FCanvas(SDL_Renderer* InRenderer, int InWidth, int InHeight)
+    FCanvas(FGlRenderer& InRenderer, int InWidth, int InHeight)
         : Renderer(InRenderer), Width(InWidth), Height(InHeight)
     {
     }
 
-    SDL_Renderer* GetRenderer() const { return Renderer; }
+    FGlRenderer& GetRenderer() const { return Renderer; }
     int GetWidth() const { return Width; }
     int GetHeight() const { return Height; }
 
@@ -34,12 +36,12 @@ public:
     void OutlinePolygon(const std::vector<FPoint2>& Points, FRgba Colour);
     void FillCircle(FPoint2 Centre, float Radius, FRgba Colour);
     void OutlineCircle(FPoint2 Centre, float Radius, FRgba Colour);
-    void Line(FPoint2 A, FPoint2 B, FRgba Colour);
+    // A line one pixel wide (or Thickness).
+    void Line(FPoint2 A, FPoint2 B, FRgba Colour, float Thickness = 1.f);
 
 private:
-    SDL_Renderer* Renderer;
+    FGlRenderer& Renderer;
     int Width;
     int Height;
-    std::vector<SDL_Vertex> Vertices;
-    std::vector<int> Indices;
+    std::vector<FVertex2> Vertices;
 };

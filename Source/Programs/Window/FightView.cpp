@@ -17,12 +17,16 @@ ImU32 LabelColour(const FRgba& C)
 void DrawLabels(const std::vector<FLabel>& Labels)
 {
     ImDrawList* List = ImGui::GetBackgroundDrawList();
+    ImFont* Font = ImGui::GetFont();
     for (const FLabel& L : Labels)
     {
-        const ImVec2 Size = ImGui::CalcTextSize(L.Text.c_str());
+        const float FontSize = L.Size > 0.f ? L.Size : ImGui::GetFontSize();
+        const ImVec2 Size = Font->CalcTextSizeA(FontSize, 1e6f, 0.f, L.Text.c_str());
         const ImVec2 At(L.At.X - Size.x * 0.5f, L.At.Y - Size.y * 0.5f);
-        List->AddText(ImVec2(At.x + 1.f, At.y + 1.f), IM_COL32(0, 0, 0, L.Colour.A), L.Text.c_str());
-        List->AddText(At, LabelColour(L.Colour), L.Text.c_str());
+        const float Shadow = std::max(1.f, FontSize / 14.f);
+        List->AddText(Font, FontSize, ImVec2(At.x + Shadow, At.y + Shadow), IM_COL32(0, 0, 0, L.Colour.A),
+                      L.Text.c_str());
+        List->AddText(Font, FontSize, At, LabelColour(L.Colour), L.Text.c_str());
     }
 }
 

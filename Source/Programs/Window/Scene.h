@@ -2,9 +2,10 @@
 // active camera. Everything comes from the snapshot and the level's static parts; the floating
 // texts come back as labels for the text pass.
 #pragma once
-#include "Window/Canvas.h"
-#include "Window/TopDownView.h"
 #include "Match/FrameSnapshot.h"
+#include "Window/Canvas.h"
+#include "Window/Render/WorldBatch.h"
+#include "Window/TopDownView.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct FLabel
     FPoint2 At;
     std::string Text;
     FRgba Colour;
+    float Size = 0.f; // pixels; 0: the panels' own size
 };
 
 // The levels' north is +Y: north-up turns that yaw up the screen.
@@ -36,6 +38,16 @@ struct FSceneOptions
 // The top-down view of a frame: centred on the player (or the level) and turned with the control.
 FTopDownView TopDownViewOf(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FSceneOptions& Options,
                            int Width, int Height);
+
+// The game's camera as the renderer takes it.
+FWorldCamera WorldCameraOf(const FSnapCamera& Camera, int Width, int Height);
+// The 3D world of a frame seen from the camera: the level lit and gridded, the characters as posed
+// figures with their shadows, pickups, effects and the special offensive's area. What stands
+// between the camera and the player is made translucent.
+void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
+                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch);
+// The floating texts of a frame where the camera sees them, sized for reading at their distance.
+std::vector<FLabel> WorldLabels(const FFrameSnapshot& Frame, const FWorldCamera& Camera);
 
 // Draws the frame and returns the texts to write on top.
 std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame,

@@ -157,7 +157,7 @@ int View(const std::string& Path, const FPictureArgs& Args, FWindowSize Size, co
         for (double T = Args.At; T <= std::min(View->Duration(), Args.At + Args.Measure); T += 1.0 / Fps)
         {
             View->SeekTo(T);
-            App->DrawOnce();
+            App->DrawOnce(true);
             Drawing += App->LastDrawSeconds();
             ++Frames;
         }
@@ -296,7 +296,7 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         {
             PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Fps);
             Stepping += PlayScreen->StepSeconds();
-            App->DrawOnce();
+            App->DrawOnce(true);
             Drawing += App->LastDrawSeconds();
         }
         PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
