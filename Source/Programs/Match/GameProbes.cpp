@@ -13,6 +13,7 @@
 #include "World/World.h"
 
 #include <cctype>
+#include <cmath>
 
 // What the picture needs of the game's state is asked of the game's own classes: the hitbox its
 // rule uses, its enemy record (a plain member of the game mode, not reflected), its animation flags.
@@ -341,9 +342,9 @@ EAttackKind StrikingAttack(const AActor* Player)
     }
     // The hitboxes in their creation order: three steps of each combo, the slam, the offensive.
     static constexpr EAttackKind KindOfBox[ACharacterSelvane::NumHitboxes] = {
-        EAttackKind::LightGround, EAttackKind::LightGround, EAttackKind::LightGround,
-        EAttackKind::LightAir,    EAttackKind::LightAir,    EAttackKind::LightAir,
-        EAttackKind::HeavyGround, EAttackKind::HeavyGround, EAttackKind::HeavyGround,
+        EAttackKind::LightGround, EAttackKind::LightGround,     EAttackKind::LightGround,
+        EAttackKind::LightAir,    EAttackKind::LightAir,        EAttackKind::LightAir,
+        EAttackKind::HeavyGround, EAttackKind::HeavyGround,     EAttackKind::HeavyGround,
         EAttackKind::AirSlam,     EAttackKind::SpecialOffensive};
     const std::vector<UBoxComponent*> All = Selvane->GetAllHitboxes();
     for (size_t I = 0; I < All.size() && I < std::size(KindOfBox); ++I)
@@ -515,6 +516,14 @@ FFrameSnapshot Frame(UWorld& World, bool bPaths)
         {
             A.Flags = RaisedAnimFlags(Actor);
         }
+        if (Actor->IsA<ACharacter>())
+        {
+            if (const UCharacterMovementComponent* Move =
+                    static_cast<const ACharacter*>(Actor)->GetCharacterMovement())
+            {
+                A.Speed = std::hypot(Move->Velocity.X, Move->Velocity.Y);
+            }
+        }
         A.Shape = RootShape(Actor);
         if (bPaths)
         {
@@ -633,8 +642,8 @@ std::vector<std::string> MissingNames()
         if (!bFound)
         {
             static const char* Kinds[] = {"property", "function", "event"};
-            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] + ")" +
-                              (C ? "" : ": no such class"));
+            Missing.push_back(std::string(N.Class) + "." + N.Name + " (" + Kinds[static_cast<int>(N.Kind)] +
+                              ")" + (C ? "" : ": no such class"));
         }
     }
     return Missing;
