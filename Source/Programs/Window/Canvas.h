@@ -1,22 +1,10 @@
 // Flat drawing in screen pixels on the window's renderer: filled convex polygons, circles, lines
 // and outlines. Shapes are batched and drawn in the order given.
 #pragma once
+#include "Window/Flat.h"
 #include "Window/Render/Renderer.h"
 
-#include <SDL.h>
-
 #include <vector>
-
-struct FPoint2
-{
-    float X = 0.f;
-    float Y = 0.f;
-};
-
-struct FRgba
-{
-    Uint8 R = 0, G = 0, B = 0, A = 255;
-};
 
 class FCanvas
 {

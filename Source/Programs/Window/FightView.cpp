@@ -1,5 +1,7 @@
 #include "Window/FightView.h"
 
+#include "Window/Figure.h"
+#include "Window/Palette.h"
 #include "Window/WindowApp.h"
 
 #include <imgui.h>
@@ -102,6 +104,20 @@ void DrawHud(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FSceneO
     ImGui::End();
 }
 
+// The player struck: the edges of the screen burn red for the stun, in either view.
+void DrawStruckVignette()
+{
+    ImDrawList* List = ImGui::GetBackgroundDrawList();
+    const ImVec2 D = ImGui::GetIO().DisplaySize;
+    const float Band = std::min(D.x, D.y) * 0.16f;
+    const FRgb C = Palette::StruckFlash;
+    const ImU32 Edge = IM_COL32(C.R, C.G, C.B, 200), Clear = IM_COL32(C.R, C.G, C.B, 0);
+    List->AddRectFilledMultiColor(ImVec2(0.f, 0.f), ImVec2(Band, D.y), Edge, Clear, Clear, Edge);
+    List->AddRectFilledMultiColor(ImVec2(D.x - Band, 0.f), D, Clear, Edge, Edge, Clear);
+    List->AddRectFilledMultiColor(ImVec2(0.f, 0.f), ImVec2(D.x, Band), Edge, Edge, Clear, Clear);
+    List->AddRectFilledMultiColor(ImVec2(0.f, D.y - Band), D, Clear, Clear, Edge, Edge);
+}
+
 void DrawInspector(const FSnapActor& A, FWindowApp& App)
 {
     const FWindowSize S = App.Size();
@@ -190,6 +206,10 @@ void FFightView::AgeEffects(double Seconds)
 void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame, FWindowApp& App)
 {
     DrawLabels(DrawScene(Canvas, Level, Frame, Effects, Options));
+    if (const FSnapActor* Player = Frame.PlayerActor(); Player && ShowsStruckFlash(*Player))
+    {
+        DrawStruckVignette();
+    }
     DrawHud(Level, Frame, Options, App);
     if (!Selected.empty())
     {

@@ -424,14 +424,17 @@ struct FFigureBuilder
     }
 
     // A limb of two parts hanging from a joint frame; Side is -1 for the left, 1 for the right.
-    void Limb(const FFrame3& Joint, const FLimbPose& L, float Side, float Upper, float Lower, float Thick,
-              float BendSign) const
+    // Returns the frame at the end of the limb (the hand or the foot), pointing along it.
+    FFrame3 Limb(const FFrame3& Joint, const FLimbPose& L, float Side, float Upper, float Lower, float Thick,
+                 float BendSign) const
     {
-        const FFrame3 Root = Joint.Turned(0, Side * L.Spread).Turned(1, -L.Swing);
+        // Swung first, then spread about the limb's new line: a raised arm spread still leans out.
+        const FFrame3 Root = Joint.Turned(1, -L.Swing).Turned(0, Side * L.Spread);
         Part(Root, FVector(0.f, 0.f, -Upper * 0.5f), FVector(Thick, Thick, Upper * 0.5f), Look.Limbs);
         const FFrame3 Middle = Root.Moved(FVector(0.f, 0.f, -Upper)).Turned(1, BendSign * L.Bend);
         Part(Middle, FVector(0.f, 0.f, -Lower * 0.5f), FVector(Thick * 0.9f, Thick * 0.9f, Lower * 0.5f),
              Look.Limbs);
+        return Middle.Moved(FVector(0.f, 0.f, -Lower));
     }
 };
 } // namespace
@@ -509,7 +512,7 @@ void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Loo
     FFigureLook Shown = Look;
     if (bFaded)
     {
-        Shown.Alpha = std::min(Shown.Alpha, 0.28f);
+        Shown.Alpha = std::min(Shown.Alpha, 0.22f);
     }
     const bool bTranslucent = Shown.Alpha < 0.999f;
     const float H = Form.Height, G = Form.Girth;
@@ -546,8 +549,16 @@ void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Loo
     for (int Side = 0; Side < 2; ++Side)
     {
         const float S = Side == Right ? 1.f : -1.f;
-        B.Limb(Torso.Moved(FVector(0.f, S * 0.17f * H * G, TorsoHeight - 0.03f * H)), P.Arm[Side], S,
-               0.17f * H, 0.16f * H, 0.035f * H * G, -1.f);
+        const FFrame3 Hand = B.Limb(Torso.Moved(FVector(0.f, S * 0.17f * H * G, TorsoHeight - 0.03f * H)),
+                                    P.Arm[Side], S, 0.19f * H, 0.18f * H, 0.035f * H * G, -1.f);
+        B.Part(Hand, FVector(0.f, 0.f, -0.03f * H), FVector(0.04f * H, 0.04f * H, 0.03f * H), Shown.Head);
+        if (A.Doctor && Side == Right)
+        {
+            // The doctor's baton, carried on in the line of its forearm: raised, it stands high
+            // over the head; brought down, it is the blow.
+            B.Part(Hand, FVector(0.f, 0.f, -0.18f * H), FVector(0.022f * H, 0.022f * H, 0.14f * H),
+                   FRgba8{210, 214, 222, 255});
+        }
     }
     const FFrame3 Neck = Torso.Moved(FVector(0.f, 0.f, TorsoHeight + 0.02f * H)).Turned(1, P.HeadPitch);
     B.Part(Neck, FVector(0.f, 0.f, 0.07f * H), FVector(0.065f * H, 0.06f * H, 0.07f * H), Shown.Head);

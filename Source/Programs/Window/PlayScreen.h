@@ -2,10 +2,10 @@
 // plays) from an accumulator of real time, whatever the drawing rate. The person's keys reach the
 // player controller before the next frame, and can be recorded for `run --inputs`.
 #pragma once
+#include "Match/Match.h"
 #include "Window/FightView.h"
 #include "Window/KeyNames.h"
 #include "Window/Screen.h"
-#include "Match/Match.h"
 
 #include <fstream>
 #include <functional>

@@ -1,9 +1,9 @@
 // Watching a replay: play and pause (Space), one frame on or back (. and ,), faster or slower
 // (+ and -, from 1/8x to 16x), Home and End, and a timeline to click or drag to any time.
 #pragma once
+#include "Match/ReplayFile.h"
 #include "Window/FightView.h"
 #include "Window/Screen.h"
-#include "Match/ReplayFile.h"
 
 class FViewScreen : public FScreen
 {

@@ -115,17 +115,29 @@ void FWorldBatch::Prism(std::vector<FVertex3>& To, const FFrame3& F, float Radiu
 
 void FWorldBatch::Blob(const FVector& Centre, float Radius, float Darkness)
 {
+    // Dark over most of its width, then fading to nothing at the rim: a contact shadow.
     constexpr int Sides = 16;
-    const FRgba8 Middle{0, 0, 0, static_cast<uint8_t>(std::clamp(Darkness, 0.f, 1.f) * 255.f)};
+    constexpr float Core = 0.55f;
+    const auto Alpha = [](float D) { return static_cast<uint8_t>(std::clamp(D, 0.f, 1.f) * 255.f); };
+    const FRgba8 Middle{0, 0, 0, Alpha(Darkness)};
+    const FRgba8 Edge{0, 0, 0, Alpha(Darkness * 0.85f)};
     const FRgba8 Rim{0, 0, 0, 0};
     const FVector Up(0.f, 0.f, 1.f);
     for (int I = 0; I < Sides; ++I)
     {
         const float A0 = 2.f * FMath::Pi * static_cast<float>(I) / Sides;
         const float A1 = 2.f * FMath::Pi * static_cast<float>(I + 1) / Sides;
+        const FVector D0(std::cos(A0), std::sin(A0), 0.f), D1(std::cos(A1), std::sin(A1), 0.f);
+        const FVector In0 = Centre + D0 * (Radius * Core), In1 = Centre + D1 * (Radius * Core);
+        const FVector Out0 = Centre + D0 * Radius, Out1 = Centre + D1 * Radius;
         Push(Shadows, Centre, Up, Middle, EMaterial::Shadow);
-        Push(Shadows, Centre + FVector(std::cos(A0), std::sin(A0), 0.f) * Radius, Up, Rim, EMaterial::Shadow);
-        Push(Shadows, Centre + FVector(std::cos(A1), std::sin(A1), 0.f) * Radius, Up, Rim, EMaterial::Shadow);
+        Push(Shadows, In0, Up, Edge, EMaterial::Shadow);
+        Push(Shadows, In1, Up, Edge, EMaterial::Shadow);
+        for (const auto& [P, C] :
+             {std::pair{In0, Edge}, {Out0, Rim}, {Out1, Rim}, {In0, Edge}, {Out1, Rim}, {In1, Edge}})
+        {
+            Push(Shadows, P, Up, C, EMaterial::Shadow);
+        }
     }
 }
 
