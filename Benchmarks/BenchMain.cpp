@@ -26,6 +26,7 @@ struct FRow
     };
     EKind Kind = EKind::Frame;
     std::string Name;
+    std::string Frames;
     double Seconds = 0.0;
     double ReferenceSeconds = 0.0;
     double PeakRssKiB = 0.0;
@@ -37,6 +38,15 @@ std::vector<FRow>& Rows()
     static std::vector<FRow> All;
     return All;
 }
+
+double& FloorBytesPerSquareMetre()
+{
+    static double Bytes = 0.0;
+    return Bytes;
+}
+
+// The grid's cells are 25 cm a side: sixteen to a square metre.
+constexpr double NavCellsPerSquareMetre = 16.0;
 
 // A benchmark may run more than once (while the library settles its iteration count): the last
 // run's row stands.
@@ -99,8 +109,8 @@ std::string Human(double Value)
 void PrintTable()
 {
     const std::map<std::string, double> Instructions = ReadInstructions();
-    std::printf("\n%-26s %12s %12s %12s %14s %10s %10s\n", "frame", "ms/frame", "frames/s", "x real time",
-                "instr/frame", "peak MiB", "KiB/doctor");
+    std::printf("\n%-26s %-14s %10s %10s %12s %12s %9s %10s\n", "frame", "frames", "ms/frame", "frames/s",
+                "x real time", "instr/frame", "peak MiB", "KiB/doctor");
     for (const FRow& R : Rows())
     {
         if (R.Kind != FRow::EKind::Frame)
@@ -111,9 +121,14 @@ void PrintTable()
         const std::string Instr = I == Instructions.end() ? "-" : Human(I->second);
         const std::string PerDoctor =
             R.KiBPerDoctor > 0.0 ? std::to_string(R.KiBPerDoctor).substr(0, 5) : "-";
-        std::printf("%-26s %12.4f %12.0f %12.0f %14s %10.1f %10s\n", R.Name.c_str(), R.Seconds * 1e3,
-                    1.0 / R.Seconds, 1.0 / (R.Seconds * FrameRate), Instr.c_str(), R.PeakRssKiB / 1024.0,
-                    PerDoctor.c_str());
+        std::printf("%-26s %-14s %10.4f %10.0f %12.0f %12s %9.1f %10s\n", R.Name.c_str(), R.Frames.c_str(),
+                    R.Seconds * 1e3, 1.0 / R.Seconds, 1.0 / (R.Seconds * FrameRate), Instr.c_str(),
+                    R.PeakRssKiB / 1024.0, PerDoctor.c_str());
+    }
+    if (FloorBytesPerSquareMetre() > 0.0)
+    {
+        std::printf("floor (empty, navigation grid): %.0f bytes a square metre, %.1f bytes a 25 cm cell\n",
+                    FloorBytesPerSquareMetre(), FloorBytesPerSquareMetre() / NavCellsPerSquareMetre);
     }
     std::printf("\n%-26s %14s %14s %16s\n", "record, one frame", "record ms", "reference ms",
                 "reference/record");
@@ -135,23 +150,49 @@ void PrintTable()
     }
     std::fflush(stdout);
 }
+
+// Under callgrind, scripts/bench asks which frames each row played (PALECREST_BENCH_COUNTED names
+// the file, one "row name<TAB>frames" a line), to divide the instructions counted over them.
+void WriteCountedFrames()
+{
+    const char* Path = std::getenv("PALECREST_BENCH_COUNTED");
+    if (!Path)
+    {
+        return;
+    }
+    std::ofstream Out(Path, std::ios::app);
+    for (const FRow& R : Rows())
+    {
+        int First = 0, Last = 0;
+        if (R.Kind == FRow::EKind::Frame && std::sscanf(R.Frames.c_str(), "%d-%d", &First, &Last) == 2)
+        {
+            Out << R.Name << '\t' << (Last - First + 1) << '\n';
+        }
+    }
+}
 } // namespace
 
 namespace BenchTable
 {
-void AddFrameRow(const std::string& Name, double SecondsPerFrame, double PeakRssKiB, double KiBPerDoctor)
+void AddFrameRow(const std::string& Name, const std::string& Frames, double SecondsPerFrame,
+                 double PeakRssKiB, double KiBPerDoctor)
 {
-    Put({FRow::EKind::Frame, Name, SecondsPerFrame, 0.0, PeakRssKiB, KiBPerDoctor});
+    Put({FRow::EKind::Frame, Name, Frames, SecondsPerFrame, 0.0, PeakRssKiB, KiBPerDoctor});
+}
+
+void AddFloorRow(double BytesPerSquareMetre)
+{
+    FloorBytesPerSquareMetre() = BytesPerSquareMetre;
 }
 
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame)
 {
-    Put({FRow::EKind::Record, Name, RecordSecondsPerFrame, ReferenceSecondsPerFrame, 0.0, 0.0});
+    Put({FRow::EKind::Record, Name, "", RecordSecondsPerFrame, ReferenceSecondsPerFrame, 0.0, 0.0});
 }
 
 void AddOperationRow(const std::string& Name, double SecondsPerOperation)
 {
-    Put({FRow::EKind::Operation, Name, SecondsPerOperation, 0.0, 0.0, 0.0});
+    Put({FRow::EKind::Operation, Name, "", SecondsPerOperation, 0.0, 0.0, 0.0});
 }
 
 double PeakRssKiB()
@@ -179,5 +220,6 @@ int main(int Argc, char** Argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    WriteCountedFrames();
     return 0;
 }

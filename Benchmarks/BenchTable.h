@@ -6,8 +6,12 @@
 
 namespace BenchTable
 {
-// A whole-frame measurement: wall time per simulated frame at the game's 60 Hz.
-void AddFrameRow(const std::string& Name, double SecondsPerFrame, double PeakRssKiB, double KiBPerDoctor);
+// A whole-frame measurement over the frames named ("41-140"): wall time per simulated frame at
+// the game's 60 Hz.
+void AddFrameRow(const std::string& Name, const std::string& Frames, double SecondsPerFrame,
+                 double PeakRssKiB, double KiBPerDoctor);
+// What a square metre of floor costs in memory (most of it the navigation grid's cells).
+void AddFloorRow(double BytesPerSquareMetre);
 // The record alone: its frame beside the reference's frame.
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame);
 // Anything else, as a time per operation.

@@ -1,15 +1,22 @@
 // Whole frames, played through the host's own level loading and match code: the Arena with the
-// random driver, and crowds of N doctors placed around a standing player on a walled floor, each
-// doctor running its behaviour tree and services against the shared record. A frame's time is
-// read between the match's progress reports, so loading the level and the first frame (which
-// begins every tree) are left out.
+// random driver (a whole `palecrest run` of 60 s, loading included, at easy and at hard), and
+// crowds of N doctors placed around a standing player on one walled floor, each doctor running
+// its behaviour tree and services against the shared record.
+//
+// A crowd is timed only in its steady state: the doctors' services first run half a second (give
+// or take a tenth) into the fight, so the first frames leave out the record's posts and the moves
+// they start. Every crowd row plays WarmUpFrames first and times the frames after them (named in
+// the table); under callgrind the instructions are counted over the same frames. All crowds stand
+// on the same floor, so that what the floor costs (the navigation grid) is not counted per doctor:
+// a doctor's memory is the crowd's over the same floor without doctors, at the same frame.
 #include "BenchTable.h"
 
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/Commands.h"
 #include "Match/Match.h"
+#include "palecrest/Commands.h"
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,13 +31,22 @@ namespace
 using FClock = std::chrono::steady_clock;
 
 constexpr float GridSpacing = 150.f;
+// The crowd floor is the one the largest crowd needs (half its side, in cm).
+constexpr int LargestCrowd = 10000;
+// Frames played before a crowd is timed: the services' first run is due by frame 36 at 60 Hz.
+constexpr int WarmUpFrames = 40;
 
-// A walled floor wide enough for the grid, the player's start at its centre and N doctors on a
-// square grid around it (the player's own place left empty). No spawners.
-std::string CrowdLevelText(int Doctors)
+float HalfSideFor(int Doctors)
 {
     const int Side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(Doctors) + 1.0)));
-    const float Half = std::max(2000.f, static_cast<float>(Side) * GridSpacing * 0.5f + 500.f);
+    return std::max(2000.f, static_cast<float>(Side) * GridSpacing * 0.5f + 500.f);
+}
+
+// A walled floor of half side Half, the player's start at its centre and N doctors on a square
+// grid around it (the player's own place left empty). No spawners.
+std::string CrowdLevelText(int Doctors, float Half)
+{
+    const int Side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(Doctors) + 1.0)));
     std::ostringstream J;
     J << R"({ "description": "A crowd of doctors around the player.",
   "gameMode": { "class": "BP_PalecrestGameMode", "calls": [ { "function": "SetDifficultyLevel", "args": ["DS_EASY"] } ] },
@@ -67,42 +83,11 @@ std::string CrowdLevelText(int Doctors)
     return J.str();
 }
 
+// Everything the process holds from the allocator, mapped blocks (large arrays) included.
 double BytesInUse()
 {
-    return static_cast<double>(mallinfo2().uordblks);
-}
-
-struct FFrameRun
-{
-    double SecondsPerFrame = 0.0;
-    double BytesAtFirstFrame = 0.0;
-    double BytesAtLastFrame = 0.0;
-};
-
-// Plays the level for Frames frames and times every frame after the first.
-FFrameRun TimeFrames(const FLevel& Level, EPlayerDriver Driver, int Frames)
-{
-    FMatchOptions Options;
-    Options.Seed = 1;
-    Options.Player = Driver;
-    Options.Seconds = static_cast<double>(Frames) / Options.Fps;
-    FFrameRun Run;
-    int Seen = 0;
-    FClock::time_point First;
-    FClock::time_point Last;
-    PlayMatch(Level, Options, nullptr,
-              [&](double, double)
-              {
-                  Last = FClock::now();
-                  if (++Seen == 1)
-                  {
-                      First = Last;
-                      Run.BytesAtFirstFrame = BytesInUse();
-                  }
-              });
-    Run.BytesAtLastFrame = BytesInUse();
-    Run.SecondsPerFrame = Seen > 1 ? std::chrono::duration<double>(Last - First).count() / (Seen - 1) : 0.0;
-    return Run;
+    const struct mallinfo2 Info = mallinfo2();
+    return static_cast<double>(Info.uordblks + Info.hblkhd);
 }
 
 FLevel ParsedLevel(const std::string& Text, const std::string& Label)
@@ -115,55 +100,138 @@ FLevel ParsedLevel(const std::string& Text, const std::string& Label)
     return std::move(*Loaded.Level);
 }
 
-// Frames played (the Arena's for a negative count): enough to settle the timing, few enough that
-// the big crowds finish. Counting instructions under callgrind asks for fewer
-// (PALECREST_BENCH_FRAMES).
-int FramesFor(int Doctors)
+// The frames timed after the warm-up: enough to settle the timing, few enough that the big crowds
+// finish. Counting instructions under callgrind may ask for fewer (PALECREST_BENCH_FRAMES).
+int WindowFramesFor(int Doctors)
 {
     if (const char* Frames = std::getenv("PALECREST_BENCH_FRAMES"))
     {
-        return std::max(2, std::atoi(Frames));
+        return std::max(1, std::atoi(Frames));
     }
-    return Doctors < 0 ? 3600 : Doctors <= 100 ? 600 : Doctors <= 1000 ? 180 : 30;
+    return Doctors <= 10 ? 600 : Doctors <= 100 ? 300 : Doctors <= 1000 ? 100 : 60;
 }
 
-void BM_ArenaFrame(benchmark::State& State)
+std::string FrameRange(int First, int Count)
 {
-    const FLevelLoadResult Loaded = LoadLevelFile(PalecrestHost::DefaultLevelPath());
-    if (!Loaded.Level)
+    return std::to_string(First) + "-" + std::to_string(First + Count - 1);
+}
+
+struct FWindowRun
+{
+    double SecondsPerFrame = 0.0;
+    // What the match holds at the end of the window (the allocator's bytes then, less those before
+    // the match began).
+    double MatchBytes = 0.0;
+    bool bPostsBegun = false;
+};
+
+// Plays WarmUpFrames, then times Window frames one by one (callgrind counts only these), and
+// reads the memory in use at the end, while the match is still alive.
+FWindowRun TimeWindow(const FLevel& Level, int Window)
+{
+    FMatchOptions Options;
+    Options.Seed = 1;
+    Options.Player = EPlayerDriver::Idle;
+    Options.Seconds = static_cast<double>(WarmUpFrames + Window + 1) / Options.Fps;
+    const double BytesBefore = BytesInUse();
+    FMatchSession Session(Level, Options);
+    Session.Start();
+    const std::vector<FRecordedKey> NoKeys;
+    for (int Frame = 0; Frame < WarmUpFrames && !Session.Ended(); ++Frame)
     {
-        State.SkipWithError(Loaded.Error.ToString().c_str());
-        return;
+        Session.Step(NoKeys);
     }
-    FFrameRun Run;
+    FWindowRun Run;
+    const FMatchSummary AtStart = Session.Summary();
+    Run.bPostsBegun = AtStart.MostAggressiveAtOnce.value_or(0) > 0;
+    CALLGRIND_START_INSTRUMENTATION;
+    const FClock::time_point First = FClock::now();
+    int Played = 0;
+    for (; Played < Window && !Session.Ended(); ++Played)
+    {
+        Session.Step(NoKeys);
+    }
+    const FClock::time_point Last = FClock::now();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    Run.SecondsPerFrame = Played > 0 ? std::chrono::duration<double>(Last - First).count() / Played : 0.0;
+    Run.MatchBytes = BytesInUse() - BytesBefore;
+    return Run;
+}
+
+// What a match on the empty floor holds at the end of the same frames, for what the doctors add.
+double EmptyFloorBytes(float Half, int Window)
+{
+    const FLevel Empty = ParsedLevel(CrowdLevelText(0, Half), "empty floor");
+    FMatchOptions Options;
+    Options.Player = EPlayerDriver::Idle;
+    Options.Seconds = static_cast<double>(WarmUpFrames + Window + 1) / Options.Fps;
+    const double BytesBefore = BytesInUse();
+    FMatchSession Session(Empty, Options);
+    Session.Start();
+    for (int Frame = 0; Frame < WarmUpFrames + Window && !Session.Ended(); ++Frame)
+    {
+        Session.Step({});
+    }
+    return BytesInUse() - BytesBefore;
+}
+
+// A whole run of the Arena as `palecrest run` plays it (60 s, seed 1, the random driver), from
+// reading the level file to the summary; callgrind counts every frame.
+void BM_ArenaRun(benchmark::State& State, const char* Difficulty)
+{
+    double Seconds = 0.0;
+    uint64 Frames = 0;
     for (auto _ : State)
     {
-        Run = TimeFrames(*Loaded.Level, EPlayerDriver::Auto, FramesFor(-1));
-        State.SetIterationTime(Run.SecondsPerFrame);
+        CALLGRIND_START_INSTRUMENTATION;
+        const FClock::time_point Begin = FClock::now();
+        const FLevelLoadResult Loaded = LoadLevelFile(PalecrestHost::DefaultLevelPath());
+        if (!Loaded.Level)
+        {
+            State.SkipWithError(Loaded.Error.ToString().c_str());
+            return;
+        }
+        FMatchOptions Options;
+        Options.Seed = 1;
+        Options.Player = EPlayerDriver::Auto;
+        Options.Difficulty = Difficulty;
+        const FMatchSummary Summary = PlayMatch(*Loaded.Level, Options);
+        Seconds = std::chrono::duration<double>(FClock::now() - Begin).count();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        Frames = Summary.Frames;
+        State.SetIterationTime(Seconds);
     }
-    BenchTable::AddFrameRow("Arena, random driver", Run.SecondsPerFrame, BenchTable::PeakRssKiB(), 0.0);
+    const double PerFrame = Frames > 0 ? Seconds / static_cast<double>(Frames) : 0.0;
+    BenchTable::AddFrameRow(std::string("Arena ") + Difficulty + ", random driver",
+                            "1-" + std::to_string(Frames) + " +load", PerFrame, BenchTable::PeakRssKiB(),
+                            0.0);
 }
-BENCHMARK(BM_ArenaFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ArenaRun, easy, "easy")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArenaRun, hard, "hard")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdFrame(benchmark::State& State)
 {
     const int Doctors = static_cast<int>(State.range(0));
-    const FLevel Level = ParsedLevel(CrowdLevelText(Doctors), "crowd");
-    const FLevel Empty = ParsedLevel(CrowdLevelText(0), "empty");
-    FFrameRun Run;
-    for (auto _ : State)
+    const float Half = HalfSideFor(LargestCrowd);
+    const int Window = WindowFramesFor(Doctors);
+    FWindowRun Run;
     {
-        Run = TimeFrames(Level, EPlayerDriver::Idle, FramesFor(Doctors));
-        State.SetIterationTime(Run.SecondsPerFrame);
+        const FLevel Level = ParsedLevel(CrowdLevelText(Doctors, Half), "crowd");
+        for (auto _ : State)
+        {
+            Run = TimeWindow(Level, Window);
+            State.SetIterationTime(Run.SecondsPerFrame);
+        }
     }
-    // What a doctor costs: the crowd's memory over the same level without doctors, both read
-    // after their first frame.
-    const FFrameRun Baseline = TimeFrames(Empty, EPlayerDriver::Idle, 2);
-    const double PerDoctorKiB = (Run.BytesAtFirstFrame - Baseline.BytesAtFirstFrame) / 1024.0 / Doctors;
+    if (!Run.bPostsBegun)
+    {
+        State.SkipWithError("the doctors had not posted to the record by the end of the warm-up");
+        return;
+    }
+    const double PerDoctorKiB = (Run.MatchBytes - EmptyFloorBytes(Half, Window)) / 1024.0 / Doctors;
     State.counters["KiB_per_doctor"] = PerDoctorKiB;
-    State.counters["KiB_growth"] = (Run.BytesAtLastFrame - Run.BytesAtFirstFrame) / 1024.0;
-    BenchTable::AddFrameRow(std::to_string(Doctors) + " doctors", Run.SecondsPerFrame,
-                            BenchTable::PeakRssKiB(), PerDoctorKiB);
+    BenchTable::AddFrameRow(std::to_string(Doctors) + " doctors", FrameRange(WarmUpFrames + 1, Window),
+                            Run.SecondsPerFrame, BenchTable::PeakRssKiB(), PerDoctorKiB);
 }
 BENCHMARK(BM_CrowdFrame)
     ->Arg(10)
@@ -173,4 +241,21 @@ BENCHMARK(BM_CrowdFrame)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// What the floor itself costs, most of it the navigation grid of 25 cm cells: the empty crowd
+// floor beside the empty Arena-sized one, both after the same frames.
+void BM_FloorMemory(benchmark::State& State)
+{
+    const float Large = HalfSideFor(LargestCrowd), Small = HalfSideFor(0);
+    double PerSquareMetre = 0.0;
+    for (auto _ : State)
+    {
+        const double LargeBytes = EmptyFloorBytes(Large, 1);
+        const double SmallBytes = EmptyFloorBytes(Small, 1);
+        const double Metres = (4.0 * Large * Large - 4.0 * Small * Small) / 1e4;
+        PerSquareMetre = (LargeBytes - SmallBytes) / Metres;
+    }
+    BenchTable::AddFloorRow(PerSquareMetre);
+}
+BENCHMARK(BM_FloorMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

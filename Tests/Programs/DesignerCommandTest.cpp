@@ -139,6 +139,9 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
          "--set: BP_Doctor.AttackStats.AttackDamag: AttackStats (AttackStatsStruct) has no field AttackDamag "
          "(did you "
          "mean \"AttackDamage\"?)"},
+        {{"run", "--set", "BP_Selvane.HealthComponent.MaxHP=60"},
+         "no property named MaxHP on UHealthComponent; its properties are CurrentHealth, MinHealthAllowed, "
+         "MaxHealthAllowed"},
         {{"run", "--set", "BP_Selvane.LightGroundAttackStats[3].AttackStart=0.1"}, "is out of range"},
         {{"run", "--set", "BP_Selvane.bCanGroundAttack=true"},
          "bCanGroundAttack is not editable on class defaults"},
@@ -274,6 +277,11 @@ TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)
         {{"batch", "--seeds", "1-x"}, "expected FIRST-LAST"},
         {{"batch", "--shard", "3/2"}, "expected K/N"},
         {{"batch", "--difficulty", "easy,brutal"}, "--difficulty must be easy, normal or hard"},
+        {{"batch", "--seeds", "1,1,2"}, "the seed 1 is given twice"},
+        {{"batch", "--seeds", "1-5,3"}, "the seed 3 is given twice"},
+        {{"batch", "--difficulty", "easy,,hard"}, "an empty name between commas"},
+        {{"batch", "--difficulty", "easy,"}, "an empty name between commas"},
+        {{"batch", "--difficulty", "hard,easy,hard"}, "hard is given twice"},
         {{"batch-merge", (fs::path("/nonexistent") / "shard.jsonl").string()}, "cannot open the file"},
     };
     for (const auto& [Args, Expected] : Cases)
@@ -445,6 +453,17 @@ TEST_F(DesignerCommand, LevelNamesSeedsAndTheReplayOnStandardOutput)
         EXPECT_NE(R.Err.find("expected a whole number from 0 to 18446744073709551615"), std::string::npos)
             << R.Err;
     }
+
+    // Seeds the C runtime's stream would start alike (0 and 1; 1 and 2^32 + 1) play fights of their own.
+    const auto Fight = [&](const char* Seed)
+    {
+        Json J = FightOf(Run({"run", "--seed", Seed, "--seconds", "20", "--json"}).Out);
+        J.erase("seed");
+        return J;
+    };
+    const Json One = Fight("1");
+    EXPECT_NE(Fight("0"), One) << "seed 0 plays the fight of seed 1";
+    EXPECT_NE(Fight("4294967297"), One) << "seed 2^32 + 1 plays the fight of seed 1";
 
     const FRun Replay = Run({"run", "--seconds", "0.5", "--replay", "-", "--json"});
     ASSERT_EQ(Replay.Exit, 0) << Replay.Err;

@@ -8,14 +8,15 @@
 
 const char* ChannelName(ECollisionChannel Channel)
 {
-    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",       "Visibility",
-                                  "Camera",      "PhysicsBody",  "Vehicle",    "Destructible"};
+    static const char* Names[] = {"WorldStatic", "WorldDynamic", "Pawn",    "Visibility",
+                                  "Camera",      "PhysicsBody",  "Vehicle", "Destructible"};
     return Channel < ECC_MAX ? Names[Channel] : "Unknown";
 }
 
 IMPLEMENT_CLASS(UPrimitiveComponent, EnginePackage) {}
 
-ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A, const UPrimitiveComponent& B)
+ECollisionResponse UPrimitiveComponent::MutualResponse(const UPrimitiveComponent& A,
+                                                       const UPrimitiveComponent& B)
 {
     if (!A.IsQueryCollisionEnabled() || !B.IsQueryCollisionEnabled())
     {
@@ -61,7 +62,8 @@ void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, 
         for (UActorComponent* Comp : Actor->GetComponents())
         {
             const UPrimitiveComponent* Prim = Comp->AsPrimitive();
-            if (Prim && Prim->IsRegistered() && MutualResponse(*this, *Prim) != ECR_Ignore &&
+            if (Prim && Prim->IsRegistered() && !Prim->bQueriedByOwnerOnly &&
+                MutualResponse(*this, *Prim) != ECR_Ignore &&
                 ShapeMath::Overlaps(Mine, Prim->GetWorldShape()))
             {
                 OutActors.push_back(Actor);
@@ -97,7 +99,31 @@ void UPrimitiveComponent::OnRegister()
     if (UWorld* World = GetWorld())
     {
         RegisteredWorld = World;
-        World->BroadPhase.Add(this, World->ComponentOrder(*this));
+        if (!bQueriedByOwnerOnly)
+        {
+            World->BroadPhase.Add(this, World->ComponentOrder(*this));
+        }
+    }
+}
+
+void UPrimitiveComponent::SetQueriedByOwnerOnly(bool bOwnerOnly)
+{
+    if (bOwnerOnly == bQueriedByOwnerOnly)
+    {
+        return;
+    }
+    bQueriedByOwnerOnly = bOwnerOnly;
+    if (!RegisteredWorld)
+    {
+        return;
+    }
+    if (bOwnerOnly)
+    {
+        RegisteredWorld->BroadPhase.Remove(this);
+    }
+    else
+    {
+        RegisteredWorld->BroadPhase.Add(this, RegisteredWorld->ComponentOrder(*this));
     }
 }
 
@@ -217,7 +243,8 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
         PendingForce = FVector();
         return;
     }
-    const FVector Accel = FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
+    const FVector Accel =
+        FVector(0.f, 0.f, World->GetGravityZ() * PhysicsGravityScale) + PendingForce / GetMass();
     PendingForce = FVector();
     LinearVelocity += Accel * DeltaTime;
 
@@ -230,8 +257,9 @@ void UPrimitiveComponent::StepPhysics(float DeltaTime)
     const float Distance = (LinearVelocity * DeltaTime).Size();
     const float MaxStep = std::max(R, 1.f) * 0.5f;
     constexpr int MaxSubSteps = 64;
-    const int SubSteps =
-        std::isfinite(Distance) ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps) : 1;
+    const int SubSteps = std::isfinite(Distance)
+                             ? std::clamp(static_cast<int>(std::ceil(Distance / MaxStep)), 1, MaxSubSteps)
+                             : 1;
     const float SubDt = DeltaTime / static_cast<float>(SubSteps);
     FVector Location = GetComponentLocation();
     for (int Step = 0; Step < SubSteps; ++Step)
@@ -328,10 +356,14 @@ FWorldShape UBoxComponent::GetWorldShape() const
 
 IMPLEMENT_CLASS(USphereComponent, EnginePackage)
 {
-    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("SphereRadius", &USphereComponent::SphereRadius, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
 }
 
-float USphereComponent::GetScaledSphereRadius() const { return SphereRadius * GetComponentScale().GetAbsMin(); }
+float USphereComponent::GetScaledSphereRadius() const
+{
+    return SphereRadius * GetComponentScale().GetAbsMin();
+}
 
 FWorldShape USphereComponent::GetWorldShape() const
 {
@@ -346,12 +378,16 @@ FWorldShape USphereComponent::GetWorldShape() const
 
 IMPLEMENT_CLASS(UCapsuleComponent, EnginePackage)
 {
-    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("CapsuleRadius", &UCapsuleComponent::CapsuleRadius, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
     C.Property("CapsuleHalfHeight", &UCapsuleComponent::CapsuleHalfHeight, EEditAccess::Anywhere,
                EScriptAccess::ReadOnly);
 }
 
-float UCapsuleComponent::GetScaledCapsuleRadius() const { return CapsuleRadius * GetComponentScale().GetAbsMin(); }
+float UCapsuleComponent::GetScaledCapsuleRadius() const
+{
+    return CapsuleRadius * GetComponentScale().GetAbsMin();
+}
 float UCapsuleComponent::GetScaledCapsuleHalfHeight() const
 {
     return CapsuleHalfHeight * GetComponentScale().GetAbsMin();

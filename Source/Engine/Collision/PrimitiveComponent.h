@@ -26,7 +26,8 @@ class UPrimitiveComponent : public USceneComponent
     ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
     bool IsQueryCollisionEnabled() const
     {
-        return CollisionEnabled == ECollisionEnabled::QueryOnly || CollisionEnabled == ECollisionEnabled::QueryAndPhysics;
+        return CollisionEnabled == ECollisionEnabled::QueryOnly ||
+               CollisionEnabled == ECollisionEnabled::QueryAndPhysics;
     }
     void SetCollisionObjectType(ECollisionChannel Channel)
     {
@@ -38,13 +39,25 @@ class UPrimitiveComponent : public USceneComponent
     {
         Responses.SetResponse(Channel, Response);
     }
-    void SetCollisionResponseToAllChannels(ECollisionResponse Response) { Responses.SetAllChannels(Response); }
-    void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses) { Responses = NewResponses; }
+    void SetCollisionResponseToAllChannels(ECollisionResponse Response)
+    {
+        Responses.SetAllChannels(Response);
+    }
+    void SetCollisionResponseToChannels(const FCollisionResponseContainer& NewResponses)
+    {
+        Responses = NewResponses;
+    }
     ECollisionResponse GetCollisionResponseToChannel(ECollisionChannel Channel) const
     {
         return Responses.GetResponse(Channel);
     }
     const FCollisionResponseContainer& GetCollisionResponseToChannels() const { return Responses; }
+
+    // A component that asks what overlaps it but is never found by anyone else's query (a
+    // character's attack box, which strikes bodies only): it stays out of the world's broad phase,
+    // so its moves cost nothing until its owner asks, and other components' overlap tests pass it by.
+    void SetQueriedByOwnerOnly(bool bOwnerOnly);
+    bool IsQueriedByOwnerOnly() const { return bQueriedByOwnerOnly; }
 
     // The volume this component occupies now, in world space (None for shapeless primitives).
     virtual FWorldShape GetWorldShape() const { return {}; }
@@ -101,6 +114,7 @@ private:
         return IsRegistered() && ObjectType == ECC_WorldStatic && IsQueryCollisionEnabled();
     }
     bool bInStaticGeometry = false;
+    bool bQueriedByOwnerOnly = false;
     // Where the world's broad phase keeps this component (-1: not kept).
     friend class FBroadPhase;
     int32 BroadPhaseIndex = -1;

@@ -170,6 +170,16 @@ const std::string* DeclaredClass(const std::string& Path)
     return It == Declared.end() ? nullptr : &It->second;
 }
 
+std::vector<std::string> DeclaredPaths()
+{
+    std::vector<std::string> Out;
+    for (const auto& [Path, ClassName] : Assets().Declared)
+    {
+        Out.push_back(Path);
+    }
+    return Out;
+}
+
 UObject* Find(const std::string& Path)
 {
     auto& Table = Assets().ByPath;

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class AActor;
 class ACharacter;
@@ -84,4 +86,6 @@ void Reset();
 void Declare(const std::string& Path, const std::string& ClassName);
 // The declared class name of the asset at that path, or null for a path the game does not ship.
 const std::string* DeclaredClass(const std::string& Path);
+// Every declared path, in order.
+std::vector<std::string> DeclaredPaths();
 } // namespace FAssets

@@ -45,6 +45,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
         Standable.clear();
         Walkable.clear();
         Region.clear();
+        FlatReach.clear();
         return;
     }
     FVector Min = Boxes[0].BoundsMin, Max = Boxes[0].BoundsMax;
@@ -95,6 +96,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     MarkWalkable(0, 0, Width - 1, Height - 1);
     MarkSteps(0, 0, Width - 1, Height - 1);
     LabelRegions();
+    MeasureFlatReach();
 }
 
 void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min, const FVector& Max)
@@ -128,6 +130,7 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
     MarkSteps(std::max(0, X0 - Reach), std::max(0, Y0 - Reach), std::min(Width - 1, X1 + Reach),
               std::min(Height - 1, Y1 + Reach));
     LabelRegions();
+    MeasureFlatReach();
 }
 
 void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1)
@@ -302,6 +305,55 @@ void FNavGrid::LabelRegions()
     }
 }
 
+void FNavGrid::MeasureFlatReach()
+{
+    // An edge cell is one that is not walkable, lies on the grid's border, or has a neighbour that
+    // is not walkable or stands at another height. A cell's reach is its distance (in rings) to the
+    // nearest edge cell: every cell up to that many rings away is walkable at the cell's height,
+    // since each is a king's step on from a cell that is not an edge. Two passes of the chessboard
+    // distance transform work it out.
+    FlatReach.assign(static_cast<size_t>(NumCells()), 0);
+    constexpr uint8 MaxReach = 255;
+    for (int Y = 1; Y + 1 < Height; ++Y)
+    {
+        for (int X = 1; X + 1 < Width; ++X)
+        {
+            const int C = CellIndex(X, Y);
+            bool bInner = Walkable[C] != 0;
+            for (int Dir = 0; Dir < 8 && bInner; ++Dir)
+            {
+                const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
+                bInner = Walkable[N] && Top[N] == Top[C];
+            }
+            FlatReach[C] = bInner ? MaxReach : 0;
+        }
+    }
+    const auto Relax = [&](int C, int N)
+    { FlatReach[C] = std::min(FlatReach[C], static_cast<uint8>(std::min(FlatReach[N] + 1, int{MaxReach}))); };
+    for (int Y = 1; Y + 1 < Height; ++Y)
+    {
+        for (int X = 1; X + 1 < Width; ++X)
+        {
+            const int C = CellIndex(X, Y);
+            Relax(C, C - 1);
+            Relax(C, C - Width - 1);
+            Relax(C, C - Width);
+            Relax(C, C - Width + 1);
+        }
+    }
+    for (int Y = Height - 2; Y >= 1; --Y)
+    {
+        for (int X = Width - 2; X >= 1; --X)
+        {
+            const int C = CellIndex(X, Y);
+            Relax(C, C + 1);
+            Relax(C, C + Width + 1);
+            Relax(C, C + Width);
+            Relax(C, C + Width - 1);
+        }
+    }
+}
+
 bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
 {
     if (!Walkable[From] || !Walkable[To])
@@ -432,6 +484,24 @@ int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint3
 }
 
 bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
+{
+    const int First = CellAt(A.X, A.Y);
+    const int Last = CellAt(B.X, B.Y);
+    if (!IsWalkable(First) || Last == NoCell)
+    {
+        return false;
+    }
+    // Every cell the segment crosses lies between its two ends' cells: within the flat reach of
+    // the first, they are all walkable at one height.
+    const int DX = std::abs(Last % Width - First % Width), DY = std::abs(Last / Width - First / Width);
+    if (std::max(DX, DY) <= static_cast<int>(FlatReach[First]))
+    {
+        return true;
+    }
+    return IsStraightWalkableCellByCell(A, B);
+}
+
+bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) const
 {
     int Prev = CellAt(A.X, A.Y);
     const int Last = CellAt(B.X, B.Y);

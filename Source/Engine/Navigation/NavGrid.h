@@ -62,6 +62,9 @@ public:
     // Can a character walk in a straight line from A to B (both on walkable cells) without
     // leaving the walkable surface, climbing more than a step or going down a ledge?
     bool IsStraightWalkable(const FVector& A, const FVector& B) const;
+    // The same answer worked out the long way, by a walk of every cell the segment crosses (the
+    // short way answers at once where the segment stays inside a flat walkable patch).
+    bool IsStraightWalkableCellByCell(const FVector& A, const FVector& B) const;
 
     // A path of cells from Start to Goal (both cells), by A*. When Goal cannot be reached, the
     // path ends at the reachable cell nearest to it and bPartial is set. False when Start is not
@@ -103,6 +106,7 @@ private:
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
     void MarkSteps(int X0, int Y0, int X1, int Y1);
     void LabelRegions();
+    void MeasureFlatReach();
     // Whether there is a step From -> To along direction Dir, Reach cells long (worked out once,
     // when the cells are built, into Steps).
     bool IsStep(int From, int To, int Dir, int Reach) const;
@@ -131,6 +135,10 @@ private:
     // How far to each side of a cell the radius reaches, for each row above or below it.
     std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
+    // For each walkable cell, how many cells round it (in rings of the eight neighbours) are all
+    // walkable at its own height, at most 255: a straight walk that stays inside them needs no
+    // walk of its cells.
+    std::vector<uint8> FlatReach;
 
     // Working memory of the queries.
     struct FSearchNode

@@ -77,6 +77,16 @@ std::vector<std::string> PropertyNames(const UClass* Class)
     return Out;
 }
 
+std::string NameList(const std::vector<std::string>& Names)
+{
+    std::string Out;
+    for (const std::string& N : Names)
+    {
+        Out += (Out.empty() ? "" : ", ") + N;
+    }
+    return Out;
+}
+
 std::string FieldList(const FStruct& S)
 {
     std::string Out;
@@ -151,6 +161,11 @@ FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
         {
             T.Error = "no property named " + Step.Name + " on " + Class->GetName() +
                       Suggest(Step.Name, PropertyNames(Class));
+            // Inside a sub-object the names are the component's, which a designer rarely knows.
+            if (I > 0)
+            {
+                T.Error += "; its properties are " + NameList(PropertyNames(Class));
+            }
             return T;
         }
         if (Step.bIndexed && P->ArrayDim == 0)

@@ -285,7 +285,7 @@ public:
             Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
                                     Describe(Root));
         }
-        ExpectKeys(Root, "", {"description", "defaults"});
+        ExpectKeys(Root, "", {"description", "defaults", "instances"});
         if (Root.contains("description"))
         {
             Tuning.Description = String(Root["description"], "description");
@@ -312,7 +312,65 @@ public:
                 Tuning.Entries.push_back(CheckTunedValue(Class, Path, Value, SubPlace(Place, Path)));
             }
         }
+        if (Root.contains("instances"))
+        {
+            CheckInstances(Root["instances"], Tuning);
+        }
         return Tuning;
+    }
+
+    void CheckInstances(const Json& Actors, FTuning& Tuning)
+    {
+        if (!Actors.is_object())
+        {
+            Refuse("instances", "expected an object of actor names, got " + Describe(Actors));
+        }
+        for (const auto& [ActorName, Desc] : Actors.items())
+        {
+            const std::string Place = SubPlace("instances", ActorName);
+            if (!Desc.is_object())
+            {
+                Refuse(Place, "expected an object with \"class\" and \"properties\", got " + Describe(Desc));
+            }
+            ExpectKeys(Desc, Place, {"class", "properties"});
+            if (!Desc.contains("class") || !Desc.contains("properties"))
+            {
+                Refuse(Place, "expected the keys \"class\" (the actor's class) and \"properties\"");
+            }
+            UClass* Class = ClassByName(Desc["class"], SubPlace(Place, "class"), nullptr, "a class");
+            const Json& Values = Desc["properties"];
+            if (!Values.is_object())
+            {
+                Refuse(SubPlace(Place, "properties"),
+                       "expected an object of property paths and values, got " + Describe(Values));
+            }
+            for (const auto& [Path, Value] : Values.items())
+            {
+                const std::string ValuePlace = SubPlace(SubPlace(Place, "properties"), Path);
+                const FPathTarget Target = ResolvePropertyPath(Class, Path);
+                if (!Target.Ok())
+                {
+                    Refuse(ValuePlace, Target.Error);
+                }
+                if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance);
+                    !Refused.empty())
+                {
+                    Refuse(ValuePlace, Refused + " (" + AccessText(Target.Edit) + ")");
+                }
+                if (!Target.bSettable)
+                {
+                    Refuse(ValuePlace, Path + " (" + Target.TypeName + ") cannot be set by name");
+                }
+                const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
+                const FLevelValue Checked = Convert(Value, Type, ValuePlace);
+                if (Checked.IsActorReference())
+                {
+                    Refuse(ValuePlace, "an instance value of a tuning cannot name another actor");
+                }
+                Tuning.Instances.push_back(
+                    FInstanceTunedValue{ActorName, Class, Path, Checked.Value, ValuePlace});
+            }
+        }
     }
 
     FTunedValue CheckTunedValue(UClass* Class, const std::string& Path, const Json& Value, const std::string& Place)
@@ -1318,6 +1376,29 @@ void ClearTuning(const FTuning& Tuning)
     {
         V.Class->ClearTunedValues();
     }
+}
+
+std::string ApplyInstanceTuning(const FTuning& Tuning, UWorld& World)
+{
+    for (const FInstanceTunedValue& V : Tuning.Instances)
+    {
+        AActor* Actor = World.FindActorByName(V.Actor);
+        if (!Actor)
+        {
+            return V.Place + ": no actor named " + Quoted(V.Actor) + " is in the fight";
+        }
+        if (!Actor->GetClass()->IsChildOf(V.Class))
+        {
+            return V.Place + ": " + Quoted(V.Actor) + " is a " + Actor->GetClass()->GetName() + ", not a " +
+                   V.Class->GetName();
+        }
+        if (const std::string Why = SetPropertyByPath(Actor, V.Path, V.Value, EPropertyWriter::Instance);
+            !Why.empty())
+        {
+            return V.Place + ": " + Why;
+        }
+    }
+    return {};
 }
 
 FSpawnedLevel SpawnLevel(const FLevel& Level, UWorld& World)

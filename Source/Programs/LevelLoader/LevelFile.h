@@ -103,7 +103,11 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
 // with the class-defaults access rule. A file reads
 //   { "description": "...", "defaults": { "BP_Doctor": { "HealthComponent.MaxHealthAllowed": 60,
 //                                                        "AttackStats.AttackDamage": 6 } } }
-// with values written as in level files; `--set CLASS.PATH=VALUE` gives one value.
+// with values written as in level files; `--set CLASS.PATH=VALUE` gives one value. A tuning may
+// also change actors of a running fight by name, with the placed-instance access rule (what a
+// "what if" branch changes on the actors alive at its frame):
+//   "instances": { "BP_Doctor_2": { "class": "BP_Doctor",
+//                                   "properties": { "HealthComponent.MaxHealthAllowed": 1 } } }
 struct FTunedValue
 {
     UClass* Class = nullptr;
@@ -112,11 +116,22 @@ struct FTunedValue
     std::string Place; // where it was given, for messages
 };
 
+// One value set on a living actor, found by its name; the actor must be of Class.
+struct FInstanceTunedValue
+{
+    std::string Actor;
+    UClass* Class = nullptr;
+    std::string Path;
+    FValue Value;
+    std::string Place;
+};
+
 struct FTuning
 {
     std::string File;
     std::string Description;
     std::vector<FTunedValue> Entries;
+    std::vector<FInstanceTunedValue> Instances;
 };
 
 struct FTuningLoadResult
@@ -132,6 +147,9 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment);
 // Sets (or takes back) the tuned values on their classes; every object made afterwards has them.
 void ApplyTuning(const FTuning& Tuning);
 void ClearTuning(const FTuning& Tuning);
+// Sets the tuning's instance values on the world's actors; empty on success, otherwise what was
+// missing or refused ("instances.BP_Doctor_9: no actor named ...").
+std::string ApplyInstanceTuning(const FTuning& Tuning, UWorld& World);
 
 // A checked level failed to spawn or start (a class refused to be made, a call failed at run time).
 class FLevelStartError : public std::runtime_error

@@ -154,6 +154,8 @@ struct FFrameSnapshot
     // The passive slots around the player (world positions) and the actor index holding each.
     std::vector<FVector> PassiveSlots;
     std::vector<int32> SlotHolders;
+    // What a playtesting player means to do at this frame, in its words; empty for anyone else.
+    std::string Intent;
 
     const FSnapActor* PlayerActor() const;
 };
@@ -167,6 +169,7 @@ struct FSnapLevel
     std::optional<int32> NumAggressive;
     std::optional<int32> NumAttacking;
     double Fps = 60.0;
+    std::string Player; // who plays: "auto", "idle", "human", "bot:brawler:skilled", ...
     struct FPiece
     {
         std::string Name;
@@ -180,4 +183,7 @@ struct FSnapLevel
         FSnapShape Shape;
     };
     std::vector<FSpawn> Spawns;
+    // A branch of another fight: the frame from which it differs and the tuning (JSON) applied there.
+    std::optional<uint64> BranchFrame;
+    std::string BranchTuningJson;
 };

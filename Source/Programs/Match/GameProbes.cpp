@@ -387,6 +387,14 @@ std::optional<int64> SpawnsLeft(const AActor* Actor)
                : std::nullopt;
 }
 
+bool SpawnsDoctors(const AActor* Spawner)
+{
+    static UClass* const Doctor = ClassNamed("ACharacterDoctor");
+    const FValue What = Spawner ? Spawner->GetPropertyValue("WhatToSpawn") : FValue{};
+    UClass* const* Class = std::get_if<UClass*>(&What);
+    return Doctor && Class && *Class && (*Class)->IsChildOf(Doctor);
+}
+
 std::string SpawnRefusalReason(const AActor* Spawner)
 {
     // The spawner asks only for actor classes, so the world refuses one of them only for being

@@ -44,6 +44,9 @@ bool IsFloatingText(const AActor* Actor);
 // A spawner's spawn requests left (GetNumToSpawn: -1 unlimited); empty for any other actor.
 std::optional<int64> SpawnsLeft(const AActor* Actor);
 
+// Whether a spawner's WhatToSpawn is a doctor class.
+bool SpawnsDoctors(const AActor* Spawner);
+
 // Why a spawner's request came back empty: "gate blocked" when the engine refused the spot, or
 // that its class cannot be made.
 std::string SpawnRefusalReason(const AActor* Spawner);

@@ -1,5 +1,6 @@
 #include "Match/Match.h"
 
+#include "Match/BotView.h"
 #include "Match/GameProbes.h"
 #include "Match/KillHeight.h"
 #include "Match/ReplayFile.h"
@@ -54,6 +55,7 @@ UClass* DriverClass(EPlayerDriver Driver)
         return GameProbes::ClassNamed(AutoDriverClass);
     case EPlayerDriver::Idle:
     case EPlayerDriver::Human:
+    case EPlayerDriver::Bot:
         return GameProbes::ClassNamed(IdleDriverClass);
     default:
         return nullptr;
@@ -70,6 +72,8 @@ const char* DriverName(EPlayerDriver Driver)
         return "idle";
     case EPlayerDriver::Human:
         return "human";
+    case EPlayerDriver::Bot:
+        return "bot";
     default:
         return "level";
     }
@@ -123,9 +127,10 @@ public:
         Summary.Level = Level.File;
         Summary.Seed = Options.Seed;
         Summary.Fps = Options.Fps;
+        Summary.TimeLimit = Options.Seconds;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
+        std::srand(StreamSeed(Options.Seed));
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
@@ -147,12 +152,20 @@ public:
         LevelInfo.Level = Level.File;
         LevelInfo.Seed = Options.Seed;
         LevelInfo.Fps = Options.Fps;
+        LevelInfo.BranchFrame = Options.BranchFrame;
+        LevelInfo.BranchTuningJson = Options.BranchTuningJson;
+        LevelInfo.Player = Summary.Player;
+        if (Options.Player == EPlayerDriver::Bot)
+        {
+            Bot.emplace(Options.Bot, Options.Seed, SeeLevel(LevelInfo), FrameTime);
+        }
         if (Replay)
         {
             ReplayWriter.emplace(*Replay);
             ReplayWriter->WriteHeader(LevelInfo);
         }
         Observe();
+        CountLevelsDoctors();
         TakeFrame();
     }
 
@@ -162,6 +175,15 @@ public:
         if (bEnded)
         {
             return;
+        }
+        if (Options.BeforeFrame)
+        {
+            Options.BeforeFrame(*World, NextFrameNumber());
+        }
+        if (Bot)
+        {
+            // The bot answers the picture of the frame that has just run, as a person would.
+            DeliverKeys(Bot->Keys(SeeFrame(Snapshot), NextFrameNumber()));
         }
         DeliverKeys(Keys);
         World->Tick(FrameTime);
@@ -173,6 +195,10 @@ public:
         {
             Summary.EndReason = Ending;
             bEnded = true;
+            if (Ending == MatchEnd::Cleared)
+            {
+                Summary.HealthAtClear = GameProbes::Health(PlayerPawn());
+            }
         }
         else if (FramesRun >= FrameLimit)
         {
@@ -199,7 +225,8 @@ public:
         {
             Keys.clear();
             const uint64 Frame = World->GetFrameNumber() + 1;
-            while (Options.Inputs && NextKey < Options.Inputs->size() && (*Options.Inputs)[NextKey].Frame <= Frame)
+            while (Options.Inputs && NextKey < Options.Inputs->size() &&
+                   (*Options.Inputs)[NextKey].Frame <= Frame)
             {
                 Keys.push_back((*Options.Inputs)[NextKey++]);
             }
@@ -258,6 +285,7 @@ private:
     std::unique_ptr<UWorld> World;
     FMatchSummary Summary;
     std::optional<FReplayWriter> ReplayWriter;
+    std::optional<FPlaytester> Bot;
     FSnapLevel LevelInfo;
     FFrameSnapshot Snapshot;
     float FrameTime = 1.f / 60.f;
@@ -293,7 +321,8 @@ private:
         if (UClass* Driver = DriverClass(Options.Player))
         {
             GameMode->PlayerControllerClass = Driver;
-            Summary.Player = DriverName(Options.Player);
+            Summary.Player = Options.Player == EPlayerDriver::Bot ? Options.Bot.Name()
+                                                                  : std::string(DriverName(Options.Player));
         }
     }
 
@@ -401,6 +430,10 @@ private:
         }
         else if (Player && Obj == Player)
         {
+            if (const char* Kind = AttackStarted(Event))
+            {
+                ++Summary.AttacksByKind[Kind];
+            }
             if (Event == "BeginDashNotify")
             {
                 ++Summary.Dashes;
@@ -418,6 +451,26 @@ private:
                 ++Summary.SpecialsRefused;
             }
         }
+    }
+
+    // The events that start an attack of each kind the hits are counted by.
+    static const char* AttackStarted(const std::string& Event)
+    {
+        static const std::pair<const char*, const char*> Starts[] = {
+            {"LightGroundAttackNotify", "light ground"},
+            {"LightAirAttackNotify", "light air"},
+            {"HeavyGroundAttackNotify", "heavy ground"},
+            {"HeavyAirSlamAttackStartNotify", "air slam"},
+            {"SpecialOffensiveSuccessNotify", "special offensive"},
+        };
+        for (const auto& [Name, Kind] : Starts)
+        {
+            if (Event == Name)
+            {
+                return Kind;
+            }
+        }
+        return nullptr;
     }
 
     // OnSpawn(NewSpawn): an empty result is a refused request.
@@ -511,6 +564,28 @@ private:
         }
     }
 
+    // Before the first frame: the doctors placed and the spawners' counts of them.
+    void CountLevelsDoctors()
+    {
+        int64 Total = 0;
+        for (const AActor* Actor : World->GetActors())
+        {
+            if (GameProbes::IsDoctor(Actor))
+            {
+                ++Total;
+            }
+            else if (const auto Left = GameProbes::SpawnsLeft(Actor))
+            {
+                if (*Left < 0)
+                {
+                    return;
+                }
+                Total += GameProbes::SpawnsDoctors(Actor) ? *Left : 0;
+            }
+        }
+        Summary.DoctorsInLevel = Total;
+    }
+
     // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
     void Observe()
     {
@@ -587,11 +662,12 @@ private:
     // The picture of the frame, for the replay and whoever watches; skipped when nobody does.
     void TakeFrame()
     {
-        if (Replay || Options.bSnapshots)
+        if (Replay || Options.bSnapshots || Bot)
         {
             Snapshot = GameProbes::Frame(*World, Options.bDebugPaths);
             Snapshot.Counts.DamageDealt = Summary.DamageDealt;
             Snapshot.Counts.DamageTaken = Summary.DamageTaken;
+            Snapshot.Intent = Bot ? Bot->Intent() : std::string();
         }
         World->EffectsLog.clear();
         if (ReplayWriter)
@@ -622,6 +698,30 @@ template <class T> Json OrNull(const std::optional<T>& V)
 }
 } // namespace
 
+unsigned StreamSeed(uint64 Seed)
+{
+    constexpr uint64 StreamSeeds = uint64{1} << 32;
+    if (Seed != 0 && Seed < StreamSeeds)
+    {
+        return static_cast<unsigned>(Seed);
+    }
+    // splitmix64's finaliser, folded to 32 bits; 0 would start the stream as 1 does, so draw again.
+    uint64 Z = Seed;
+    for (;;)
+    {
+        Z += 0x9E3779B97F4A7C15ull;
+        uint64 M = Z;
+        M = (M ^ (M >> 30)) * 0xBF58476D1CE4E5B9ull;
+        M = (M ^ (M >> 27)) * 0x94D049BB133111EBull;
+        M ^= M >> 31;
+        const auto Folded = static_cast<unsigned>(M ^ (M >> 32));
+        if (Folded != 0)
+        {
+            return Folded;
+        }
+    }
+}
+
 const std::vector<std::string>& AttackKinds()
 {
     static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
@@ -629,9 +729,19 @@ const std::vector<std::string>& AttackKinds()
     return Kinds;
 }
 
-EPlayerDriver PlayerDriverNamed(const std::string& Name)
+EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot)
 {
-    return Name == "idle" ? EPlayerDriver::Idle : Name == "human" ? EPlayerDriver::Human : EPlayerDriver::Auto;
+    if (const auto Kind = PlaytesterNamed(Name))
+    {
+        if (Bot)
+        {
+            *Bot = *Kind;
+        }
+        return EPlayerDriver::Bot;
+    }
+    return Name == "idle"    ? EPlayerDriver::Idle
+           : Name == "human" ? EPlayerDriver::Human
+                             : EPlayerDriver::Auto;
 }
 
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
@@ -714,6 +824,11 @@ FMatchSummary FMatchSession::Summary()
     return Match->Finish();
 }
 
+UWorld& FMatchSession::World()
+{
+    return Match->GetWorld();
+}
+
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
     Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty;
@@ -739,6 +854,19 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
             Separator = ", ";
         }
         Out << "\n";
+        Out << "  attacks started:";
+        Separator = " ";
+        for (const std::string& Kind : AttackKinds())
+        {
+            if (Kind == "other")
+            {
+                continue;
+            }
+            const auto It = S.AttacksByKind.find(Kind);
+            Out << Separator << Kind << " " << (It == S.AttacksByKind.end() ? 0 : It->second);
+            Separator = ", ";
+        }
+        Out << "\n";
         Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
             << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
         Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
@@ -752,6 +880,19 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     }
     Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
+    if (S.DoctorsInLevel)
+    {
+        Out << "  the level's " << *S.DoctorsInLevel << ": "
+            << (*S.DoctorsInLevel > 0 ? Format("%.0f%%", 100.0 * static_cast<double>(S.DoctorsKilled) /
+                                                             static_cast<double>(*S.DoctorsInLevel))
+                                      : std::string("n/a"))
+            << " killed";
+        if (S.HealthAtClear)
+        {
+            Out << ", cleared at " << Format("%.2f", S.GameSeconds) << " s with health " << *S.HealthAtClear;
+        }
+        Out << "\n";
+    }
     int64 Refused = 0;
     std::string RefusedBy;
     for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
@@ -781,6 +922,7 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                                  : Json(nullptr);
     J["player_driver"] = S.Player;
     J["fps"] = S.Fps;
+    J["time_limit"] = S.TimeLimit;
     J["end"] = S.EndReason;
     J["game_seconds"] = Rounded(S.GameSeconds, 1e6);
     J["frames"] = S.Frames;
@@ -792,6 +934,15 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
             const auto It = S.HitsByAttack.find(Kind);
             Hits[Kind] = It == S.HitsByAttack.end() ? 0 : It->second;
         }
+        Json Attacks = Json::object();
+        for (const std::string& Kind : AttackKinds())
+        {
+            const auto It = S.AttacksByKind.find(Kind);
+            if (Kind != "other")
+            {
+                Attacks[Kind] = It == S.AttacksByKind.end() ? 0 : It->second;
+            }
+        }
         J["player"] = {{"class", S.PlayerClass},
                        {"health", OrNull(S.Health)},
                        {"max_health", OrNull(S.MaxHealth)},
@@ -800,6 +951,7 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
                        {"damage_dealt", S.DamageDealt},
                        {"damage_taken", S.DamageTaken},
                        {"hits", std::move(Hits)},
+                       {"attacks", std::move(Attacks)},
                        {"specials_used", {{"heal", S.SpecialHeals}, {"offensive", S.SpecialOffensives}}},
                        {"specials_refused", S.SpecialsRefused},
                        {"dashes", S.Dashes},
@@ -814,10 +966,12 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     {
         J["player"] = nullptr;
     }
-    J["doctors"] = {{"spawned", S.DoctorsSpawned},
+    J["doctors"] = {{"in_level", OrNull(S.DoctorsInLevel)},
+                    {"spawned", S.DoctorsSpawned},
                     {"killed", S.DoctorsKilled},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
+    J["health_at_clear"] = OrNull(S.HealthAtClear);
     Json Refused = Json::array();
     for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
     {

@@ -5,6 +5,7 @@
 #include "LevelLoader/LevelFile.h"
 #include "Match/FrameSnapshot.h"
 #include "Match/InputRecording.h"
+#include "Match/Playtester.h"
 
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@ enum class EPlayerDriver : uint8
     Auto,  // the random input driver plays
     Idle,  // a player controller that nobody drives
     Human, // the same controller, driven by recorded or live key events
+    Bot,   // the same controller, driven by a playtesting player's key events
 };
 
 // The frame rates a match plays at: below one frame a second a frame outlasts what was asked for,
@@ -37,14 +39,17 @@ inline constexpr const char* TimeLimit = "time limit";
 inline constexpr const char* Interrupted = "interrupted";
 } // namespace MatchEnd
 
+class UWorld;
+
 struct FMatchOptions
 {
     double Seconds = 60.0; // the longest the match may last
-    // Any 64-bit value. The C runtime's stream takes 32 bits: the high half is folded into the low
-    // one, so seeds below 2^32 seed it as they are.
+    // Any 64-bit value; StreamSeed says what reaches the C runtime's stream.
     uint64 Seed = 1;
     std::optional<std::string> Difficulty; // "easy", "normal" or "hard"; otherwise the level's choice
     EPlayerDriver Player = EPlayerDriver::Auto;
+    // Which playtesting player plays, when Player is Bot.
+    FPlaytesterKind Bot;
     bool bPlayerChosen = false; // given on the command line, so it must be honoured
     double Fps = 60.0;
     // Key events delivered to the player controller before the frames they name (run --inputs).
@@ -55,6 +60,12 @@ struct FMatchOptions
     bool bDebugPaths = false;
     // Asked before every frame; true stops the match there ("interrupted").
     std::function<bool()> ShouldStop;
+    // Told before the world runs each frame (with its number), after the level has started: a
+    // branch changes the fight here.
+    std::function<void(UWorld& World, uint64 Frame)> BeforeFrame;
+    // A branch's replay says where it branched and what it changed (the tuning file's JSON).
+    std::optional<uint64> BranchFrame;
+    std::string BranchTuningJson;
 };
 
 struct FMatchSummary
@@ -68,6 +79,7 @@ struct FMatchSummary
     std::optional<int64> NumAttacking;
     std::string Player;
     double Fps = 0.0;
+    double TimeLimit = 0.0; // the longest it might have lasted
 
     // How it ended.
     std::string EndReason; // one of MatchEnd
@@ -83,7 +95,8 @@ struct FMatchSummary
     std::optional<float> MaxEnergy;
     int64 DamageDealt = 0;
     int64 DamageTaken = 0;
-    std::map<std::string, int64> HitsByAttack; // "light ground", "air slam", ...
+    std::map<std::string, int64> HitsByAttack;  // "light ground", "air slam", ...
+    std::map<std::string, int64> AttacksByKind; // attacks started, by the same kinds
     int64 SpecialHeals = 0;
     int64 SpecialOffensives = 0;
     int64 SpecialsRefused = 0;
@@ -97,6 +110,9 @@ struct FMatchSummary
     int64 EnergyPickupsCollected = 0;
 
     // The doctors.
+    // What the level brings in all: those placed and its spawners' counts at the start; empty when
+    // a spawner has no limit.
+    std::optional<int64> DoctorsInLevel;
     int64 DoctorsSpawned = 0;
     int64 DoctorsKilled = 0;
     int64 DoctorsAlive = 0;
@@ -112,6 +128,9 @@ struct FMatchSummary
     };
     std::vector<FRefusedSpawns> RefusedSpawns;
 
+    // The player's health when the level was cleared (empty unless it was).
+    std::optional<int32> HealthAtClear;
+
     // What fell below the kill height.
     double KillZ = 0.0;
     int64 FellDoctors = 0;
@@ -123,11 +142,17 @@ struct FMatchSummary
     int64 TextsExpired = 0;
 };
 
+// What a seed gives the C runtime's stream, which takes 32 bits and starts alike from 0 and 1.
+// Seeds 1 to 2^32 - 1 go to it as they are; 0 and every larger seed are mixed onto one of those, so
+// that seeds next to each other (0 and 1, 1 and 2^32 + 1) play different fights.
+unsigned StreamSeed(uint64 Seed);
+
 // The attack kinds in the order the summary lists them.
 const std::vector<std::string>& AttackKinds();
 
-// "auto", "idle" or "human"; anything else (also "") is the random driver.
-EPlayerDriver PlayerDriverNamed(const std::string& Name);
+// "auto", "idle", "human", "bot" or "bot:PERSONA:SKILL"; anything else (also "") is the random
+// driver. A bot's kind goes to Bot when given.
+EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot = nullptr);
 
 // Refuses options that the level cannot honour (a difficulty for a game mode without one, a
 // player driver class this build lacks) before anything runs; empty when all is well.
@@ -161,6 +186,8 @@ public:
     const FFrameSnapshot& Snapshot() const;
     // The summary as far as the match has gone.
     FMatchSummary Summary();
+    // The live world, for a designer's tools that inspect and change it between frames.
+    UWorld& World();
 
 private:
     std::unique_ptr<FMatch> Match;

@@ -376,15 +376,25 @@ void FReplayWriter::WriteHeader(const FSnapLevel& L)
         }
         Spawns.push_back(std::move(J));
     }
-    const Json Header = {{"replay", ReplayFormatVersion},
-                         {"level", L.Level},
-                         {"seed", L.Seed},
-                         {"difficulty", L.Difficulty},
-                         {"numAggressive", L.NumAggressive ? Json(*L.NumAggressive) : Json(nullptr)},
-                         {"numAttacking", L.NumAttacking ? Json(*L.NumAttacking) : Json(nullptr)},
-                         {"fps", L.Fps},
-                         {"geometry", std::move(Geometry)},
-                         {"spawns", std::move(Spawns)}};
+    Json Header = {{"replay", ReplayFormatVersion},
+                   {"level", L.Level},
+                   {"seed", L.Seed},
+                   {"difficulty", L.Difficulty},
+                   {"numAggressive", L.NumAggressive ? Json(*L.NumAggressive) : Json(nullptr)},
+                   {"numAttacking", L.NumAttacking ? Json(*L.NumAttacking) : Json(nullptr)},
+                   {"fps", L.Fps},
+                   {"geometry", std::move(Geometry)},
+                   {"spawns", std::move(Spawns)}};
+    // Named only for the players that say what they mean to do, so other replays stay as they were.
+    if (L.Player.rfind("bot", 0) == 0)
+    {
+        Header["player"] = L.Player;
+    }
+    if (L.BranchFrame)
+    {
+        Header["branch"] = {{"frame", *L.BranchFrame},
+                            {"tuning", Json::parse(L.BranchTuningJson, nullptr, true, true)}};
+    }
     Out << JsonLines::Dump(Header) << '\n';
 }
 
@@ -451,6 +461,11 @@ void FReplayWriter::WriteFrame(const FFrameSnapshot& F, Json Events)
         LastSlots = Slots;
         Line["slots"] = std::move(Slots);
     }
+    if (F.Intent != LastIntent)
+    {
+        LastIntent = F.Intent;
+        Line["intent"] = F.Intent;
+    }
     Out << JsonLines::Dump(Line) << '\n';
 }
 
@@ -482,6 +497,14 @@ FSnapLevel HeaderFrom(const Json& J)
     {
         L.NumAttacking = static_cast<int32>(JsonLines::Integer(J, "numAttacking"));
     }
+    if (const auto It = J.find("player"); It != J.end())
+    {
+        if (!It->is_string())
+        {
+            throw FLineError("\"player\" must be a string");
+        }
+        L.Player = It->get<std::string>();
+    }
     L.Fps = JsonLines::Number(J, "fps");
     if (!(L.Fps > 0.0))
     {
@@ -500,6 +523,11 @@ FSnapLevel HeaderFrom(const Json& J)
             Spawn.Shape = ShapeFrom(*It, {}, 0.f, true);
         }
         L.Spawns.push_back(std::move(Spawn));
+    }
+    if (const auto It = J.find("branch"); It != J.end())
+    {
+        L.BranchFrame = JsonLines::Unsigned(*It, "frame");
+        L.BranchTuningJson = JsonLines::Dump(JsonLines::Field(*It, "tuning"));
     }
     return L;
 }
@@ -526,6 +554,15 @@ FFrameSnapshot NextFrame(const FFrameSnapshot& Previous, const Json& J, Json& Sl
     F.Frame = static_cast<uint64>(Frame);
     F.Time = JsonLines::Number(J, "time");
     F.Counts = Previous.Counts;
+    F.Intent = Previous.Intent;
+    if (const auto It = J.find("intent"); It != J.end())
+    {
+        if (!It->is_string())
+        {
+            throw FLineError("\"intent\" must be a string");
+        }
+        F.Intent = It->get<std::string>();
+    }
     std::vector<FSnapActor> Changed;
     for (const Json& A : ArrayField(J, "actors"))
     {

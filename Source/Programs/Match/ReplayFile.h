@@ -27,6 +27,7 @@ private:
     std::map<std::string, std::string> LastActors; // by name: the entry written last
     JsonLines::Json LastSlots;
     JsonLines::Json LastCounts;
+    std::string LastIntent;
 };
 
 struct FReplay

@@ -201,7 +201,7 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         Run.Fight.Options.Seconds = Args.Seconds;
         Run.Fight.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
         Run.Fight.Options.Fps = Args.Fps;
-        Run.Fight.Options.Player = PlayerDriverNamed(Args.Player);
+        Run.Fight.Options.Player = PlayerDriverNamed(Args.Player, &Run.Fight.Options.Bot);
         Run.Fight.Options.bPlayerChosen = true;
         Run.Size = Size;
         Run.Screenshot = Picture.Screenshot;
@@ -228,7 +228,7 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
     {
         Setup.Options.Difficulty = Args.Difficulty;
     }
-    Setup.Options.Player = PlayerDriverNamed(Args.Player);
+    Setup.Options.Player = PlayerDriverNamed(Args.Player, &Setup.Options.Bot);
     Setup.Options.bPlayerChosen = true;
     if (const std::string Problem = CheckMatchOptions(*Level, Setup.Options); !Problem.empty())
     {
@@ -329,8 +329,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->add_option("--difficulty", PlayArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
     PlayCommand
-        ->add_option("--player", PlayArgs.Player, "human (the default), auto (plays by itself) or idle")
-        ->check(CLI::IsMember({"human", "auto", "idle"}));
+        ->add_option("--player", PlayArgs.Player,
+                     "human (the default), auto (plays by itself), idle, or a playtesting bot to "
+                     "watch: bot or bot:PERSONA:SKILL")
+        ->check(PalecrestHost::PlayerValidator({"human", "auto", "idle"}));
     PlayCommand->add_option("--fps", PlayArgs.Fps, "Frames per second of game time (default 60)")
         ->check(PalecrestHost::BoundedNumber("a frame rate", MaxFps, MinFps));
     PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");

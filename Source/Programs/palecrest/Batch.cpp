@@ -2,8 +2,8 @@
 // fight, so that each fight starts from the same process state as `run --seed S` (the game draws
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
-#include "palecrest/Designer.h"
 #include "Match/Match.h"
+#include "palecrest/Designer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +43,59 @@ std::vector<std::string> Split(const std::string& Text, char Separator)
     return Out;
 }
 
+// A seed the list gives twice, or two seeds that start the C runtime's stream alike (0 and the
+// seeds above 2^32 - 1 are mixed onto the others), so that no fight is played twice; "" when none.
+std::string RepeatedSeed(const std::vector<uint64>& Seeds)
+{
+    std::vector<std::pair<unsigned, uint64>> Streams;
+    Streams.reserve(Seeds.size());
+    for (const uint64 S : Seeds)
+    {
+        Streams.emplace_back(StreamSeed(S), S);
+    }
+    std::sort(Streams.begin(), Streams.end());
+    for (size_t I = 1; I < Streams.size(); ++I)
+    {
+        const auto& [Stream, Seed] = Streams[I];
+        const uint64 Before = Streams[I - 1].second;
+        if (Stream != Streams[I - 1].first)
+        {
+            continue;
+        }
+        return Seed == Before ? "the seed " + std::to_string(Seed) + " is given twice"
+                              : "the seeds " + std::to_string(Before) + " and " + std::to_string(Seed) +
+                                    " play the same fight (both start the random stream at " +
+                                    std::to_string(Stream) + ")";
+    }
+    return {};
+}
+
+// "easy,normal,hard": each once, in any order; an empty list is the level's own difficulty.
+std::optional<std::vector<std::string>> ParseDifficultyList(const std::string& Text, std::string& Problem)
+{
+    if (Text.empty())
+    {
+        return std::vector<std::string>{""};
+    }
+    std::vector<std::string> Out;
+    for (const std::string& D : Split(Text + ",", ','))
+    {
+        if (D.empty())
+        {
+            Problem =
+                "--difficulty " + Text + ": an empty name between commas; expected easy, normal or hard";
+            return std::nullopt;
+        }
+        if (std::find(Out.begin(), Out.end(), D) != Out.end())
+        {
+            Problem = "--difficulty " + Text + ": " + D + " is given twice; expected each difficulty once";
+            return std::nullopt;
+        }
+        Out.push_back(D);
+    }
+    return Out;
+}
+
 // "1-1000", "7", or a comma-separated list of those, in the order given.
 std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::string& Problem)
 {
@@ -77,6 +130,11 @@ std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::s
     if (Seeds.empty())
     {
         Problem = "--seeds: expected at least one seed";
+        return std::nullopt;
+    }
+    if (const std::string Repeated = RepeatedSeed(Seeds); !Repeated.empty())
+    {
+        Problem = "--seeds " + Text + ": " + Repeated + "; expected each fight once";
         return std::nullopt;
     }
     return Seeds;
@@ -428,6 +486,45 @@ const std::vector<FMetric>& Metrics()
              return Number(R, {"doctors", "most_aggressive_at_once"});
          },
          "%.1f"},
+        {"level's doctors killed (%)",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Killed = Number(R, {"doctors", "killed"});
+             const auto InLevel = Number(R, {"doctors", "in_level"});
+             return Killed && InLevel && *InLevel > 0 ? std::optional<double>(100.0 * *Killed / *InLevel)
+                                                      : std::nullopt;
+         },
+         "%.1f"},
+        {"time to clear (s)",
+         [](const Json& R) -> std::optional<double>
+         { return R.value("end", std::string()) == "cleared" ? Number(R, {"game_seconds"}) : std::nullopt; },
+         "%.2f"},
+        {"health at the clear", [](const Json& R) { return Number(R, {"health_at_clear"}); }, "%.1f"},
+        {"damage taken a second",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Taken = Number(R, {"player", "damage_taken"});
+             const auto Seconds = Number(R, {"game_seconds"});
+             return Taken && Seconds && *Seconds > 0.0 ? std::optional<double>(*Taken / *Seconds)
+                                                       : std::nullopt;
+         },
+         "%.2f"},
+        {"pickups collected",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Health = Number(R, {"player", "pickups", "health"});
+             const auto Energy = Number(R, {"player", "pickups", "energy"});
+             return Health && Energy ? std::optional<double>(*Health + *Energy) : std::nullopt;
+         },
+         "%.1f"},
+        {"falls (doctors and player)",
+         [](const Json& R) -> std::optional<double>
+         {
+             const auto Doctors = Number(R, {"fell", "doctors"});
+             const auto Player = Number(R, {"fell", "player"});
+             return Doctors && Player ? std::optional<double>(*Doctors + *Player) : std::nullopt;
+         },
+         "%.1f"},
     };
     return List;
 }
@@ -467,6 +564,73 @@ std::string Padded(const std::string& S, size_t Width, bool bLeft = false)
         return S;
     }
     return bLeft ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
+}
+
+// Hits landed for each attack started, by kind, over the whole group (a slam or a special may land
+// on several doctors at once).
+void PrintHitsPerAttack(const std::vector<const Json*>& Group, std::ostream& Out)
+{
+    static const char* const Kinds[] = {"light ground", "light air", "heavy ground", "air slam",
+                                        "special offensive"};
+    Out << "  hits landed / attacks started\n";
+    for (const char* Kind : Kinds)
+    {
+        double Hits = 0.0;
+        double Attacks = 0.0;
+        for (const Json* R : Group)
+        {
+            Hits += Number(*R, {"player", "hits", Kind}).value_or(0.0);
+            Attacks += Number(*R, {"player", "attacks", Kind}).value_or(0.0);
+        }
+        char Line[128];
+        if (Attacks > 0.0)
+        {
+            std::snprintf(Line, sizeof(Line), "    %-24s%8.2f  (%.0f of %.0f)\n", Kind, Hits / Attacks, Hits,
+                          Attacks);
+        }
+        else
+        {
+            std::snprintf(Line, sizeof(Line), "    %-24s%8s\n", Kind, "n/a");
+        }
+        Out << Line;
+    }
+}
+
+// The share of fights still going at each tenth of the time limit: a fight that ended (won or
+// lost) before that moment is no longer going.
+std::vector<double> SurvivalCurve(const std::vector<const Json*>& Group)
+{
+    std::vector<double> Going(11, 0.0);
+    for (const Json* R : Group)
+    {
+        const double Limit = Number(*R, {"time_limit"}).value_or(0.0);
+        const double End = Number(*R, {"game_seconds"}).value_or(0.0);
+        for (int Tenth = 0; Tenth <= 10; ++Tenth)
+        {
+            const bool bGoing = Tenth == 0 || End >= Limit * Tenth / 10.0 - 1e-6;
+            Going[static_cast<size_t>(Tenth)] += bGoing ? 1.0 : 0.0;
+        }
+    }
+    for (double& G : Going)
+    {
+        G /= static_cast<double>(std::max<size_t>(1, Group.size()));
+    }
+    return Going;
+}
+
+void PrintSurvival(const std::vector<const Json*>& Group, std::ostream& Out)
+{
+    Out << "  still going at each tenth of the time limit (%)\n   ";
+    for (int Tenth = 0; Tenth <= 10; ++Tenth)
+    {
+        Out << Padded(std::to_string(Tenth * 10) + "%", 6);
+    }
+    Out << "\n   ";
+    for (const double G : SurvivalCurve(Group))
+    {
+        Out << Padded(Formatted("%.1f", 100.0 * G), 6);
+    }
+    Out << "\n";
 }
 
 void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& Group, std::ostream& Out)
@@ -521,6 +685,8 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
             << Padded(Formatted(M.Format, Percentile(Values, 0.1)), 8)
             << Padded(Formatted(M.Format, Percentile(Values, 0.9)), 8) << "\n";
     }
+    PrintHitsPerAttack(Group, Out);
+    PrintSurvival(Group, Out);
 }
 
 // The table of a set of records, in an order that does not depend on how they were played.
@@ -651,11 +817,15 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     Base.Seconds = Args.Seconds;
     Base.Fps = Args.Fps;
     Base.bPlayerChosen = !Args.Player.empty();
-    Base.Player = Args.Player == "idle" ? EPlayerDriver::Idle : EPlayerDriver::Auto;
-    std::vector<std::string> Difficulties =
-        Args.Difficulties.empty() ? std::vector<std::string>{""} : Split(Args.Difficulties, ',');
+    Base.Player = Args.Player.empty() ? EPlayerDriver::Auto : PlayerDriverNamed(Args.Player, &Base.Bot);
+    std::optional<std::vector<std::string>> Listed = ParseDifficultyList(Args.Difficulties, Problem);
+    if (!Listed)
+    {
+        Console.Err << "palecrest: " << Problem << "\n";
+        return ExitUsage;
+    }
+    std::vector<std::string> Difficulties = std::move(*Listed);
     std::sort(Difficulties.begin(), Difficulties.end(), DifficultyBefore);
-    Difficulties.erase(std::unique(Difficulties.begin(), Difficulties.end()), Difficulties.end());
     for (const std::string& D : Difficulties)
     {
         FMatchOptions Options = Base;

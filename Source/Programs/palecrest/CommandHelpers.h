@@ -16,6 +16,9 @@ namespace PalecrestHost
 // in the message ("a frame rate").
 CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {});
 
+// A --player value: the drivers named in Allowed, or a playtesting bot ("bot", "bot:PERSONA:SKILL").
+CLI::Validator PlayerValidator(std::vector<std::string> Allowed);
+
 // Exit, unless what the command printed did not reach standard output (then a failure, said on Err).
 int CheckedOutput(int Exit, const FConsole& Console);
 

@@ -1,12 +1,14 @@
 #include "palecrest/Commands.h"
 
+#include "Match/Branch.h"
+
 #include "LevelLoader/LevelFile.h"
+#include "Match/InputRecording.h"
+#include "Match/Match.h"
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
-#include "Match/Match.h"
 #include "palecrest/StopSignals.h"
-#include "Match/InputRecording.h"
 #include "palecrest/WindowLauncher.h"
 
 #include "GameFramework/GameMode.h"
@@ -28,6 +30,35 @@ namespace PalecrestHost
 // Arguments
 
 // A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
+CLI::Validator PlayerValidator(std::vector<std::string> Allowed)
+{
+    return CLI::Validator(
+        [Allowed](std::string& Text) -> std::string
+        {
+            if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
+            {
+                return {};
+            }
+            std::string Error;
+            if (PlaytesterNamed(Text, &Error))
+            {
+                return {};
+            }
+            if (!Error.empty())
+            {
+                return Error;
+            }
+            std::string Expected;
+            for (const std::string& A : Allowed)
+            {
+                Expected += A + ", ";
+            }
+            return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
+                   (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
+        },
+        "PLAYER");
+}
+
 CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
 {
     return CLI::Validator(
@@ -89,6 +120,7 @@ struct FRunArgs
     std::string Debug;
     bool bStrict = false;
     FTuningArgs Tuning;
+    std::optional<uint64> BranchAt; // the tuning applies from this frame on ("what if")
 };
 
 int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
@@ -131,12 +163,15 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         return ExitUsage;
     }
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
+    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console, Args.BranchAt.has_value());
     if (!Tuning)
     {
         return ExitUsage;
     }
-    ApplyTuning(*Tuning);
+    if (!Args.BranchAt)
+    {
+        ApplyTuning(*Tuning);
+    }
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
     Options.Seed = ParseSeed(Args.Seed).value_or(0);
@@ -146,7 +181,7 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         Options.Difficulty = Args.Difficulty;
     }
     Options.bPlayerChosen = !Args.Player.empty();
-    Options.Player = PlayerDriverNamed(Args.Player);
+    Options.Player = PlayerDriverNamed(Args.Player, &Options.Bot);
     Options.Inputs = Recording ? &Recording->Keys : nullptr;
     Options.bDebugPaths = Args.Debug == "paths";
     if (Options.bDebugPaths && Args.ReplayPath.empty())
@@ -159,6 +194,16 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         Console.Err << "palecrest: " << Problem << "\n";
         return ExitUsage;
+    }
+    std::optional<FBranchScope> Branch;
+    if (Args.BranchAt)
+    {
+        if (const std::string Problem = CheckBranchFrame(*Args.BranchAt, Options); !Problem.empty())
+        {
+            Console.Err << "palecrest: --branch-at: " << Problem << "\n";
+            return ExitUsage;
+        }
+        Branch.emplace(FBranchChange{*Args.BranchAt, *Tuning}, Options);
     }
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
@@ -181,11 +226,13 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
         std::ostream* Replay = bReplayToOut ? &Console.Out : (ReplayFile.is_open() ? &ReplayFile : nullptr);
-        Summary = PlayMatch(*Level, Options, Replay, [&Bar](double Done, double Total) {
-            char Text[64];
-            std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
-            Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
-        });
+        Summary = PlayMatch(*Level, Options, Replay,
+                            [&Bar](double Done, double Total)
+                            {
+                                char Text[64];
+                                std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
+                                Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
+                            });
     }
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
@@ -381,8 +428,9 @@ void ListClasses(std::ostream& Out)
             Out << " : " << Super->GetName();
         }
         const bool bCreatable = const_cast<UClass*>(C)->GetNativeClass()->CanCreate();
-        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "") << (bCreatable ? "" : ", abstract")
-            << (bCreatable && IsPlaceable(C) ? ", placeable" : "") << ")\n";
+        Out << "  (" << C->GetPackage() << (C->IsScriptClass() ? ", script" : "")
+            << (bCreatable ? "" : ", abstract") << (bCreatable && IsPlaceable(C) ? ", placeable" : "")
+            << ")\n";
     }
     std::vector<const FEnum*> Enums = FClassRegistry::AllEnums();
     std::sort(Enums.begin(), Enums.end(), [](const FEnum* A, const FEnum* B) { return A->Name < B->Name; });
@@ -392,7 +440,8 @@ void ListClasses(std::ostream& Out)
         Out << "  " << E->Name << "\n";
     }
     std::vector<const FStruct*> Structs = FClassRegistry::AllStructs();
-    std::sort(Structs.begin(), Structs.end(), [](const FStruct* A, const FStruct* B) { return A->Name < B->Name; });
+    std::sort(Structs.begin(), Structs.end(),
+              [](const FStruct* A, const FStruct* B) { return A->Name < B->Name; });
     Out << "structs:\n";
     for (const FStruct* S : Structs)
     {
@@ -415,8 +464,8 @@ void DescribeStruct(const FStruct& S, std::ostream& Out)
     }
     for (const FStructField& F : S.Fields)
     {
-        Out << "  " << F.Name << ": " << F.TypeName << "  [" << EditText(F.Edit) << ", " << ScriptText(F.Script)
-            << "]" << (F.Description.empty() ? "" : "  " + F.Description) << "\n";
+        Out << "  " << F.Name << ": " << F.TypeName << "  [" << EditText(F.Edit) << ", "
+            << ScriptText(F.Script) << "]" << (F.Description.empty() ? "" : "  " + F.Description) << "\n";
     }
 }
 
@@ -558,8 +607,11 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->check(SeedValidator());
     RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    RunCommand->add_option("--player", RunArgs.Player, "auto (plays by itself, the default) or idle")
-        ->check(CLI::IsMember({"auto", "idle"}));
+    RunCommand
+        ->add_option("--player", RunArgs.Player,
+                     "auto (plays by itself, the default), idle, or a playtesting bot: bot (a skilled "
+                     "brawler) or bot:PERSONA:SKILL (brawler, survivor, collector; novice, skilled, expert)")
+        ->check(PlayerValidator({"auto", "idle"}));
     RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
         ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
     RunCommand->add_option("--replay", RunArgs.ReplayPath,
@@ -573,6 +625,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         ->check(CLI::IsMember({"paths"}));
     RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
     AddTuningOptions(RunCommand, RunArgs.Tuning);
+    RunCommand->add_option("--branch-at", RunArgs.BranchAt,
+                           "Play the fight unchanged to this frame and apply --tuning/--set from it on (a "
+                           "\"what if\" branch; the tuning may also change actors by name)");
 
     FCheckArgs CheckArgs;
     CLI::App* CheckCommand =

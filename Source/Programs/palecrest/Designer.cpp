@@ -1,11 +1,12 @@
 #include "palecrest/Designer.h"
+#include "palecrest/CommandHelpers.h"
 
 #include "Collision/BlockingBox.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/PlayerStart.h"
+#include "Match/GameProbes.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-#include "Match/GameProbes.h"
 
 #include <cmath>
 
@@ -259,7 +260,12 @@ bool CheckTuningFile(const std::string& Path, const FConsole& Console)
         Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
         return false;
     }
-    Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)\n";
+    Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)";
+    if (!Loaded.Tuning->Instances.empty())
+    {
+        Console.Out << " and " << Loaded.Tuning->Instances.size() << " instance value(s)";
+    }
+    Console.Out << "\n";
     if (!Loaded.Tuning->Description.empty())
     {
         Console.Out << "  " << Loaded.Tuning->Description << "\n";
@@ -267,6 +273,11 @@ bool CheckTuningFile(const std::string& Path, const FConsole& Console)
     for (const FTunedValue& V : Loaded.Tuning->Entries)
     {
         Console.Out << "  " << V.Class->GetName() << "." << V.Path << " = " << ValueToString(V.Value) << "\n";
+    }
+    for (const FInstanceTunedValue& V : Loaded.Tuning->Instances)
+    {
+        Console.Out << "  " << V.Actor << " (" << V.Class->GetName() << ")." << V.Path << " = "
+                    << ValueToString(V.Value) << "\n";
     }
     return true;
 }
@@ -308,8 +319,11 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
         "--difficulty", B.Difficulties,
         "Comma-separated difficulties to play each seed at: easy,normal,hard (default: the "
         "level's)");
-    BatchCommand->add_option("--player", B.Player, "auto (plays by itself, the default) or idle")
-        ->check(CLI::IsMember({"auto", "idle"}));
+    BatchCommand
+        ->add_option("--player", B.Player,
+                     "auto (plays by itself, the default), idle, bot (a skilled brawler) or "
+                     "bot:PERSONA:SKILL")
+        ->check(PalecrestHost::PlayerValidator({"auto", "idle"}));
     BatchCommand->add_option("--seconds", B.Seconds, "Game time limit of each fight (default 60)")
         ->check(CLI::Range(0.001, 86400.0));
     BatchCommand->add_option("--fps", B.Fps, "Frames per second of game time (default 60)")

@@ -109,7 +109,8 @@ void AddTuningOptions(CLI::App* Command, FTuningArgs& Args)
         ->allow_extra_args(false);
 }
 
-std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console)
+std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console,
+                                      bool bInstancesAllowed)
 {
     FTuning All;
     const auto Take = [&](FTuningLoadResult R)
@@ -120,10 +121,22 @@ std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& C
             return false;
         }
         All.Entries.insert(All.Entries.end(), R.Tuning->Entries.begin(), R.Tuning->Entries.end());
+        All.Instances.insert(All.Instances.end(), R.Tuning->Instances.begin(), R.Tuning->Instances.end());
+        if (All.Description.empty())
+        {
+            All.Description = R.Tuning->Description;
+        }
         return true;
     };
     if (!Args.File.empty() && !Take(LoadTuningFile(Args.File)))
     {
+        return std::nullopt;
+    }
+    if (!All.Instances.empty() && !bInstancesAllowed)
+    {
+        Console.Err << "palecrest: " << All.Instances.front().Place
+                    << ": the tuning changes actors of a fight by name, which only `run --branch-at FRAME` "
+                       "plays\n";
         return std::nullopt;
     }
     for (const std::string& Set : Args.Sets)

@@ -29,8 +29,10 @@ struct FTuningArgs
     std::vector<std::string> Sets;
 };
 void AddTuningOptions(CLI::App* Command, FTuningArgs& Args);
-// Reads the tuning file and every --set; false (after saying why) when one is bad.
-std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console);
+// Reads the tuning file and every --set; false (after saying why) when one is bad, or when the
+// file changes actors by name ("instances") and the command has no frame to change them at.
+std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& Console,
+                                      bool bInstancesAllowed = false);
 
 // A seed: a whole number from 0 to 2^64 - 1.
 std::optional<uint64> ParseSeed(const std::string& Text);

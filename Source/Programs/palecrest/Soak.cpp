@@ -1,8 +1,9 @@
 #include "palecrest/Soak.h"
 
+#include "Match/GameProbes.h"
+#include "Match/Match.h"
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
-#include "Match/GameProbes.h"
 #include "palecrest/HostSupport.h"
 
 #include "GameFramework/Controller.h"
@@ -54,9 +55,9 @@ public:
         Report.Fps = Options.Fps;
 
         // Spawners draw their first delay when they are made, so the seed comes first.
-        // Folded into the C runtime's seed as a run folds it, so that a soak and a run of one seed start
+        // Given to the C runtime's stream as a run gives it, so that a soak and a run of one seed start
         // alike.
-        std::srand(static_cast<unsigned>(Options.Seed ^ (Options.Seed >> 32)));
+        std::srand(StreamSeed(Options.Seed));
         World = std::make_unique<UWorld>();
         // Nobody reads the event log here; the effects log is drained every frame.
         World->bRecordEvents = false;

@@ -262,6 +262,25 @@ TEST_F(OverlapQuery, IsComputedNowAndFollowsCollisionSettings)
     EXPECT_TRUE(Attacker->Overlaps().empty());
 }
 
+// A box only its owner asks about: it still finds what it meets wherever its owner has moved it,
+// but no one else's query finds it, and moving it leaves the broad phase alone.
+TEST_F(OverlapQuery, BoxQueriedByItsOwnerOnlyFindsButIsNotFound)
+{
+    AHitboxActor* Attacker = Spawn<AHitboxActor>(nullptr, {0.f, 0.f, 100.f});
+    AHitboxActor* Other = Spawn<AHitboxActor>(nullptr, {500.f, 0.f, 100.f});
+    ACharacter* Target = Spawn<ACharacter>(nullptr, {890.f, 0.f, 100.f});
+    Attacker->Hitbox->SetQueriedByOwnerOnly(true);
+
+    Attacker->SetActorLocation({800.f, 0.f, 100.f});
+    EXPECT_EQ(Attacker->Overlaps(), (std::vector<AActor*>{Target})) << "found at the owner's new place";
+    Other->SetActorLocation({760.f, 0.f, 100.f});
+    EXPECT_EQ(Other->Overlaps(), (std::vector<AActor*>{Target})) << "the owner-only box overlaps Other's box "
+                                                                    "but is never found by it";
+
+    Attacker->Hitbox->SetQueriedByOwnerOnly(false);
+    EXPECT_EQ(Other->Overlaps(), (std::vector<AActor*>{Attacker, Target})) << "found again once it is public";
+}
+
 TEST_F(OverlapQuery, ActorTags)
 {
     AActor* A = Spawn<AHitboxActor>();

@@ -157,6 +157,43 @@ TEST_F(NavGridTest, StepsRampsAndLedgesJoinCellsTheWayACharacterMoves)
     EXPECT_EQ(Up.Cost[static_cast<size_t>(Grid.CellAt(Floor0.X, Floor0.Y))], FNavGrid::Unreached);
 }
 
+// The straight-walk answer from the table of flat patches agrees with the walk of every crossed
+// cell: near walls, on and off a platform, up and down its ramp and across the open floor.
+TEST_F(NavGridTest, StraightWalkabilityFromFlatPatchesAgreesWithTheCellWalk)
+{
+    std::vector<FStaticBox> Boxes = Platform(true);
+    Boxes.push_back(Box({-1000.f, 800.f, 100.f}, {500.f, 25.f, 100.f}));
+    Boxes.push_back(Box({900.f, -900.f, 20.f}, {150.f, 150.f, 20.f}));
+    Build(Boxes);
+    uint32 State = 12345;
+    const auto Next = [&State](float Lo, float Hi)
+    {
+        State = State * 1664525u + 1013904223u;
+        return Lo + (Hi - Lo) * static_cast<float>(State >> 8) / static_cast<float>(1u << 24);
+    };
+    int Walkable = 0;
+    for (int I = 0; I < 20000; ++I)
+    {
+        const FVector A(Next(-2100.f, 2100.f), Next(-2100.f, 2100.f), 0.f);
+        const float Length = I % 2 ? Next(0.f, 300.f) : Next(0.f, 4000.f);
+        const float Angle = Next(0.f, 6.2831853f);
+        const FVector B(A.X + Length * std::cos(Angle), A.Y + Length * std::sin(Angle), 0.f);
+        const bool bWalk = Grid.IsStraightWalkableCellByCell(A, B);
+        ASSERT_EQ(Grid.IsStraightWalkable(A, B), bWalk)
+            << "from " << A.X << "," << A.Y << " to " << B.X << "," << B.Y;
+        Walkable += bWalk ? 1 : 0;
+    }
+    EXPECT_GT(Walkable, 2000) << "the segments should walk often enough to show the shortcut";
+    EXPECT_LT(Walkable, 18000) << "and be blocked often enough to show its limits";
+
+    // A wall put up on open floor later: the patches round it are measured again.
+    const FVector West(-1200.f, -1000.f, 0.f), East(-200.f, -1000.f, 0.f);
+    ASSERT_TRUE(Grid.IsStraightWalkable(West, East));
+    Boxes.push_back(Box({-700.f, -1000.f, 100.f}, {25.f, 400.f, 100.f}));
+    Grid.RebuildArea(Boxes, {-725.f, -1400.f, 0.f}, {-675.f, -600.f, 200.f});
+    EXPECT_FALSE(Grid.IsStraightWalkable(West, East)) << "the new wall bars the way";
+}
+
 TEST_F(NavGridTest, AFlowFieldSearchedOnlyAsFarAsAskedAgreesWithTheWholeOne)
 {
     std::vector<FStaticBox> Boxes = Platform(true);
