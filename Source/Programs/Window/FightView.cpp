@@ -232,3 +232,18 @@ void DrawCentrePanel(const char* Title, const std::string& Text)
     ImGui::TextUnformatted(Text.c_str());
     ImGui::End();
 }
+
+void DrawEndPanel(const std::string& Headline, const std::string& Text)
+{
+    const ImVec2 Display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(Display.x * 0.5f, Display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.8f);
+    ImGui::Begin("##end", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoTitleBar);
+    ImGui::SetWindowFontScale(3.f);
+    ImGui::TextUnformatted(Headline.c_str());
+    ImGui::SetWindowFontScale(1.3f);
+    ImGui::TextUnformatted(Text.c_str());
+    ImGui::End();
+}

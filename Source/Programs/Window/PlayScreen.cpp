@@ -1,7 +1,9 @@
 #include "Window/PlayScreen.h"
 
+#include "Window/EndScreen.h"
 #include "Window/WindowApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -68,6 +70,8 @@ bool FPlayScreen::Start(std::string& Error)
     Pending.clear();
     Accumulator = 0.0;
     bOver = false;
+    bConfirmQuit = false;
+    BestCombo = 0;
     SummaryText.clear();
     StartedAt = NowSeconds();
     return true;
@@ -88,6 +92,12 @@ void FPlayScreen::StepOnce()
     Session->Step(Pending);
     Pending.clear();
     FightView.AddEffects(Session->Snapshot());
+    if (const FSnapActor* Player = Session->Snapshot().PlayerActor(); Player && Player->Player)
+    {
+        const FSnapPlayer& P = *Player->Player;
+        BestCombo = std::max({BestCombo, static_cast<int>(P.LightGroundCombo),
+                              static_cast<int>(P.LightAirCombo), static_cast<int>(P.HeavyGroundCombo)});
+    }
     if (OnFrame)
     {
         OnFrame(Session->Snapshot(), 1.0 / Setup.Options.Fps);
@@ -111,6 +121,7 @@ void FPlayScreen::EndFight(const char* Reason)
     {
         Summary.EndReason = Reason;
     }
+    Final = Summary;
     ReplayFile.flush();
     RecordFile.flush();
     std::ostringstream Text;
@@ -143,16 +154,33 @@ void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         switch (E.key.keysym.sym)
         {
         case SDLK_ESCAPE:
+            if (bOver && OnLeave)
+            {
+                OnLeave(App);
+                return;
+            }
             if (OnEscape && !bOver)
             {
                 OnEscape(*this, App);
                 return;
             }
-            EndFight("quit");
-            App.Quit();
+            // A level played directly: Escape pauses the fight, and a second Escape quits.
+            if (bPaused || bOver)
+            {
+                if (bOver && !bConfirmQuit)
+                {
+                    bConfirmQuit = true;
+                    return;
+                }
+                EndFight("quit");
+                App.Quit();
+                return;
+            }
+            bPaused = true;
             return;
         case SDLK_p:
             bPaused = !bPaused;
+            bConfirmQuit = false;
             return;
         case SDLK_BACKSPACE:
         {
@@ -216,12 +244,25 @@ void FPlayScreen::Update(double RealSeconds, FWindowApp& App)
     }
 }
 
+std::string FPlayScreen::EndScreenText() const
+{
+    const FEndScreen E = EndScreenOf(Final, std::min(BestCombo, 3));
+    std::string Text;
+    for (const std::string& Line : E.Lines)
+    {
+        Text += (Text.empty() ? "" : "\n") + Line;
+    }
+    return Text;
+}
+
 void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
     FightView.Draw(Canvas, Session->Level(), Session->Snapshot(), App);
-    if (bOver && !App.IsOffscreen())
+    if (bOver)
     {
-        DrawCentrePanel("The fight is over", SummaryText + "\nBackspace: play again   Escape: quit");
+        const char* Leave = OnLeave ? "back to the title" : (bConfirmQuit ? "again to quit" : "quit");
+        DrawEndPanel(EndScreenOf(Final, std::min(BestCombo, 3)).Headline,
+                     EndScreenText() + "\n\nBackspace: play again   Escape: " + Leave);
     }
     else if (bPaused)
     {

@@ -1,5 +1,6 @@
 #include "Window/WindowCommands.h"
 
+#include "Audio/GameSounds.h"
 #include "Window/FrontEnd/FrontEndCommand.h"
 #include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
@@ -274,6 +275,8 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitUsage;
     }
     FSoundOutput::Attach(*Screen, Sound);
+    // A level played directly is heard as from the title: its sounds are made before it starts.
+    PalecrestContent::LoadAllSounds();
     Screen->View().Options = SceneOptions(Picture);
     if (!Screen->Start(Error))
     {

@@ -1,11 +1,11 @@
 // The window as a person sees it: screenshots with the actors' colours where the world puts them,
 // the live window under a virtual display played by synthetic keys, and a headless host that
 // never loads the window system.
+#include "Match/ReplayFile.h"
 #include "Support/ProgramRun.h"
 #include "Window/Palette.h"
 #include "Window/TopDownView.h"
 #include "palecrest/Commands.h"
-#include "Match/ReplayFile.h"
 
 #include <gtest/gtest.h>
 
