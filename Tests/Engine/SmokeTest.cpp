@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 std::vector<UClass*> PlaceableActorClasses()
@@ -29,6 +31,7 @@ TEST(Smoke, EveryActorClassSpawnsPlaysAndIsDestroyed)
 {
     const std::vector<UClass*> Classes = PlaceableActorClasses();
     ASSERT_FALSE(Classes.empty());
+    std::srand(1); // what the classes draw in their first frames does not depend on earlier tests
     UWorld World;
     World.SetGameMode(AGameMode::StaticClass());
     World.BeginPlay();

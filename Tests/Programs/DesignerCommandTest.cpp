@@ -314,6 +314,20 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
     EXPECT_NE(Tuned.Out.find("    light ground 1      0.1      0.2      0.3      0.7      9.5"),
               std::string::npos)
         << Tuned.Out;
+
+    // The derived numbers: 8 damage over a 0.7 s recovery, 40 health in hits of 8; 4 every 0.7 s
+    // from each of the easy pair's 2 doctors against 250 health.
+    for (const char* Line :
+         {"    light ground 1       11.4      5\n", "    air slam             25.0      2\n",
+          "  BP_Doctor: 5.7 damage per second against BP_Selvane (4 every 0.7 s)\n",
+          "BP_PalecrestGameMode: DS_EASY 21.9 s (2), DS_NORMAL 10.9 s (4), DS_HARD 6.2 s (7)\n"})
+    {
+        EXPECT_NE(Content.Out.find(Line), std::string::npos) << Line << Content.Out;
+    }
+    EXPECT_NE(Tuned.Out.find("BP_Selvane's attacks against BP_Doctor (health 77):"), std::string::npos);
+    EXPECT_NE(Tuned.Out.find("    light ground 1       13.6      9\n"), std::string::npos) << Tuned.Out;
+    const FRun Harmless = Run({"rules", "--set", "BP_Doctor.AttackStats.AttackDamage=0"});
+    EXPECT_NE(Harmless.Out.find("DS_EASY never (2)"), std::string::npos) << Harmless.Out;
 }
 
 TEST_F(DesignerCommand, ClassesShowStructValuesAndWhatALevelMayPlace)
@@ -397,6 +411,44 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
                Floor + ", " + Start +
                    R"(, { "class": "ASpecialEffect", "properties": { "Particle": "/Game/FX/P_Nowhere" } })"),
          "\"/Game/FX/P_Nowhere\" names no asset of the game"},
+        {"count below -1",
+         Level(
+             Mode,
+             Floor + ", " + Start + ", " + Spawner +
+                 R"({ "function": "SetNumToSpawn", "args": [-3] }, { "function": "SetIsActive", "args": [true] } ] })"),
+         "SetNumToSpawn(-3): a count below -1 is stored as -1, which spawns without limit"},
+        {"never activated",
+         Level(Mode, Floor + ", " + Start + ", " + Spawner +
+                         R"({ "function": "SetIsActive", "args": [false] } ] })"),
+         "actors[2] \"S\": its last SetIsActive is false: the spawner is never active"},
+        {"spawns no character",
+         Level(
+             Mode,
+             Floor + ", " + Start +
+                 R"(, { "class": "BP_Spawner", "properties": { "WhatToSpawn": "BP_Pickup" }, "calls": [ { "function": "SetIsActive", "args": [true] } ] })"),
+         "properties.WhatToSpawn: BP_Pickup is not a character"},
+        {"negative grant",
+         Level(
+             Mode,
+             Floor + ", " + Start +
+                 R"(, { "class": "BP_Pickup", "location": [0, 0, 50], "properties": { "HealthRestored": -50 } })"),
+         "properties.HealthRestored: -50 is negative"},
+        {"difficulty pair below 1",
+         Level(
+             R"("gameMode": { "class": "BP_PalecrestGameMode", "calls": [ { "function": "SetHardModeValues", "args": [-2, 2] } ] }, )",
+             Floor + ", " + Start),
+         "gameMode: calls[0] SetHardModeValues: numAggressive -2 is below 1 (the enemy record holds it "
+         "unsigned, "
+         "as 4294967294"},
+        {"duplicate key",
+         Level(Mode,
+               Floor + R"(, { "class": "APlayerStart", "location": [0, 0, 100], "location": [0, 0, 90] })"),
+         "actors[1].location: the key is given twice in its object; the later value is used"},
+        {"asset one letter off",
+         Level(Mode,
+               Floor + ", " + Start +
+                   R"(, { "class": "ASpecialEffect", "properties": { "Particle": "/Game/FX/P_AirSlm" } })"),
+         "names no asset of the game (did you mean \"/Game/FX/P_AirSlam\"?)"},
         {"asset of the wrong kind",
          Level(Mode,
                Floor + ", " + Start +
@@ -427,6 +479,96 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
     EXPECT_NE(Played.Err.find("no APlayerStart"), std::string::npos);
     EXPECT_NE(Played.Out.find("end: "), std::string::npos);
     EXPECT_EQ(Run({"run", NoStart.string(), "--seconds", "1", "--strict"}).Exit, 2);
+}
+
+// Values a tuning may set that play cannot have meant, judged with the values they meet.
+TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhenStrict)
+{
+    struct FCase
+    {
+        const char* Name;
+        std::string Defaults; // the "defaults" object's inside
+        std::string Expected;
+    };
+    const FCase Cases[] = {
+        {"dead on arrival", R"("BP_Doctor": { "HealthComponent.MaxHealthAllowed": -10 })",
+         "defaults.BP_Doctor.HealthComponent.MaxHealthAllowed: health -10 is not positive"},
+        {"window closes before it opens", R"("BP_Doctor": { "AttackStats.AttackStart": 0.5 })",
+         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.2 s) before it "
+         "opens "
+         "(AttackStart 0.5 s)"},
+        {"recovery before the window closes",
+         R"("BP_Selvane": { "LightGroundAttackStats[1].AttackComboRecovery": 0.15 })",
+         "defaults.BP_Selvane.LightGroundAttackStats[1].AttackComboRecovery: the recovery comes before the "
+         "window closes "
+         "(AttackComboRecovery 0.15 s, AttackEnd 0.2 s)"},
+        {"negative grant", R"("BP_Pickup": { "HealthRestored": -50 })",
+         "defaults.BP_Pickup.HealthRestored: HealthRestored -50 is negative"},
+        {"overwritten by play", R"("BP_Selvane": { "HealthComponent.CurrentHealth": 10 })",
+         "defaults.BP_Selvane.HealthComponent.CurrentHealth: play fills the health pool"},
+        {"duplicate key", R"("BP_Doctor": { "AttackStats.AttackDamage": 6, "AttackStats.AttackDamage": 8 })",
+         "defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"},
+    };
+    for (const FCase& Case : Cases)
+    {
+        const fs::path File = Write("tuning.json", R"({ "defaults": { )" + Case.Defaults + " } }");
+        const std::string Expected = File.string() + ": " + Case.Expected;
+        const FRun Checked = Run({"check", "--tuning", File.string()});
+        EXPECT_EQ(Checked.Exit, 0) << Case.Name << "\n" << Checked.Err;
+        EXPECT_NE(Checked.Err.find("warning: " + Expected), std::string::npos) << Case.Name << "\n"
+                                                                               << Checked.Err;
+        const FRun Strict = Run({"run", "--seconds", "1", "--strict", "--tuning", File.string()});
+        EXPECT_EQ(Strict.Exit, 2) << Case.Name;
+        EXPECT_NE(Strict.Err.find("error: " + Expected), std::string::npos) << Case.Name << "\n"
+                                                                            << Strict.Err;
+    }
+    // A sound tuning says nothing; --set values are named as given.
+    const FRun Clean =
+        Run({"check", "--strict", "--tuning", PALECREST_CONTENT_DIR "/Tuning/HardHittingDoctors.json"});
+    EXPECT_EQ(Clean.Exit, 0) << Clean.Err;
+    EXPECT_EQ(Clean.Err, "");
+    const FRun Set = Run({"run", "--seconds", "1", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=0"});
+    EXPECT_EQ(Set.Exit, 0);
+    EXPECT_NE(Set.Err.find("warning: --set: BP_Doctor.HealthComponent.MaxHealthAllowed: health 0"),
+              std::string::npos)
+        << Set.Err;
+}
+
+// The difficulty pairs have no reflected property: a tuning reaches them through the game mode's
+// own setters, which run before the level's calls, so the level's SetDifficultyLevel applies them.
+TEST_F(DesignerCommand, ATuningSetsTheDifficultyPairsThroughTheGameModesSetters)
+{
+    const fs::path File = Write("pairs.json", R"({ "description": "three at once",
+        "gameMode": { "class": "BP_PalecrestGameMode", "calls": [
+            { "function": "SetEasyModeValues", "args": [3, 5] }, { "function": "SetHardModeValues", "args": [0, 9] } ] },
+        "defaults": {} })");
+    const FRun Easy = Run({"run", "--seconds", "1", "--tuning", File.string()});
+    ASSERT_EQ(Easy.Exit, 0) << Easy.Err;
+    EXPECT_NE(Easy.Out.find("difficulty easy (3 aggressive, 5 attacking)"), std::string::npos) << Easy.Out;
+    EXPECT_NE(
+        Easy.Err.find(File.string() + ": gameMode: calls[1] SetHardModeValues: numAggressive 0 is below 1"),
+        std::string::npos)
+        << Easy.Err;
+    const FRun Rules = Run({"rules", "BP_PalecrestGameMode", "--tuning", File.string()});
+    EXPECT_NE(Rules.Out.find("DS_EASY: 3 aggressive, attacking 5"), std::string::npos) << Rules.Out;
+    EXPECT_NE(Rules.Out.find("DS_HARD: 0 aggressive, attacking 9"), std::string::npos) << Rules.Out;
+
+    const fs::path Misspelt = Write("misspelt.json", R"({ "gameMode": { "class": "BP_PalecrestGameMode",
+        "calls": [ { "function": "SetEasyModeValue", "args": [3, 5] } ] }, "defaults": {} })");
+    const FRun Refused = Run({"check", "--tuning", Misspelt.string()});
+    EXPECT_EQ(Refused.Exit, 2);
+    EXPECT_NE(Refused.Err.find("gameMode: calls[0].function: no function named \"SetEasyModeValue\" on "
+                               "BP_PalecrestGameMode (did you mean \"SetEasyModeValues\"?)"),
+              std::string::npos)
+        << Refused.Err;
+    // Calls written for the game's game mode do not fit a level that plays another.
+    const fs::path Plain = Write("plain.json", R"({ "actors": [ { "class": "APlayerStart" } ] })");
+    const FRun Other = Run({"run", Plain.string(), "--seconds", "1", "--tuning", File.string()});
+    EXPECT_EQ(Other.Exit, 2);
+    EXPECT_NE(Other.Err.find("the calls are for a BP_PalecrestGameMode; the level " + Plain.string() +
+                             " plays an AGameMode"),
+              std::string::npos)
+        << Other.Err;
 }
 
 TEST_F(DesignerCommand, LevelNamesSeedsAndTheReplayOnStandardOutput)

@@ -1,5 +1,6 @@
-// A small world for tests: a floor, a fixed frame of 1/120 s, spawning of native or script
-// classes, key events through a player controller, and the world's event and effect logs.
+// A small world for tests: a floor, a fixed frame of 1/120 s, the C runtime's random stream
+// seeded, spawning of native or script classes, key events through a player controller, and the
+// world's event and effect logs.
 #pragma once
 #include "Collision/BlockingBox.h"
 #include "GameFramework/Controller.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,9 @@ protected:
 
     void SetUp() override
     {
+        // The game draws from the C runtime's stream; each test starts it afresh, so that what it
+        // plays does not depend on the tests that ran before it.
+        std::srand(1);
         World = std::make_unique<UWorld>();
         // A floor whose top surface is at Z = 0.
         Floor = SpawnBox(FVector(0.f, 0.f, -50.f), FVector(5000.f, 5000.f, 50.f));

@@ -42,7 +42,7 @@ bool AAIController::RunBehaviorTree(UBehaviorTree* Tree)
             Blackboard->InitializeBlackboard(Asset);
         }
     }
-    UBehaviorTreeComponent* BT = dynamic_cast<UBehaviorTreeComponent*>(BrainComponent);
+    UBehaviorTreeComponent* BT = Cast<UBehaviorTreeComponent>(BrainComponent);
     if (!BT)
     {
         BT = AddComponent<UBehaviorTreeComponent>("BTComponent");
@@ -474,7 +474,7 @@ void AAIController::EndMove(EPathFollowingResult Result)
 
 void AAIController::OnMoveCompleted(uint32 RequestID, EPathFollowingResult Result)
 {
-    if (UBehaviorTreeComponent* BT = dynamic_cast<UBehaviorTreeComponent*>(BrainComponent))
+    if (UBehaviorTreeComponent* BT = Cast<UBehaviorTreeComponent>(BrainComponent))
     {
         BT->OnMoveCompleted(RequestID, Result);
     }

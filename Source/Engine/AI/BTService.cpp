@@ -20,7 +20,7 @@ std::unique_ptr<FBTNodeMemory> UBTService::CreateNodeMemory() const
 
 void UBTService::ScheduleNextTick(FBTNodeMemory* NodeMemory) const
 {
-    auto* Aux = dynamic_cast<FBTAuxiliaryMemory*>(NodeMemory);
+    auto* Aux = static_cast<FBTAuxiliaryMemory*>(NodeMemory);
     if (!Aux)
     {
         return;
@@ -46,7 +46,7 @@ void UBTService::TickNode(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* 
 void UBTService::WrappedTickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory,
                                  float DeltaSeconds)
 {
-    auto* Aux = dynamic_cast<FBTAuxiliaryMemory*>(NodeMemory);
+    auto* Aux = static_cast<FBTAuxiliaryMemory*>(NodeMemory);
     if (!Aux)
     {
         return;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+// Each task's block is made by its own final CreateNodeMemory, so the casts below are exact.
 namespace
 {
 struct FMoveToMemory : FBTNodeMemory
@@ -32,7 +33,7 @@ std::unique_ptr<FBTNodeMemory> UBTTask_MoveTo::CreateNodeMemory() const
 
 EBTNodeResult UBTTask_MoveTo::ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory)
 {
-    auto* Mem = dynamic_cast<FMoveToMemory*>(NodeMemory);
+    auto* Mem = static_cast<FMoveToMemory*>(NodeMemory);
     AAIController* AI = OwnerComp.GetAIOwner();
     const UBlackboardComponent* BB = OwnerComp.GetBlackboardComponent();
     if (!Mem || !AI || !BB)
@@ -71,7 +72,7 @@ EBTNodeResult UBTTask_MoveTo::ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBT
 
 void UBTTask_MoveTo::AbortTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory)
 {
-    auto* Mem = dynamic_cast<FMoveToMemory*>(NodeMemory);
+    auto* Mem = static_cast<FMoveToMemory*>(NodeMemory);
     AAIController* AI = OwnerComp.GetAIOwner();
     if (Mem && AI && Mem->MoveRequestID != 0 && AI->GetCurrentMoveRequestID() == Mem->MoveRequestID)
     {
@@ -84,7 +85,7 @@ void UBTTask_MoveTo::AbortTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory*
 void UBTTask_MoveTo::OnMoveCompleted(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory,
                                      uint32 RequestID, EPathFollowingResult Result)
 {
-    auto* Mem = dynamic_cast<FMoveToMemory*>(NodeMemory);
+    auto* Mem = static_cast<FMoveToMemory*>(NodeMemory);
     if (!Mem || Mem->MoveRequestID == 0 || RequestID != Mem->MoveRequestID)
     {
         return;
@@ -184,7 +185,7 @@ std::unique_ptr<FBTNodeMemory> UBTTask_Wait::CreateNodeMemory() const
 
 EBTNodeResult UBTTask_Wait::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* NodeMemory)
 {
-    auto* Mem = dynamic_cast<FWaitMemory*>(NodeMemory);
+    auto* Mem = static_cast<FWaitMemory*>(NodeMemory);
     if (!Mem)
     {
         return EBTNodeResult::Failed;
@@ -198,7 +199,7 @@ EBTNodeResult UBTTask_Wait::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, F
 
 void UBTTask_Wait::TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, float DeltaSeconds)
 {
-    auto* Mem = dynamic_cast<FWaitMemory*>(NodeMemory);
+    auto* Mem = static_cast<FWaitMemory*>(NodeMemory);
     if (!Mem)
     {
         return;

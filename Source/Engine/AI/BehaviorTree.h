@@ -26,7 +26,8 @@ enum class EBTFlowAbortMode : uint8
 };
 DECLARE_ENUM_NAMES(EBTFlowAbortMode, "None", "LowerPriority", "Self", "Both", "MAX")
 
-// One node's state for one AI; nodes that need some derive their own.
+// One node's state for one AI; nodes that need some derive their own. A node is only ever handed
+// the block its own CreateNodeMemory made, so a node whose factory is final knows the block's type.
 struct FBTNodeMemory
 {
     virtual ~FBTNodeMemory() = default;
@@ -41,11 +42,15 @@ class UBTNode : public UObject
     UBTCompositeNode* GetParentNode() const { return ParentNode; }
     // A fresh memory block for one AI, or null when the node keeps nothing per AI.
     virtual std::unique_ptr<FBTNodeMemory> CreateNodeMemory() const { return nullptr; }
+    // The node's place among its tree's nodes, where each AI keeps its memory of it; -1 for a
+    // node the tree did not make.
+    int32 GetMemoryIndex() const { return MemoryIndex; }
 
 private:
     friend class UBTCompositeNode;
     friend class UBehaviorTree;
     UBTCompositeNode* ParentNode = nullptr;
+    int32 MemoryIndex = -1;
     bool bPlaced = false; // already has its place in a tree
 };
 
@@ -180,8 +185,15 @@ class UBehaviorTree : public UObject
     // Makes a node owned by this tree (of Class when given, which must derive from T).
     template <class T> T* NewNode(FName NodeName, UClass* Class = nullptr)
     {
-        return CreateDefaultSubobject<T>(std::move(NodeName), Class);
+        T* Node = CreateDefaultSubobject<T>(std::move(NodeName), Class);
+        if (Node)
+        {
+            Node->MemoryIndex = NumNodes++;
+        }
+        return Node;
     }
+    // How many nodes NewNode has made.
+    int32 GetNumNodes() const { return NumNodes; }
     // Refused (false) for a composite that already has its place in a tree.
     bool SetRootNode(UBTCompositeNode* Root);
     UBTCompositeNode* GetRootNode() const { return RootNode; }
@@ -192,4 +204,5 @@ class UBehaviorTree : public UObject
 
 private:
     UBTCompositeNode* RootNode = nullptr;
+    int32 NumNodes = 0;
 };

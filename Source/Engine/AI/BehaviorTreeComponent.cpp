@@ -29,17 +29,26 @@ AAIController* UBehaviorTreeComponent::GetAIOwner() const
 
 FBTNodeMemory* UBehaviorTreeComponent::GetNodeMemory(const UBTNode& Node)
 {
-    auto It = Memory.find(&Node);
-    if (It != Memory.end())
+    const int32 Index = Node.GetMemoryIndex();
+    std::unique_ptr<FBTNodeMemory>* Slot = nullptr;
+    // Indexes are those of the running tree's own nodes; any other node is kept aside.
+    if (Index >= 0 && Node.GetOuter() == MemoryTree)
     {
-        return It->second.get();
+        if (static_cast<size_t>(Index) >= Memory.size())
+        {
+            Memory.resize(static_cast<size_t>(Index) + 1);
+        }
+        Slot = &Memory[static_cast<size_t>(Index)];
     }
-    std::unique_ptr<FBTNodeMemory> Fresh = Node.CreateNodeMemory();
-    if (!Fresh)
+    else
     {
-        return nullptr;
+        Slot = &StrayMemory[&Node];
     }
-    return Memory.emplace(&Node, std::move(Fresh)).first->second.get();
+    if (!*Slot)
+    {
+        *Slot = Node.CreateNodeMemory();
+    }
+    return Slot->get();
 }
 
 // ----- start and stop -----
@@ -52,6 +61,7 @@ void UBehaviorTreeComponent::StartTree(UBehaviorTree* Tree)
         return;
     }
     CurrentTree = Tree;
+    MemoryTree = Tree;
     bRunning = true;
     ++RunSerial;
     ObserveBlackboard();
@@ -83,6 +93,8 @@ void UBehaviorTreeComponent::StopTree()
     }
     StopObservingBlackboard();
     Memory.clear();
+    StrayMemory.clear();
+    MemoryTree = nullptr;
 }
 
 void UBehaviorTreeComponent::ForgetTree()
@@ -95,6 +107,8 @@ void UBehaviorTreeComponent::ForgetTree()
     Stack.clear();
     StopObservingBlackboard();
     Memory.clear();
+    StrayMemory.clear();
+    MemoryTree = nullptr;
     CurrentTree.Reset();
 }
 
@@ -299,7 +313,7 @@ void UBehaviorTreeComponent::RunFlow(EBTNodeResult LastResult)
             LastResult = EBTNodeResult::Failed;
             continue;
         }
-        if (auto* Sub = dynamic_cast<UBTCompositeNode*>(Child.Node))
+        if (auto* Sub = Cast<UBTCompositeNode>(Child.Node))
         {
             PushComposite(*Sub);
             if (Serial != RunSerial)
@@ -309,7 +323,7 @@ void UBehaviorTreeComponent::RunFlow(EBTNodeResult LastResult)
             LastResult = EBTNodeResult::Failed;
             continue;
         }
-        auto* Task = dynamic_cast<UBTTaskNode*>(Child.Node);
+        auto* Task = Cast<UBTTaskNode>(Child.Node);
         if (!Task)
         {
             LastResult = EBTNodeResult::Failed;

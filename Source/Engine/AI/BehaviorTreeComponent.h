@@ -86,7 +86,11 @@ private:
     bool bTaskFinished = false;
     EBTNodeResult TaskResult = EBTNodeResult::Failed;
     std::optional<FAbortRequest> PendingAbort;
-    std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>> Memory;
+    // By the node's memory index for the nodes of the tree the memory was made for (compared, never
+    // followed); any other node's is kept aside.
+    const UBehaviorTree* MemoryTree = nullptr;
+    std::vector<std::unique_ptr<FBTNodeMemory>> Memory;
+    std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>> StrayMemory;
     TWeakObjectPtr<UBlackboardComponent> ObservedBlackboard;
     std::vector<uint64> ObserverHandles;
 };

@@ -5,12 +5,13 @@ IMPLEMENT_CLASS(UAnimInstance, EnginePackage) {}
 
 USkeletalMeshComponent* UAnimInstance::GetOwningComponent() const
 {
-    return dynamic_cast<USkeletalMeshComponent*>(GetOuter());
+    return Cast<USkeletalMeshComponent>(GetOuter());
 }
 
 IMPLEMENT_CLASS(USkeletalMeshComponent, EnginePackage)
 {
-    C.Property("SkeletalMesh", &USkeletalMeshComponent::SkeletalMesh, EEditAccess::DefaultsOnly, EScriptAccess::ReadOnly);
+    C.Property("SkeletalMesh", &USkeletalMeshComponent::SkeletalMesh, EEditAccess::DefaultsOnly,
+               EScriptAccess::ReadOnly);
 }
 
 USkeletalMeshComponent::USkeletalMeshComponent()

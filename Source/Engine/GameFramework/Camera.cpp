@@ -4,23 +4,25 @@
 
 IMPLEMENT_CLASS(UCameraComponent, EnginePackage)
 {
-    C.Property("FieldOfView", &UCameraComponent::FieldOfView, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("FieldOfView", &UCameraComponent::FieldOfView, EEditAccess::Anywhere,
+               EScriptAccess::ReadWrite);
     C.Property("bUsePawnControlRotation", &UCameraComponent::bUsePawnControlRotation, EEditAccess::Anywhere,
                EScriptAccess::ReadWrite);
 }
 
 IMPLEMENT_CLASS(USpringArmComponent, EnginePackage)
 {
-    C.Property("TargetArmLength", &USpringArmComponent::TargetArmLength, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
-    C.Property("bUsePawnControlRotation", &USpringArmComponent::bUsePawnControlRotation, EEditAccess::Anywhere,
+    C.Property("TargetArmLength", &USpringArmComponent::TargetArmLength, EEditAccess::Anywhere,
                EScriptAccess::ReadWrite);
+    C.Property("bUsePawnControlRotation", &USpringArmComponent::bUsePawnControlRotation,
+               EEditAccess::Anywhere, EScriptAccess::ReadWrite);
 }
 
 FRotator USpringArmComponent::GetTargetRotation() const
 {
     if (bUsePawnControlRotation)
     {
-        if (const APawn* Pawn = dynamic_cast<const APawn*>(GetOwner()))
+        if (const APawn* Pawn = Cast<APawn>(GetOwner()))
         {
             return Pawn->GetControlRotation();
         }
@@ -43,7 +45,8 @@ FTransform USpringArmComponent::GetSocketTransform(const FName& Socket) const
         return Arm;
     }
     FTransform End = Arm;
-    End.Translation = Arm.Translation + Arm.Rotation.RotateVector(FVector(-TargetArmLength, 0.f, 0.f) + SocketOffset);
+    End.Translation =
+        Arm.Translation + Arm.Rotation.RotateVector(FVector(-TargetArmLength, 0.f, 0.f) + SocketOffset);
     End.Scale3D = FVector(1.f, 1.f, 1.f);
     return End;
 }

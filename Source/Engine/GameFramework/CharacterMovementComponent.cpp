@@ -151,6 +151,34 @@ void ResolveBoxes(FVector& Loc, FVector& Velocity, EMovementMode Mode, float R, 
 
 namespace CharacterMotion
 {
+namespace
+{
+// The landing check runs where the capsule stands after the other characters have pushed it,
+// before the walls push it back. A falling character pushed over a floor's edge (into a wall, by a
+// character standing under it in a corner) finds no floor there, and the wall then puts it back
+// over the floor with its bottom already below the floor's top; from below, no later check finds
+// that floor, and it falls through. So where the walls leave it, a floor it went down through in
+// this sub-step is landed on.
+void LandOnFloorPassedThrough(FVector& Loc, float OldBottom, const FShape& Shape, const FRules& Rules,
+                              std::span<const FStaticBox> Boxes, FMoveResult& Result)
+{
+    const float Bottom = Loc.Z - Shape.HalfHeight;
+    float FloorZ = 0.f;
+    const FStaticBox* Floor =
+        FindFloor(Loc, Shape, Rules, Boxes, std::max(0.f, OldBottom - Bottom) + Skin + 0.1f, 0.f, FloorZ);
+    if (!Floor)
+    {
+        return;
+    }
+    Loc.Z = FloorZ + Shape.HalfHeight;
+    Result.bLanded = true;
+    Result.LandHit.bBlockingHit = true;
+    Result.LandHit.HitActor = Floor->Actor;
+    Result.LandHit.ImpactNormal = Floor->TopNormal;
+    Result.LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, FloorZ);
+}
+} // namespace
+
 const FStaticBox* FindFloor(const FVector& Location, const FShape& Shape, const FRules& Rules,
                             std::span<const FStaticBox> Boxes, float MaxAbove, float MaxBelow, float& OutZ)
 {
@@ -231,6 +259,10 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
         Loc.Z = NewZ;
         // Walls, steep slopes and ceilings.
         ResolveBoxes(Loc, Velocity, State.Mode, R, H, Rules, World.Boxes);
+        if (State.Mode == MOVE_Falling && StepDelta.Z <= 0.f && !Result.bLanded)
+        {
+            LandOnFloorPassedThrough(Loc, OldBottom, Shape, Rules, World.Boxes, Result);
+        }
         if (Result.bLanded)
         {
             break;
@@ -304,9 +336,15 @@ IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
 
 UCharacterMovementComponent::UCharacterMovementComponent() = default;
 
+void UCharacterMovementComponent::OnRegister()
+{
+    Super::OnRegister();
+    CharacterOwner = Cast<ACharacter>(GetOwner());
+}
+
 ACharacter* UCharacterMovementComponent::GetCharacterOwner() const
 {
-    return dynamic_cast<ACharacter*>(GetOwner());
+    return CharacterOwner ? CharacterOwner : Cast<ACharacter>(GetOwner());
 }
 
 float UCharacterMovementComponent::GetGravityZ() const
@@ -463,8 +501,9 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     }
     // Only characters near this frame's move can block it (by their capsules); they come in the
     // world's actor order.
-    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low), FVector(From.X + Reach, From.Y + Reach, High),
-                      NearbyActors, FWorldShape::EKind::Capsule);
+    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low),
+                      FVector(From.X + Reach, From.Y + Reach, High), NearbyActors,
+                      FWorldShape::EKind::Capsule);
     for (const AActor* Actor : NearbyActors)
     {
         // The reflected class is set only by the factory of the object's own native class, so it

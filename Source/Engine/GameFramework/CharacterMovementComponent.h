@@ -116,6 +116,7 @@ class UCharacterMovementComponent : public UPawnMovementComponent
     UCharacterMovementComponent();
 
     void TickComponent(float DeltaTime) override;
+    void OnRegister() override;
 
     bool IsFalling() const { return MovementMode == MOVE_Falling; }
     bool IsMovingOnGround() const { return MovementMode == MOVE_Walking; }
@@ -157,6 +158,8 @@ private:
     CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule, const FVector& From,
                                               const FVector& Delta);
 
+    // The owner as a character, found when the component registers (its owner never changes).
+    ACharacter* CharacterOwner = nullptr;
     // Kept between frames so that a move allocates nothing once they have grown.
     std::vector<const FStaticShape*> NearbyShapes;
     std::vector<AActor*> NearbyActors;

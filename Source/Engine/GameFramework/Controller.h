@@ -17,7 +17,7 @@ class AController : public AActor
     virtual void Possess(APawn* InPawn);
     virtual void UnPossess();
     APawn* GetPawn() const { return Pawn.Get(); }
-    template <class T> T* GetPawn() const { return dynamic_cast<T*>(Pawn.Get()); }
+    template <class T> T* GetPawn() const { return Cast<T>(Pawn.Get()); }
 
     FRotator GetControlRotation() const { return ControlRotation; }
     virtual void SetControlRotation(const FRotator& NewRotation) { ControlRotation = NewRotation; }

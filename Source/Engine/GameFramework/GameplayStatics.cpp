@@ -20,7 +20,10 @@ IMPLEMENT_CLASS(USoundCue, EnginePackage) {}
 
 namespace
 {
-UWorld* WorldOf(const UObject* Ctx) { return Ctx ? Ctx->GetWorld() : nullptr; }
+UWorld* WorldOf(const UObject* Ctx)
+{
+    return Ctx ? Ctx->GetWorld() : nullptr;
+}
 
 std::string DescribeComponent(const USceneComponent* C)
 {
@@ -45,7 +48,7 @@ APawn* GetPlayerPawn(const UObject* WorldContext, int32 PlayerIndex)
 
 ACharacter* GetPlayerCharacter(const UObject* WorldContext, int32 PlayerIndex)
 {
-    return dynamic_cast<ACharacter*>(GetPlayerPawn(WorldContext, PlayerIndex));
+    return Cast<ACharacter>(GetPlayerPawn(WorldContext, PlayerIndex));
 }
 
 AGameModeBase* GetGameMode(const UObject* WorldContext)
@@ -54,8 +57,8 @@ AGameModeBase* GetGameMode(const UObject* WorldContext)
     return World ? World->GetAuthGameMode() : nullptr;
 }
 
-void SpawnEmitterAtLocation(UWorld* World, UParticleSystem* Template, const FVector& Location, const FRotator& Rotation,
-                            bool /*bAutoDestroy*/)
+void SpawnEmitterAtLocation(UWorld* World, UParticleSystem* Template, const FVector& Location,
+                            const FRotator& Rotation, bool /*bAutoDestroy*/)
 {
     if (!World || !Template)
     {
@@ -97,8 +100,9 @@ void SpawnEmitterAttached(UParticleSystem* Template, USceneComponent* AttachTo, 
     World->RecordEffect(std::move(R));
 }
 
-void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const FVector& Location, float VolumeMultiplier,
-                         float PitchMultiplier, float /*StartTime*/, const UObject* /*AttenuationSettings*/)
+void PlaySoundAtLocation(const UObject* WorldContext, USoundBase* Sound, const FVector& Location,
+                         float VolumeMultiplier, float PitchMultiplier, float /*StartTime*/,
+                         const UObject* /*AttenuationSettings*/)
 {
     UWorld* World = WorldOf(WorldContext);
     if (!World || !Sound)
@@ -161,7 +165,10 @@ void Reset()
     Table.ByPath.clear();
 }
 
-void Declare(const std::string& Path, const std::string& ClassName) { Assets().Declared[Path] = ClassName; }
+void Declare(const std::string& Path, const std::string& ClassName)
+{
+    Assets().Declared[Path] = ClassName;
+}
 
 const std::string* DeclaredClass(const std::string& Path)
 {

@@ -8,19 +8,24 @@
 
 IMPLEMENT_CLASS(APawn, EnginePackage)
 {
-    C.Property("AIControllerClass", &APawn::AIControllerClass, EEditAccess::DefaultsOnly, EScriptAccess::ReadOnly);
-    C.Function("AddMovementInput", &APawn::AddMovementInput, FUNC_ScriptCallable, {"WorldDirection", "ScaleValue", "bForce"});
+    C.Property("AIControllerClass", &APawn::AIControllerClass, EEditAccess::DefaultsOnly,
+               EScriptAccess::ReadOnly);
+    C.Function("AddMovementInput", &APawn::AddMovementInput, FUNC_ScriptCallable,
+               {"WorldDirection", "ScaleValue", "bForce"});
     C.Function("AddControllerYawInput", &APawn::AddControllerYawInput, FUNC_ScriptCallable, {"Val"});
     C.Function("AddControllerPitchInput", &APawn::AddControllerPitchInput, FUNC_ScriptCallable, {"Val"});
     C.Function("GetControlRotation", &APawn::GetControlRotation, FUNC_ScriptCallable | FUNC_Pure, {});
 }
 
-APawn::APawn() { PrimaryActorTick.bCanEverTick = true; }
+APawn::APawn()
+{
+    PrimaryActorTick.bCanEverTick = true;
+}
 
 void APawn::PossessedBy(AController* NewController)
 {
     Controller = NewController;
-    if (APlayerController* PC = dynamic_cast<APlayerController*>(NewController))
+    if (APlayerController* PC = Cast<APlayerController>(NewController))
     {
         if (!InputComponent)
         {
@@ -31,7 +36,10 @@ void APawn::PossessedBy(AController* NewController)
     }
 }
 
-void APawn::UnPossessed() { Controller.Reset(); }
+void APawn::UnPossessed()
+{
+    Controller.Reset();
+}
 
 bool APawn::IsPlayerControlled() const
 {
@@ -100,7 +108,8 @@ void APawn::SpawnDefaultController()
     FActorSpawnParameters Params;
     Params.Instigator = this;
     Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-    if (AController* C = World->SpawnActor<AController>(AIControllerClass, GetActorLocation(), GetActorRotation(), Params))
+    if (AController* C =
+            World->SpawnActor<AController>(AIControllerClass, GetActorLocation(), GetActorRotation(), Params))
     {
         C->Possess(this);
     }
@@ -121,7 +130,7 @@ void APawn::EndPlay()
     {
         C->UnPossess();
         // An AI controller lives and dies with its pawn.
-        if (dynamic_cast<AAIController*>(C))
+        if (Cast<AAIController>(C))
         {
             C->Destroy();
         }

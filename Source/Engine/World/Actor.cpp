@@ -8,7 +8,8 @@
 
 IMPLEMENT_CLASS(AActor, EnginePackage)
 {
-    C.Property("InitialLifeSpan", &AActor::InitialLifeSpan, EEditAccess::DefaultsOnly, EScriptAccess::ReadOnly);
+    C.Property("InitialLifeSpan", &AActor::InitialLifeSpan, EEditAccess::DefaultsOnly,
+               EScriptAccess::ReadOnly);
     C.Property("bHidden", &AActor::bHidden, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
     C.Function("SetLifeSpan", &AActor::SetLifeSpan, FUNC_ScriptCallable, {"InLifespan"});
     C.Function("GetLifeSpan", &AActor::GetLifeSpan, FUNC_ScriptCallable | FUNC_Pure, {});
@@ -16,8 +17,10 @@ IMPLEMENT_CLASS(AActor, EnginePackage)
     C.Function("GetActorLocation", &AActor::GetActorLocation, FUNC_ScriptCallable | FUNC_Pure, {});
     C.Function("SetActorLocation", &AActor::SetActorLocation, FUNC_ScriptCallable, {"NewLocation"});
     C.Function("SetActorRotation", &AActor::SetActorRotation, FUNC_ScriptCallable, {"NewRotation"});
-    C.Event("ReceiveAnyDamage", {{"Damage", "float"}, {"DamageType", "UDamageType*"},
-                                 {"InstigatedBy", "AController*"}, {"DamageCauser", "AActor*"}});
+    C.Event("ReceiveAnyDamage", {{"Damage", "float"},
+                                 {"DamageType", "UDamageType*"},
+                                 {"InstigatedBy", "AController*"},
+                                 {"DamageCauser", "AActor*"}});
 }
 
 AActor::AActor() = default;
@@ -86,8 +89,14 @@ bool AActor::ActorHasTag(const FName& Tag) const
     return !Tag.IsNone() && std::find(Tags.begin(), Tags.end(), Tag) != Tags.end();
 }
 
-APawn* AActor::GetInstigator() const { return dynamic_cast<APawn*>(Instigator.Get()); }
-void AActor::SetInstigator(APawn* NewInstigator) { Instigator = NewInstigator; }
+APawn* AActor::GetInstigator() const
+{
+    return Cast<APawn>(Instigator.Get());
+}
+void AActor::SetInstigator(APawn* NewInstigator)
+{
+    Instigator = NewInstigator;
+}
 AController* AActor::GetInstigatorController() const
 {
     APawn* P = GetInstigator();

@@ -27,7 +27,7 @@ class AActor : public UObject
     {
         for (UActorComponent* C : Components)
         {
-            if (T* Typed = dynamic_cast<T*>(C))
+            if (T* Typed = Cast<T>(C))
             {
                 return Typed;
             }
@@ -39,7 +39,7 @@ class AActor : public UObject
         std::vector<T*> Out;
         for (UActorComponent* C : Components)
         {
-            if (T* Typed = dynamic_cast<T*>(C))
+            if (T* Typed = Cast<T>(C))
             {
                 Out.push_back(Typed);
             }
@@ -63,13 +63,22 @@ class AActor : public UObject
     void RegisterAllComponents();
 
     // ----- transform -----
-    FVector GetActorLocation() const { return RootComponent ? RootComponent->GetComponentLocation() : FVector(); }
-    FRotator GetActorRotation() const { return RootComponent ? RootComponent->GetComponentRotation() : FRotator(); }
+    FVector GetActorLocation() const
+    {
+        return RootComponent ? RootComponent->GetComponentLocation() : FVector();
+    }
+    FRotator GetActorRotation() const
+    {
+        return RootComponent ? RootComponent->GetComponentRotation() : FRotator();
+    }
     FVector GetActorScale3D() const
     {
         return RootComponent ? RootComponent->GetComponentScale() : FVector(1.f, 1.f, 1.f);
     }
-    FTransform GetActorTransform() const { return RootComponent ? RootComponent->GetComponentTransform() : FTransform(); }
+    FTransform GetActorTransform() const
+    {
+        return RootComponent ? RootComponent->GetComponentTransform() : FTransform();
+    }
     FVector GetActorForwardVector() const { return GetActorRotation().GetForwardVector(); }
     FVector GetActorRightVector() const { return GetActorRotation().GetRightVector(); }
     bool SetActorLocation(const FVector& NewLocation);
@@ -112,8 +121,8 @@ class AActor : public UObject
     // ----- damage -----
     // Raises ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser) for a non-zero
     // amount and returns the damage taken.
-    virtual float TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
-                             AActor* DamageCauser);
+    virtual float TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
+                             AController* EventInstigator, AActor* DamageCauser);
 
     bool bHidden = false;
 

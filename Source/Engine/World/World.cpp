@@ -50,7 +50,10 @@ FValue ParseConsoleWord(const std::string& Word)
 }
 } // namespace
 
-UWorld::UWorld() { (void)bEventHookInstalled; }
+UWorld::UWorld()
+{
+    (void)bEventHookInstalled;
+}
 
 UWorld::~UWorld()
 {
@@ -87,7 +90,8 @@ std::string UWorld::MakeUniqueActorName(UClass* Class)
 AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotator& Rotation,
                            const FActorSpawnParameters& Params)
 {
-    if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->GetNativeClass()->CanCreate() || bTearingDown)
+    if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->GetNativeClass()->CanCreate() ||
+        bTearingDown)
     {
         return nullptr;
     }
@@ -113,7 +117,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     }
     if (Params.SpawnCollisionHandlingOverride != ESpawnActorCollisionHandlingMethod::AlwaysSpawn)
     {
-        if (const UPrimitiveComponent* Root = dynamic_cast<const UPrimitiveComponent*>(Actor->GetRootComponent()))
+        if (const UPrimitiveComponent* Root = Cast<UPrimitiveComponent>(Actor->GetRootComponent()))
         {
             if (IsBlocked(*Root))
             {
@@ -225,7 +229,7 @@ void UWorld::NotifyStaticGeometryChanged(const AActor& Actor)
     }
     for (UActorComponent* C : Actor.GetComponents())
     {
-        const UPrimitiveComponent* P = dynamic_cast<const UPrimitiveComponent*>(C);
+        const UPrimitiveComponent* P = C->AsPrimitive();
         if (P && P->GetCollisionObjectType() == ECC_WorldStatic &&
             P->GetWorldShape().Kind == FWorldShape::EKind::Box)
         {
@@ -292,7 +296,10 @@ AGameModeBase* UWorld::SetGameMode(UClass* GameModeClass)
     return GM;
 }
 
-AGameModeBase* UWorld::GetAuthGameMode() const { return GameMode.Get(); }
+AGameModeBase* UWorld::GetAuthGameMode() const
+{
+    return GameMode.Get();
+}
 
 void UWorld::BeginPlay()
 {

@@ -35,8 +35,8 @@ class UPrimitiveComponent;
 
 enum class ESpawnActorCollisionHandlingMethod : uint8
 {
-    Default,            // refuse the spawn when the root is blocked where it would stand
-    AlwaysSpawn,        // spawn whatever the collision
+    Default,     // refuse the spawn when the root is blocked where it would stand
+    AlwaysSpawn, // spawn whatever the collision
     DontSpawnIfColliding,
 };
 
@@ -45,7 +45,8 @@ struct FActorSpawnParameters
     AActor* Owner = nullptr;
     APawn* Instigator = nullptr;
     FName Name;
-    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::Default;
+    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingOverride =
+        ESpawnActorCollisionHandlingMethod::Default;
     FVector Scale{1.f, 1.f, 1.f};
     // Runs after construction, before components register and play begins (level loading sets
     // placed properties here).
@@ -65,7 +66,7 @@ struct FEffectRecord
     FRotator Rotation;
     double Time = 0.0;
     std::string AttachedTo; // "Actor.Component" for attached particles
-    float Volume = 1.f; // for sounds: the multiplier times the sound class's volume when played
+    float Volume = 1.f;     // for sounds: the multiplier times the sound class's volume when played
     float Pitch = 1.f;
     float VolumeMultiplier = 1.f; // for sounds: as the caller passed it, before the class's volume
 };
@@ -102,10 +103,11 @@ public:
     T* SpawnActor(UClass* Class, const FVector& Location = {}, const FRotator& Rotation = {},
                   const FActorSpawnParameters& Params = {})
     {
-        return dynamic_cast<T*>(SpawnActor(Class ? Class : T::StaticClass(), Location, Rotation, Params));
+        return Cast<T>(SpawnActor(Class ? Class : T::StaticClass(), Location, Rotation, Params));
     }
     template <class T>
-    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {}, const FActorSpawnParameters& Params = {})
+    T* SpawnActor(const FVector& Location = {}, const FRotator& Rotation = {},
+                  const FActorSpawnParameters& Params = {})
     {
         return SpawnActor<T>(T::StaticClass(), Location, Rotation, Params);
     }
@@ -118,7 +120,7 @@ public:
         std::vector<T*> Out;
         for (AActor* A : LiveActors)
         {
-            if (T* Typed = dynamic_cast<T*>(A))
+            if (T* Typed = Cast<T>(A))
             {
                 Out.push_back(Typed);
             }
@@ -178,7 +180,10 @@ public:
     void AddEventObserver(FEventObserver Observer) { EventObservers.push_back(std::move(Observer)); }
     // For readers that need what travelled with the event (a damage amount, a spawned actor).
     using FEventArgsObserver = std::function<void(UObject*, const FName&, const FEventArgs&)>;
-    void AddEventArgsObserver(FEventArgsObserver Observer) { EventArgsObservers.push_back(std::move(Observer)); }
+    void AddEventArgsObserver(FEventArgsObserver Observer)
+    {
+        EventArgsObservers.push_back(std::move(Observer));
+    }
 
     // Spawn counter per class, for unique names.
     std::string MakeUniqueActorName(UClass* Class);

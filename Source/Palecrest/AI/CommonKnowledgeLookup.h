@@ -13,11 +13,10 @@ namespace PalecrestAI
 inline FCommonKnowledge* FindCommonKnowledge(const UBehaviorTreeComponent& OwnerComp, APawn*& OutEnemy)
 {
     OutEnemy = nullptr;
-    const AAIController* Controller = dynamic_cast<const AAIController*>(OwnerComp.GetOwner());
+    const AAIController* Controller = Cast<AAIController>(OwnerComp.GetOwner());
     APawn* Enemy = Controller ? Controller->GetPawn() : nullptr;
     UWorld* World = Enemy ? Enemy->GetWorld() : nullptr;
-    APalecrestGameMode* GameMode =
-        World ? dynamic_cast<APalecrestGameMode*>(World->GetAuthGameMode()) : nullptr;
+    APalecrestGameMode* GameMode = World ? Cast<APalecrestGameMode>(World->GetAuthGameMode()) : nullptr;
     if (!GameMode)
     {
         return nullptr;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,10 +286,14 @@ public:
             Refuse("top level", "expected an object with \"defaults\" (and optionally \"description\"), got " +
                                     Describe(Root));
         }
-        ExpectKeys(Root, "", {"description", "defaults", "instances"});
+        ExpectKeys(Root, "", {"description", "defaults", "gameMode", "instances"});
         if (Root.contains("description"))
         {
             Tuning.Description = String(Root["description"], "description");
+        }
+        if (Root.contains("gameMode"))
+        {
+            Tuning.GameMode = CheckGameMode(Root["gameMode"]);
         }
         if (!Root.contains("defaults"))
         {
@@ -1132,8 +1137,79 @@ std::string QuotedForMessage(const std::string& Name)
 namespace
 {
 // The parsed JSON of a level or tuning file, or why not.
+// Keys an object gives twice, found as the parser reads (it keeps the later value): the place of
+// each, as "actors[3].properties.WhatToSpawn".
+class FDuplicateKeyFinder
+{
+public:
+    std::vector<std::string> Found;
+
+    bool operator()(int /*Depth*/, Json::parse_event_t Event, const Json& Parsed)
+    {
+        using E = Json::parse_event_t;
+        switch (Event)
+        {
+        case E::object_start:
+        case E::array_start:
+            Stack.push_back(FFrame{Event == E::object_start, {}, {}, 0});
+            break;
+        case E::key:
+            if (!Stack.empty() && Parsed.is_string())
+            {
+                FFrame& Top = Stack.back();
+                Top.Key = Parsed.get<std::string>();
+                if (!Top.Keys.insert(Top.Key).second)
+                {
+                    Found.push_back(Place());
+                }
+            }
+            break;
+        case E::object_end:
+        case E::array_end:
+            if (!Stack.empty())
+            {
+                Stack.pop_back();
+            }
+            ElementDone();
+            break;
+        case E::value:
+            ElementDone();
+            break;
+        }
+        return true;
+    }
+
+private:
+    struct FFrame
+    {
+        bool bObject = true;
+        std::set<std::string> Keys;
+        std::string Key;
+        size_t Index = 0;
+    };
+    std::vector<FFrame> Stack;
+
+    void ElementDone()
+    {
+        if (!Stack.empty() && !Stack.back().bObject)
+        {
+            ++Stack.back().Index;
+        }
+    }
+
+    std::string Place() const
+    {
+        std::string Out;
+        for (const FFrame& F : Stack)
+        {
+            Out += F.bObject ? (Out.empty() ? "" : ".") + F.Key : "[" + std::to_string(F.Index) + "]";
+        }
+        return Out;
+    }
+};
+
 std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
-                              FLevelError& Error)
+                              FLevelError& Error, std::vector<std::string>* DuplicateKeys = nullptr)
 {
     if (const auto Deep = TooDeepAt(Text))
     {
@@ -1144,7 +1220,17 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     try
     {
-        return Json::parse(Text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        FDuplicateKeyFinder Finder;
+        Json Root = Json::parse(
+            Text,
+            [&Finder](int Depth, Json::parse_event_t Event, Json& Parsed)
+            { return Finder(Depth, Event, Parsed); },
+            /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        if (DuplicateKeys)
+        {
+            *DuplicateKeys = std::move(Finder.Found);
+        }
+        return Root;
     }
     catch (const Json::parse_error& E)
     {
@@ -1162,7 +1248,8 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
 {
     FLevelLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error);
+    std::vector<std::string> DuplicateKeys;
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;
@@ -1172,6 +1259,7 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
         FLevelChecker Checker;
         FLevel Level = Checker.Check(*Root);
         Level.File = FileLabel;
+        Level.DuplicateKeys = std::move(DuplicateKeys);
         Result.Level = std::move(Level);
     }
     catch (const FRefusal& R)
@@ -1279,7 +1367,9 @@ FLevelLoadResult LoadLevelFile(const std::string& Path)
 FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
 {
     FTuningLoadResult Result;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error);
+    std::vector<std::string> DuplicateKeys;
+    const std::optional<Json> Root =
+        ParseJson(Text, FileLabel, "a tuning file", Result.Error, &DuplicateKeys);
     if (!Root)
     {
         return Result;
@@ -1289,6 +1379,18 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
         FLevelChecker Checker;
         FTuning Tuning = Checker.CheckTuning(*Root);
         Tuning.File = FileLabel;
+        for (FTunedValue& V : Tuning.Entries)
+        {
+            V.File = FileLabel;
+        }
+        if (Tuning.GameMode)
+        {
+            Tuning.GameModeFile = FileLabel;
+        }
+        for (const std::string& Place : DuplicateKeys)
+        {
+            Tuning.DuplicateKeys.push_back(FileLabel + ": " + Place);
+        }
         Result.Tuning = std::move(Tuning);
     }
     catch (const FRefusal& R)
@@ -1353,6 +1455,7 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
         FTuning Tuning;
         Tuning.File = Label;
         Tuning.Entries.push_back(Checker.CheckTunedValue(Class, Path, Value, ClassName + "." + Path));
+        Tuning.Entries.back().File = "--set";
         Result.Tuning = std::move(Tuning);
     }
     catch (const FRefusal& R)
@@ -1368,6 +1471,27 @@ void ApplyTuning(const FTuning& Tuning)
     {
         V.Class->SetTunedValue(V.Path, V.Value);
     }
+}
+
+std::string ApplyTuningCalls(const FTuning& Tuning, FLevel& Level)
+{
+    if (!Tuning.GameMode)
+    {
+        return {};
+    }
+    const UClass* Wanted = Tuning.GameMode->Class;
+    if (!Level.GameMode.Class->IsChildOf(Wanted))
+    {
+        return Tuning.GameModeFile + ": gameMode: the calls are for " + AClass(Wanted) + "; the level " +
+               Level.File + " plays " + AClass(Level.GameMode.Class) + ", expected one of its kind";
+    }
+    std::vector<FLevelCall> Calls = Tuning.GameMode->Calls;
+    Calls.insert(Calls.end(), Level.GameMode.Calls.begin(), Level.GameMode.Calls.end());
+    Level.GameMode.Calls = std::move(Calls);
+    std::vector<FLevelProperty> Properties = Tuning.GameMode->Properties;
+    Properties.insert(Properties.end(), Level.GameMode.Properties.begin(), Level.GameMode.Properties.end());
+    Level.GameMode.Properties = std::move(Properties);
+    return {};
 }
 
 void ClearTuning(const FTuning& Tuning)

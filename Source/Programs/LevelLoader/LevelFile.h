@@ -80,6 +80,8 @@ struct FLevel
     // The kill height: what falls below it dies or is removed. Unset, the match puts it 1000
     // below the lowest static geometry.
     std::optional<double> KillZ;
+    // Keys an object of the file gives twice (the later value is used), by place.
+    std::vector<std::string> DuplicateKeys;
 };
 
 struct FLevelLoadResult
@@ -114,6 +116,7 @@ struct FTunedValue
     std::string Path;
     FValue Value;
     std::string Place; // where it was given, for messages
+    std::string File;  // the tuning file, or "--set"
 };
 
 // One value set on a living actor, found by its name; the actor must be of Class.
@@ -132,6 +135,13 @@ struct FTuning
     std::string Description;
     std::vector<FTunedValue> Entries;
     std::vector<FInstanceTunedValue> Instances;
+    // Calls on the level's game mode (its difficulty pairs), run before the level's own calls, so
+    // that the level's and the command line's SetDifficultyLevel apply them. Class: the game mode
+    // class they are written for; a level's game mode must be one.
+    std::optional<FLevelObject> GameMode;
+    std::string GameModeFile;
+    // As in FLevel, with the file in front of each place.
+    std::vector<std::string> DuplicateKeys;
 };
 
 struct FTuningLoadResult
@@ -146,6 +156,9 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
 FTuningLoadResult ParseTuningAssignment(const std::string& Assignment);
 // Sets (or takes back) the tuned values on their classes; every object made afterwards has them.
 void ApplyTuning(const FTuning& Tuning);
+// Puts the tuning's game-mode calls before the level's own; empty, or why the level's game mode
+// cannot take them.
+std::string ApplyTuningCalls(const FTuning& Tuning, FLevel& Level);
 void ClearTuning(const FTuning& Tuning);
 // Sets the tuning's instance values on the world's actors; empty on success, otherwise what was
 // missing or refused ("instances.BP_Doctor_9: no actor named ...").

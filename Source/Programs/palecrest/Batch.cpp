@@ -801,17 +801,16 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         }
         Seeds = ShardSeeds(*Seeds, *Shard);
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console))
     {
         return ExitUsage;
     }
     const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
-    if (!Tuning)
+    if (!Tuning || !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
     {
         return ExitUsage;
     }
-    ApplyTuning(*Tuning);
 
     FMatchOptions Base;
     Base.Seconds = Args.Seconds;

@@ -154,7 +154,7 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
         }
         Args.Player = "human";
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
+    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
     if (!Level)
     {
         return ExitUsage;
@@ -168,9 +168,9 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     {
         return ExitUsage;
     }
-    if (!Args.BranchAt)
+    if (!Args.BranchAt && !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
     {
-        ApplyTuning(*Tuning);
+        return ExitUsage;
     }
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
@@ -331,21 +331,30 @@ int Check(const FCheckArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: check: expected a LEVEL, a --tuning FILE, or both\n";
         return ExitUsage;
     }
-    if (!Args.Tuning.empty() && !CheckTuningFile(Args.Tuning, Console))
+    const std::optional<FTuning> Tuning =
+        Args.Tuning.empty() ? FTuning{} : CheckTuningFile(Args.Tuning, Console);
+    if (!Tuning)
     {
         return ExitUsage;
     }
-    if (Args.Level.empty())
+    std::optional<FLevel> Level;
+    if (!Args.Level.empty())
     {
-        return ExitSuccess;
+        Level = LoadOrReport(Args.Level, Console);
+        if (!Level)
+        {
+            return ExitUsage;
+        }
+        DescribeLevel(*Level, Console.Out);
     }
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level)
+    bool bAccepted = !Level || ReportLevelWarnings(*Level, Args.bStrict, Console);
+    if (!Args.Tuning.empty())
     {
-        return ExitUsage;
+        FLevel Unused;
+        bAccepted =
+            ApplyTuningAndReport(*Tuning, Level ? *Level : Unused, Args.bStrict, Console) && bAccepted;
     }
-    DescribeLevel(*Level, Console.Out);
-    return ReportLevelWarnings(*Level, Args.bStrict, Console) ? ExitSuccess : ExitUsage;
+    return bAccepted ? ExitSuccess : ExitUsage;
 }
 
 // ---------------------------------------------------------------------------------------------

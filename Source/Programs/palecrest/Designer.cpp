@@ -2,12 +2,14 @@
 #include "palecrest/CommandHelpers.h"
 
 #include "Collision/BlockingBox.h"
+#include "GameFramework/Character.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/PlayerStart.h"
 #include "Match/GameProbes.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PalecrestHost
@@ -48,6 +50,19 @@ const FLevelValue* LastCallArgument(const FLevelObject& Obj, const std::string& 
         }
     }
     return Out;
+}
+
+// A bool getter of a defaults object; false when it has none.
+bool CallsGetter(const UObject* Defaults, const char* Getter)
+{
+    const FFunction* F = Defaults ? Defaults->GetClass()->FindFunction(Getter) : nullptr;
+    if (!F || !F->Invoke || !F->Params.empty())
+    {
+        return false;
+    }
+    const FInvokeResult R = F->Invoke(const_cast<UObject*>(Defaults), {});
+    const bool* B = R.bOk ? std::get_if<bool>(&R.Result) : nullptr;
+    return B && *B;
 }
 
 bool IsSetValue(const FLevelValue* V)
@@ -120,6 +135,34 @@ void WarnGameMode(const FLevel& Level, std::vector<std::string>& Out)
                       " is not an APalecrestGameMode: the doctors have no shared record and there are no "
                       "difficulty levels (name a game mode such as BP_PalecrestGameMode)");
     }
+    for (std::string& W : DifficultyPairWarnings(Level.GameMode, "gameMode"))
+    {
+        Out.push_back(std::move(W));
+    }
+}
+
+// Pickups take away what a negative grant names.
+void WarnPickups(const FLevel& Level, std::vector<std::string>& Out)
+{
+    for (size_t I = 0; I < Level.Actors.size(); ++I)
+    {
+        for (const char* Grant : {"HealthRestored", "EnergyRestored"})
+        {
+            if (const auto V = NumberOf(PropertyGiven(Level.Actors[I], Grant)); V && *V < 0)
+            {
+                Out.push_back(PlaceOf(Level, I) + ": properties." + Grant + ": " + ValueToString(*V) +
+                              " is negative: collecting the pickup takes it away");
+            }
+        }
+    }
+}
+
+void WarnDuplicateKeys(const FLevel& Level, std::vector<std::string>& Out)
+{
+    for (const std::string& Place : Level.DuplicateKeys)
+    {
+        Out.push_back(Place + ": the key is given twice in its object; the later value is used");
+    }
 }
 
 void WarnPlayerStarts(const FLevel& Level, std::vector<std::string>& Out)
@@ -141,6 +184,33 @@ void WarnPlayerStarts(const FLevel& Level, std::vector<std::string>& Out)
     if (!bAny)
     {
         Out.push_back("actors: no APlayerStart: the player starts at the world's origin");
+    }
+}
+
+// A spawner starts inactive unless its class says otherwise; only its own calls switch it on.
+void WarnNeverActive(const FLevelObject& Spawner, const std::string& Place, std::vector<std::string>& Out)
+{
+    const FLevelValue* Last = LastCallArgument(Spawner, "SetIsActive");
+    const bool* Active = Last ? std::get_if<bool>(&Last->Value) : nullptr;
+    if (Active ? *Active : CallsGetter(Spawner.Class->GetDefaultObject(), "GetIsActive"))
+    {
+        return;
+    }
+    Out.push_back(Place + (Active ? ": its last SetIsActive is false" : ": no call of SetIsActive(true)") +
+                  ": the spawner is never active and spawns nothing");
+}
+
+// What a spawner brings in must be a character to fight, or to count towards a cleared level.
+void WarnSpawnsNoCharacter(const FLevelObject& Spawner, const std::string& Place,
+                           std::vector<std::string>& Out)
+{
+    const FLevelValue* What = PropertyGiven(Spawner, "WhatToSpawn");
+    UClass* const* Class = What ? std::get_if<UClass*>(&What->Value) : nullptr;
+    if (Class && *Class && !(*Class)->IsChildOf(ACharacter::StaticClass()))
+    {
+        Out.push_back(Place + ": properties.WhatToSpawn: " + (*Class)->GetName() +
+                      " is not a character (ACharacter): what it spawns never fights and is not counted "
+                      "among the doctors to clear");
     }
 }
 
@@ -176,6 +246,13 @@ void WarnSpawners(const FLevel& Level, std::vector<std::string>& Out)
         {
             Out.push_back(Place + ": SetNumToSpawn(0): the spawner spawns nothing");
         }
+        else if (Count && *Count < -1)
+        {
+            Out.push_back(Place + ": SetNumToSpawn(" + ValueToString(*Count) +
+                          "): a count below -1 is stored as -1, which spawns without limit");
+        }
+        WarnNeverActive(A, Place, Out);
+        WarnSpawnsNoCharacter(A, Place, Out);
     }
 }
 
@@ -197,8 +274,10 @@ void WarnAssets(const FLevel& Level, std::vector<std::string>& Out)
             const UClass* DeclaredClass = Declared ? FClassRegistry::Find(*Declared) : nullptr;
             if (!Declared)
             {
+                const auto Near = NearestName(Path, FAssets::DeclaredPaths());
                 Out.push_back(Place + ": properties." + P.Name + ": \"" + Path +
-                              "\" names no asset of the game");
+                              "\" names no asset of the game" +
+                              (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()));
             }
             else if (!DeclaredClass || !DeclaredClass->IsChildOf(Property->ObjectClass))
             {
@@ -221,7 +300,53 @@ std::vector<std::string> LevelWarnings(const FLevel& Level)
     WarnGameMode(Level, Out);
     WarnPlayerStarts(Level, Out);
     WarnSpawners(Level, Out);
+    WarnPickups(Level, Out);
     WarnAssets(Level, Out);
+    WarnDuplicateKeys(Level, Out);
+    return Out;
+}
+
+namespace
+{
+// The enemy record holds its aggressive limit unsigned: a negative one lets every doctor press.
+std::string AggressiveLimitEffect(double Value)
+{
+    if (Value < 0)
+    {
+        return " (the enemy record holds it unsigned, as " +
+               std::to_string(static_cast<int64>(4294967296.0 + Value)) +
+               ": every doctor presses the player at once)";
+    }
+    return " (no doctor presses the player, so none attacks)";
+}
+} // namespace
+
+std::vector<std::string> DifficultyPairWarnings(const FLevelObject& GameMode, const std::string& Place)
+{
+    static const char* const PairSetters[] = {"SetEasyModeValues", "SetNormalModeValues",
+                                              "SetHardModeValues"};
+    std::vector<std::string> Out;
+    for (size_t I = 0; I < GameMode.Calls.size(); ++I)
+    {
+        const FLevelCall& Call = GameMode.Calls[I];
+        const FFunction* F = GameMode.Class->FindFunction(Call.Function);
+        if (!F ||
+            std::find(std::begin(PairSetters), std::end(PairSetters), Call.Function) == std::end(PairSetters))
+        {
+            continue;
+        }
+        for (size_t A = 0; A < Call.Args.size() && A < F->Params.size(); ++A)
+        {
+            const auto V = NumberOf(&Call.Args[A]);
+            if (V && *V < 1)
+            {
+                Out.push_back(Place + ": calls[" + std::to_string(I) + "] " + Call.Function + ": " +
+                              F->Params[A].Name + " " + ValueToString(*V) + " is below 1" +
+                              (F->Params[A].Name == "numAggressive" ? AggressiveLimitEffect(*V) : "") +
+                              "; expected at least 1");
+            }
+        }
+    }
     return Out;
 }
 
@@ -252,13 +377,27 @@ bool CheckProbeNames(const FConsole& Console)
     return Missing.empty();
 }
 
-bool CheckTuningFile(const std::string& Path, const FConsole& Console)
+bool ApplyTuningAndReport(const FTuning& Tuning, FLevel& Level, bool bStrict, const FConsole& Console)
 {
-    const FTuningLoadResult Loaded = LoadTuningFile(Path);
+    ApplyTuning(Tuning);
+    if (!Level.File.empty())
+    {
+        if (const std::string Why = ApplyTuningCalls(Tuning, Level); !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return false;
+        }
+    }
+    return ReportTuningWarnings(Tuning, bStrict, Console);
+}
+
+std::optional<FTuning> CheckTuningFile(const std::string& Path, const FConsole& Console)
+{
+    FTuningLoadResult Loaded = LoadTuningFile(Path);
     if (!Loaded.Tuning)
     {
         Console.Err << "palecrest: " << Loaded.Error.ToString() << "\n";
-        return false;
+        return std::nullopt;
     }
     Console.Out << Path << ": a valid tuning of " << Loaded.Tuning->Entries.size() << " value(s)";
     if (!Loaded.Tuning->Instances.empty())
@@ -279,7 +418,21 @@ bool CheckTuningFile(const std::string& Path, const FConsole& Console)
         Console.Out << "  " << V.Actor << " (" << V.Class->GetName() << ")." << V.Path << " = "
                     << ValueToString(V.Value) << "\n";
     }
-    return true;
+    if (Loaded.Tuning->GameMode)
+    {
+        for (size_t I = 0; I < Loaded.Tuning->GameMode->Calls.size(); ++I)
+        {
+            const FLevelCall& Call = Loaded.Tuning->GameMode->Calls[I];
+            std::string Args;
+            for (const FLevelValue& A : Call.Args)
+            {
+                Args += (Args.empty() ? "" : ", ") + ValueToString(A.Value);
+            }
+            Console.Out << "  gameMode " << Loaded.Tuning->GameMode->Class->GetName() << ": " << Call.Function
+                        << "(" << Args << ")\n";
+        }
+    }
+    return std::move(Loaded.Tuning);
 }
 
 const std::vector<std::string>& DesignerCommandNames()

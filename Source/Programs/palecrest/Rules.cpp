@@ -11,6 +11,7 @@
 #include "Palecrest/Framework/PalecrestGameMode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -181,24 +182,64 @@ void PrintEnemy(UClass* Class, std::ostream& Out)
         << "\n";
 }
 
-void PrintDifficulties(UClass* Class, std::ostream& Out)
+struct FDifficultyPair
 {
-    // A game mode of its own, made here only to read what each level pushes into the record.
+    const char* Level;
+    int64 NumAggressive;
+    int64 NumAttacking;
+};
+
+// What each level pushes into the enemy record, on a game mode of its own made here, after the
+// tuning's game-mode calls when they are written for this class.
+std::vector<FDifficultyPair> DifficultyPairs(UClass* Class, const FTuning& Tuning)
+{
     std::unique_ptr<UObject> Made(Class->CreateObject());
     auto* GameMode = dynamic_cast<APalecrestGameMode*>(Made.get());
     const FFunction* Set = Class->FindFunction("SetDifficultyLevel");
     if (!GameMode || !Set || !Set->Invoke)
     {
-        return;
+        return {};
     }
-    Out << Class->GetName() << " (difficulty: the enemies aggressive at once, and the attacking value)\n";
+    if (Tuning.GameMode && Class->IsChildOf(Tuning.GameMode->Class))
+    {
+        for (const FLevelCall& Call : Tuning.GameMode->Calls)
+        {
+            const FFunction* F = Class->FindFunction(Call.Function);
+            std::vector<FValue> Args;
+            for (const FLevelValue& A : Call.Args)
+            {
+                Args.push_back(A.Value);
+            }
+            if (F && F->Invoke)
+            {
+                F->Invoke(GameMode, Args);
+            }
+        }
+    }
+    std::vector<FDifficultyPair> Out;
     for (const char* Level : {"DS_EASY", "DS_NORMAL", "DS_HARD"})
     {
         if (Set->Invoke(GameMode, {std::string(Level)}).bOk)
         {
-            Out << "  " << Level << ": " << GameMode->CommonKnowledge.GetNumAggressive()
-                << " aggressive, attacking " << GameMode->CommonKnowledge.GetNumAttacking() << "\n";
+            Out.push_back({Level, static_cast<int64>(GameMode->CommonKnowledge.GetNumAggressive()),
+                           static_cast<int64>(GameMode->CommonKnowledge.GetNumAttacking())});
         }
+    }
+    return Out;
+}
+
+void PrintDifficulties(UClass* Class, const FTuning& Tuning, std::ostream& Out)
+{
+    const std::vector<FDifficultyPair> Pairs = DifficultyPairs(Class, Tuning);
+    if (Pairs.empty())
+    {
+        return;
+    }
+    Out << Class->GetName() << " (difficulty: the enemies aggressive at once, and the attacking value)\n";
+    for (const FDifficultyPair& P : Pairs)
+    {
+        Out << "  " << P.Level << ": " << P.NumAggressive << " aggressive, attacking " << P.NumAttacking
+            << "\n";
     }
 }
 
@@ -245,7 +286,7 @@ void PrintPickups(std::ostream& Out)
     }
 }
 
-bool PrintRulesOf(UClass* Class, std::ostream& Out)
+bool PrintRulesOf(UClass* Class, const FTuning& Tuning, std::ostream& Out)
 {
     const auto Is = [Class](const char* Name)
     {
@@ -262,7 +303,7 @@ bool PrintRulesOf(UClass* Class, std::ostream& Out)
     }
     else if (Is("APalecrestGameMode"))
     {
-        PrintDifficulties(Class, Out);
+        PrintDifficulties(Class, Tuning, Out);
     }
     else if (Is("ASpawner"))
     {
@@ -273,6 +314,121 @@ bool PrintRulesOf(UClass* Class, std::ostream& Out)
         PrintProperties(Class, Out);
     }
     return true;
+}
+std::optional<double> NumberAt(const UObject* Obj, const std::string& Path)
+{
+    const FPathValue V = GetPropertyByPath(Obj, Path);
+    if (!V.Error.empty())
+    {
+        return std::nullopt;
+    }
+    if (const auto* D = std::get_if<double>(&V.Value))
+    {
+        return *D;
+    }
+    const auto* I = std::get_if<int64>(&V.Value);
+    return I ? std::optional<double>(static_cast<double>(*I)) : std::nullopt;
+}
+
+std::string Fixed(double V, const char* Pattern = "%.1f")
+{
+    char Buffer[32];
+    std::snprintf(Buffer, sizeof(Buffer), Pattern, V);
+    return Buffer;
+}
+
+// Damage over the time an attack holds the attacker: its full recovery.
+std::string DamagePerSecond(std::optional<double> Damage, std::optional<double> Recovery)
+{
+    return Damage && Recovery && *Recovery > 0 ? Fixed(*Damage / *Recovery) : "n/a";
+}
+
+std::string HitsToKill(std::optional<double> Damage, std::optional<double> Health)
+{
+    if (!Damage || !Health)
+    {
+        return "n/a";
+    }
+    return *Damage <= 0 ? "never" : Fixed(std::max(1.0, std::ceil(*Health / *Damage)), "%.0f");
+}
+
+// Each attack of the player: its damage over its full recovery, and hits to bring a doctor down.
+void PrintPlayerAgainst(const UObject* Player, const UObject* Doctor, const std::string& DoctorName,
+                        std::ostream& Out)
+{
+    const auto DoctorHealth = NumberAt(Doctor, "HealthComponent.MaxHealthAllowed");
+    Out << "  " << Player->GetClass()->GetName() << "'s attacks against " << DoctorName << " (health "
+        << (DoctorHealth ? Fixed(*DoctorHealth, "%g") : "n/a") << "):\n";
+    Out << "    " << std::string(16, ' ') << Padded("damage/s", 9) << Padded("hits", 7) << "\n";
+    static const std::pair<const char*, const char*> Chains[] = {{"light ground", "LightGroundAttackStats"},
+                                                                 {"light air", "LightAirAttackStats"},
+                                                                 {"heavy ground", "HeavyGroundAttackStats"}};
+    const auto Row =
+        [&](const std::string& Label, std::optional<double> Damage, std::optional<double> Recovery)
+    {
+        Out << "    " << Label << std::string(Label.size() < 16 ? 16 - Label.size() : 1, ' ')
+            << Padded(DamagePerSecond(Damage, Recovery), 9) << Padded(HitsToKill(Damage, DoctorHealth), 7)
+            << "\n";
+    };
+    for (const auto& [Chain, Stats] : Chains)
+    {
+        for (int I = 0; I < 3; ++I)
+        {
+            const std::string Step = std::string(Stats) + "[" + std::to_string(I) + "].";
+            Row(std::string(Chain) + " " + std::to_string(I + 1), NumberAt(Player, Step + "AttackDamage"),
+                NumberAt(Player, Step + "AttackFullRecovery"));
+        }
+    }
+    Row("air slam", NumberAt(Player, "HeavyAirSlamStats.Damage"),
+        NumberAt(Player, "HeavyAirSlamStats.RecoveryTime"));
+}
+
+// A doctor striking without pause, and how long the player lasts against every doctor allowed to
+// press at once, at each difficulty of each game mode.
+void PrintDoctorAgainst(const UObject* Doctor, const UObject* Player, const FTuning& Tuning,
+                        std::ostream& Out)
+{
+    const auto Damage = NumberAt(Doctor, "AttackStats.AttackDamage");
+    const auto Recovery = NumberAt(Doctor, "AttackStats.AttackFullRecovery");
+    const auto PlayerHealth = NumberAt(Player, "HealthComponent.MaxHealthAllowed");
+    const std::string Dps = DamagePerSecond(Damage, Recovery);
+    Out << "  " << Doctor->GetClass()->GetName() << ": " << Dps << " damage per second against "
+        << Player->GetClass()->GetName() << " (" << (Damage ? Fixed(*Damage, "%g") : "n/a") << " every "
+        << (Recovery ? Fixed(*Recovery, "%g") : "n/a") << " s)\n";
+    for (UClass* Mode : ScriptClassesOf("APalecrestGameMode"))
+    {
+        Out << "  seconds to defeat " << Player->GetClass()->GetName() << " (health "
+            << (PlayerHealth ? Fixed(*PlayerHealth, "%g") : "n/a")
+            << ") with every aggressive doctor striking, " << Mode->GetName() << ":";
+        const char* Separator = " ";
+        for (const FDifficultyPair& P : DifficultyPairs(Mode, Tuning))
+        {
+            const double PerSecond =
+                Dps == "n/a" ? 0.0 : static_cast<double>(P.NumAggressive) * *Damage / *Recovery;
+            Out << Separator << P.Level << " "
+                << (PerSecond > 0 && PlayerHealth ? Fixed(*PlayerHealth / PerSecond) + " s"
+                                                  : std::string("never"))
+                << " (" << P.NumAggressive << ")";
+            Separator = ", ";
+        }
+        Out << "\n";
+    }
+}
+
+// Numbers worked out from the ones listed: what a designer would otherwise compute by hand.
+void PrintDerived(const FTuning& Tuning, std::ostream& Out)
+{
+    for (UClass* PlayerClass : ScriptClassesOf("ACharacterSelvane"))
+    {
+        for (UClass* DoctorClass : ScriptClassesOf("ACharacterDoctor"))
+        {
+            const UObject* Player = PlayerClass->GetDefaultObject();
+            const UObject* Doctor = DoctorClass->GetDefaultObject();
+            Out << "Derived: " << PlayerClass->GetName() << " against " << DoctorClass->GetName() << "\n";
+            PrintPlayerAgainst(Player, Doctor, DoctorClass->GetName(), Out);
+            PrintDoctorAgainst(Doctor, Player, Tuning, Out);
+        }
+    }
 }
 } // namespace
 
@@ -310,6 +466,7 @@ int Rules(const std::string& ClassName, const FTuningArgs& TuningArgs, const FCo
         return ExitUsage;
     }
     ApplyTuning(*Tuning);
+    ReportTuningWarnings(*Tuning, false, Console);
     if (!ClassName.empty())
     {
         UClass* Class = FClassRegistry::Find(ClassName);
@@ -325,24 +482,25 @@ int Rules(const std::string& ClassName, const FTuningArgs& TuningArgs, const FCo
                         << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "\n";
             return ExitUsage;
         }
-        PrintRulesOf(Class, Console.Out);
+        PrintRulesOf(Class, *Tuning, Console.Out);
         return ExitSuccess;
     }
     for (const char* Native : {"ACharacterSelvane", "ACharacterDoctor", "APalecrestGameMode"})
     {
         for (UClass* C : ScriptClassesOf(Native))
         {
-            PrintRulesOf(C, Console.Out);
+            PrintRulesOf(C, *Tuning, Console.Out);
         }
     }
     for (const char* Native : {"ASpawner"})
     {
         if (UClass* C = GameProbes::ClassNamed(Native))
         {
-            PrintRulesOf(C, Console.Out);
+            PrintRulesOf(C, *Tuning, Console.Out);
         }
     }
     PrintPickups(Console.Out);
+    PrintDerived(*Tuning, Console.Out);
     return ExitSuccess;
 }
 } // namespace PalecrestHost

@@ -431,6 +431,57 @@ TEST_F(CharacterMovementAmongPawns, ACharacterSpawnedTouchingAnotherWalksFreeAnd
     }
 }
 
+// Found in an Arena fight: the player jumped in the north-east corner, where a doctor stood, and
+// fell through the floor. Keeping it out of the doctor pushed it over the floor's edge into a
+// wall, where the landing check found no floor, and the wall put it back with its feet below the
+// floor's top. The Arena's floor and its two walls, the doctor in the corner, the player above it.
+TEST_F(CharacterMovementAmongPawns, AFallOntoACharacterInACornerLandsOnTheFloor)
+{
+    World->DestroyActor(Floor);
+    SpawnBox({0.f, 0.f, -50.f}, {2000.f, 2000.f, 50.f});   // top at Z = 0, edges at +-2000
+    SpawnBox({0.f, 2050.f, 200.f}, {2100.f, 50.f, 200.f}); // north wall, 400 high
+    SpawnBox({2050.f, 0.f, 200.f}, {50.f, 2000.f, 200.f}); // east wall
+    constexpr float R = 42.f, H = 96.f, Corner = 2000.f - R;
+    struct FCase
+    {
+        const char* What;
+        FVector Input;
+    };
+    const FCase Cases[] = {
+        {"pressing north", {0.f, 1.f, 0.f}},
+        {"pressing east", {1.f, 0.f, 0.f}},
+        {"pressing into the corner", {1.f, 1.f, 0.f}},
+        {"pressing nothing", {}},
+    };
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        ALandingCharacter* Doctor = SpawnStanding({Corner, Corner, H});
+        ALandingCharacter* Player = SpawnCharacter({Corner, Corner, 417.f});
+        for (ALandingCharacter* Ch : {Doctor, Player})
+        {
+            Ch->GetCapsuleComponent()->InitCapsuleSize(R, H);
+        }
+        Move->SetMovementMode(MOVE_Falling);
+        float Lowest = Player->GetActorLocation().Z;
+        for (int I = 0; I < 240; ++I)
+        {
+            StepWithInput(Player, Frame, C.Input);
+            Lowest = std::min(Lowest, Player->GetActorLocation().Z);
+        }
+        EXPECT_GE(Lowest, H - 0.01f) << "its feet went below the floor";
+        EXPECT_NEAR(Player->GetActorLocation().Z, H, 0.01f);
+        EXPECT_FALSE(Move->IsFalling());
+        EXPECT_EQ(Player->Landings, 1);
+        EXPECT_LE(Player->GetActorLocation().X, Corner + 0.01f) << "inside the east wall";
+        EXPECT_LE(Player->GetActorLocation().Y, Corner + 0.01f) << "inside the north wall";
+        Player->Destroy();
+        Doctor->Destroy();
+        StepFrames(1);
+    }
+}
+
 // ----- oriented boxes: ramps, stairs, slanted walls -----
 
 class CharacterMovementOnShapes : public CharacterMovement
