@@ -428,7 +428,8 @@ TEST_F(LiveWindow, PlayedKeysRecordedAndReplayedHeadless)
                                  "for i in $(seq 100); do grep -q 'wall time' " +
                                  Out +
                                  " && break; sleep 0.1; done\n"
-                                 "xdotool key --window $W Escape; wait $P");
+                                 // Escape on the end screen asks first; a second one quits.
+                                 "xdotool key --window $W Escape; sleep 0.3; xdotool key --window $W Escape; wait $P");
     ASSERT_EQ(Status, 0) << ProgramRun::ReadFile(Dir / "play-err.txt");
     const std::string Played = ProgramRun::ReadFile(Dir / "play.txt");
     ASSERT_NE(Played.find("end: time limit"), std::string::npos) << Played;
