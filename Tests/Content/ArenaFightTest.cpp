@@ -106,8 +106,8 @@ TEST_P(ArenaFight, TheRulesMeet)
         Dead += Health <= 0 ? 1 : 0;
     }
     EXPECT_EQ(Lost, S.DamageDealt);
-    EXPECT_EQ(Dead, S.DoctorsKilled);
-    EXPECT_EQ(S.DoctorsAlive, S.DoctorsSpawned - S.DoctorsKilled);
+    EXPECT_EQ(Dead, S.DoctorsKilled + S.DoctorsFell + S.DoctorsDeadOnArrival);
+    EXPECT_EQ(S.DoctorsAlive, S.DoctorsSpawned - Dead);
 
     // A body leaves the fight: no blow lands on a doctor after its death (the special
     // offensive's later pulses used to strike the corpses).
@@ -128,7 +128,8 @@ TEST_P(ArenaFight, TheRulesMeet)
             BlowsOnTheDead += E["event"] == "ReceiveAnyDamage" && DeadDoctors.count(E["object"]) ? 1 : 0;
         }
     }
-    EXPECT_EQ(static_cast<int64>(DeadDoctors.size()), S.DoctorsKilled);
+    EXPECT_EQ(static_cast<int64>(DeadDoctors.size()),
+              S.DoctorsKilled + S.DoctorsFell + S.DoctorsDeadOnArrival);
     EXPECT_EQ(BlowsOnTheDead, 0);
 }
 

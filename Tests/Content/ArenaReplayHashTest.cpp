@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "1ad9cd28b4a68bbc", "e51a32a59ee2ba45"},
-                                           FStoredArena{7u, "ba95deffa89a27d8", "f79dda198603401d"}),
+                         ::testing::Values(FStoredArena{1u, "d9a75ccace49e063", "e51a32a59ee2ba45"},
+                                           FStoredArena{7u, "99ca54eec16c8a8b", "f79dda198603401d"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

@@ -132,7 +132,15 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
         Write("bad.json", R"({ "defaults": { "BP_Selvane": { "DashTiming.Cooldwn": 0.3 } } })");
     const fs::path BadValue =
         Write("value.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": "six" } } })");
+    const fs::path Twice =
+        Write("twice.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": 6,
+        "AttackStats.AttackDamage": 60 } } })");
+    const fs::path LongName = Write("long.json", R"({ "defaults": { "BP_Doctor": { ")" +
+                                                     std::string(1 << 20, 'H') + R"(": 1 } } })");
     const FCase Cases[] = {
+        {{"check", "--tuning", LongName.string()},
+         "a property path of 1048576 characters (\"" + std::string(48, 'H') +
+             "...\"); no property path is longer than 256"},
         {{"run", "--set", "BP_Doctr.AttackStats.AttackDamage=6"},
          "--set: BP_Doctr: no class named \"BP_Doctr\" (did you mean \"BP_Doctor\"?)"},
         {{"run", "--set", "BP_Doctor.AttackStats.AttackDamag=6"},
@@ -159,9 +167,18 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
     {
         const FRun R = Run(Case.Args);
         EXPECT_EQ(R.Exit, 2) << Case.Args.back();
-        EXPECT_NE(R.Err.find(Case.Expected), std::string::npos) << Case.Args.back() << "\n" << R.Err;
+        EXPECT_NE(R.Err.find(Case.Expected), std::string::npos) << Case.Args.back() << "\n"
+                                                                << R.Err.substr(0, 500);
+        EXPECT_LT(R.Err.size(), 1000u) << "a message is cut to what can be read";
         EXPECT_EQ(R.Out, "") << Case.Args.back();
     }
+    // A key given twice is warned of with its place, and refused under --strict.
+    const FRun Strict = Run({"check", "--strict", "--tuning", Twice.string()});
+    EXPECT_EQ(Strict.Exit, 2);
+    EXPECT_NE(Strict.Err.find(Twice.string() +
+                              ": defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"),
+              std::string::npos)
+        << Strict.Err;
 }
 
 TEST_F(DesignerCommand, CheckTuningListsWhatAFileSets)
@@ -268,6 +285,59 @@ TEST_F(DesignerCommand, BatchTablesEachDifficultyWithRatesAndSpreads)
     const std::string Rows = ReadFile(Csv);
     EXPECT_EQ(std::count(Rows.begin(), Rows.end(), '\n'), 5) << Rows;
     EXPECT_EQ(Rows.rfind("seed,difficulty,end,time_to_the_end_s,doctors_killed", 0), 0u) << Rows;
+}
+
+// A gate over a void: its doctors fall, an idle player strikes nobody, the level is cleared all the
+// same; the table keeps falls apart from kills and says how many clears had them.
+TEST_F(DesignerCommand, BatchCountsKillsFallsAndDeathsOnArrivalApart)
+{
+    const fs::path Hole = Write("hole.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"}, "killZ": -500,
+      "actors": [
+        {"class": "ABlockingBox", "name": "West", "location": [-1500, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+        {"class": "APlayerStart", "name": "Start", "location": [-1500, 0, 110]},
+        {"class": "BP_SpawnLocation", "name": "HoleGate", "location": [0, 300, 150]},
+        {"class": "BP_Spawner", "name": "HoleSpawner", "location": [0, 300, 150],
+         "properties": {"WhereToSpawn": "HoleGate", "WhatToSpawn": "BP_Doctor"},
+         "calls": [{"function": "SetMinSpawnDelay", "args": [0.5]}, {"function": "SetMaxSpawnDelay", "args": [0.5]},
+                   {"function": "SetNumToSpawn", "args": [2]}, {"function": "SetIsActive", "args": [true]}]}
+      ]})");
+    const fs::path Fights = Dir / "hole.jsonl";
+    const FRun Fell = Run({"batch", Hole.string(), "--seeds", "1-3", "--player", "idle", "--seconds", "10",
+                           "--json", Fights.string()});
+    ASSERT_EQ(Fell.Exit, 0) << Fell.Err;
+    EXPECT_NE(Fell.Out.find("cleared                     100.0%   43.9% - 100.0%   (3 with doctors fallen)"),
+              std::string::npos)
+        << Fell.Out;
+    EXPECT_NE(Fell.Out.find("  doctors killed                 0.0     0.0     0.0     0.0\n"),
+              std::string::npos)
+        << Fell.Out;
+    // The second request finds the first doctor still in the gate and is refused: a wave of two
+    // cleared with one fall, which the table shows rather than hides.
+    EXPECT_NE(Fell.Out.find("  doctors fell                   1.0     1.0     1.0     1.0\n"),
+              std::string::npos)
+        << Fell.Out;
+    EXPECT_NE(Fell.Out.find("  spawns refused                 1.0     1.0     1.0     1.0\n"),
+              std::string::npos)
+        << Fell.Out;
+    for (const Json& Fight : JsonLines(ReadFile(Fights)))
+    {
+        EXPECT_EQ(Fight["doctors"]["killed"], 0);
+        EXPECT_EQ(Fight["doctors"]["fell"], 1);
+        EXPECT_EQ(Fight["spawns_refused"][0]["count"], 1);
+    }
+
+    // Doctors of no health die as they arrive: not kills either.
+    const FRun Doa = Run({"batch", "--seeds", "1-2", "--seconds", "15", "--set",
+                          "BP_Doctor.HealthComponent.MaxHealthAllowed=-10", "--json", Fights.string()});
+    ASSERT_EQ(Doa.Exit, 0) << Doa.Err;
+    for (const Json& Fight : JsonLines(ReadFile(Fights)))
+    {
+        EXPECT_EQ(Fight["doctors"]["killed"], 0);
+        EXPECT_GT(Fight["doctors"]["dead_on_arrival"].get<int>(), 0);
+        EXPECT_EQ(Fight["doctors"]["dead_on_arrival"], Fight["doctors"]["spawned"]);
+    }
+    EXPECT_NE(Doa.Out.find("  doctors dead on arrival"), std::string::npos) << Doa.Out;
+    EXPECT_NE(Doa.Out.find("  spawns refused"), std::string::npos) << Doa.Out;
 }
 
 TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)

@@ -88,10 +88,6 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     Walkable.assign(N, 0);
     Region.assign(N, 0);
     Steps.assign(N * static_cast<size_t>(DropReach), 0);
-    SearchCost.assign(N, 0);
-    SearchParent.assign(N, NoCell);
-    SearchStamp.assign(N, 0);
-    Stamp = 0;
     BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
     MarkWalkable(0, 0, Width - 1, Height - 1);
     MarkSteps(0, 0, Width - 1, Height - 1);
@@ -549,7 +545,8 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
     return true;
 }
 
-bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& bPartial) const
+bool FNavGrid::FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<int>& OutCells,
+                        bool& bPartial) const
 {
     OutCells.clear();
     bPartial = false;
@@ -568,15 +565,28 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             Goal = Near;
         }
     }
-    if (++Stamp == 0)
+    const size_t N = static_cast<size_t>(NumCells());
+    if (Query.Stamp.size() != N)
     {
-        std::fill(SearchStamp.begin(), SearchStamp.end(), 0u);
-        Stamp = 1;
+        Query.Cost.assign(N, 0);
+        Query.Parent.assign(N, NoCell);
+        Query.Stamp.assign(N, 0);
+        Query.CurrentStamp = 0;
     }
+    if (++Query.CurrentStamp == 0)
+    {
+        std::fill(Query.Stamp.begin(), Query.Stamp.end(), 0u);
+        Query.CurrentStamp = 1;
+    }
+    const uint32 Stamp = Query.CurrentStamp;
+    std::vector<uint32>& SearchCost = Query.Cost;
+    std::vector<int>& SearchParent = Query.Parent;
+    std::vector<uint32>& SearchStamp = Query.Stamp;
+    std::vector<FNavPathQuery::FSearchNode>& Open = Query.Open;
     const int GX = Goal % Width, GY = Goal / Width;
     auto H = [&](int C) { return Octile(C % Width - GX, C / Width - GY); };
     Open.clear();
-    LastPathExpanded = 0;
+    Query.LastExpanded = 0;
     uint32 Order = 0;
     SearchStamp[Start] = Stamp;
     SearchCost[Start] = 0;
@@ -587,7 +597,7 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
     while (!Open.empty())
     {
         std::pop_heap(Open.begin(), Open.end(), std::greater<>());
-        const FSearchNode Node = Open.back();
+        const FNavPathQuery::FSearchNode Node = Open.back();
         Open.pop_back();
         const int Cur = Node.Cell;
         if (Node.F != SearchCost[Cur] + H(Cur))
@@ -599,7 +609,7 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             Best = Goal;
             break;
         }
-        ++LastPathExpanded;
+        ++Query.LastExpanded;
         const uint32 CurH = H(Cur);
         if (CurH < BestH)
         {

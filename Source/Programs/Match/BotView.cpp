@@ -60,7 +60,12 @@ FBotView SeeFrame(const FFrameSnapshot& Frame)
         }
         else if (A.Doctor)
         {
-            V.Doctors.push_back({A.Name, A.Location, A.Yaw, PoseOf(A.Doctor->State), A.Health.value_or(0)});
+            FBotDoctor::EPose Pose = PoseOf(A.Doctor->State);
+            if (Pose == FBotDoctor::EPose::Standing && HasFlag(A, "bIsAttacking"))
+            {
+                Pose = FBotDoctor::EPose::Recovering;
+            }
+            V.Doctors.push_back({A.Name, A.Location, A.Yaw, Pose, A.Health.value_or(0)});
         }
         else if (A.Pickup && A.Pickup->bActive)
         {

@@ -19,6 +19,7 @@ struct FBotDoctor
         Standing,
         WindingUp,
         Striking,
+        Recovering, // the blow's follow-through: it cannot strike again for a moment
         Stunned,
         Airborne,
         Dead,

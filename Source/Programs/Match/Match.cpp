@@ -303,6 +303,9 @@ private:
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
     std::set<uint64> DeadDoctors;
+    std::set<uint64> StruckDoctors; // by the player
+    std::set<uint64> FallenDoctors; // below the kill height
+    std::set<uint64> ArrivedDead;   // health at or below 0 when first seen
     bool bWasJumping = false;
     bool bWasAirJumping = false;
     // A hit whose health loss is read once the victim's damage step has run (the observer hears
@@ -416,7 +419,7 @@ private:
             }
             else if (GameProbes::IsDoctor(Actor) && DeadDoctors.insert(Obj->GetUniqueID()).second)
             {
-                ++Summary.DoctorsKilled;
+                CountDoctorDeath(Obj->GetUniqueID());
             }
         }
         else if (Event == "OnSpawn" && GameProbes::SpawnsLeft(Actor))
@@ -473,6 +476,18 @@ private:
         return nullptr;
     }
 
+    // A doctor's death, by its cause: a fall below the kill height comes first (it may have been
+    // struck on its way down); then a doctor that arrived with no health to lose (seen so, or dead
+    // before it was first seen, unstruck); every other death is a kill.
+    void CountDoctorDeath(uint64 Doctor)
+    {
+        const bool bUnseen = Doctor > NewestSeen;
+        ++(FallenDoctors.count(Doctor) ? Summary.DoctorsFell
+           : ArrivedDead.count(Doctor) || (bUnseen && !StruckDoctors.count(Doctor))
+               ? Summary.DoctorsDeadOnArrival
+               : Summary.DoctorsKilled);
+    }
+
     // OnSpawn(NewSpawn): an empty result is a refused request.
     void CountSpawnRequest(const AActor& Spawner, const FEventArgs& Args)
     {
@@ -513,6 +528,7 @@ private:
         if (bByPlayer)
         {
             ++Summary.HitsByAttack[GameProbes::StrikingAttackKind(Player)];
+            StruckDoctors.insert(Victim->GetUniqueID());
         }
         if (const auto Before = GameProbes::Health(Victim))
         {
@@ -551,6 +567,10 @@ private:
             switch (KillHeight::Apply(*Actor, Summary.KillZ))
             {
             case KillHeight::EFell::Character:
+                if (GameProbes::IsDoctor(Actor))
+                {
+                    FallenDoctors.insert(Actor->GetUniqueID());
+                }
                 ++(Actor == Player               ? Summary.FellPlayer
                    : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
                                                  : Summary.FellOther);
@@ -604,6 +624,11 @@ private:
             if (GameProbes::IsDoctor(Actor))
             {
                 Summary.DoctorsSpawned += bNew ? 1 : 0;
+                if (const auto Health = bNew ? GameProbes::Health(Actor) : std::nullopt;
+                    Health && *Health <= 0)
+                {
+                    ArrivedDead.insert(Actor->GetUniqueID());
+                }
                 if (!DeadDoctors.count(Actor->GetUniqueID()))
                 {
                     LiveDoctors.push_back(Actor);
@@ -878,7 +903,8 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
     {
         Out << "player: none\n";
     }
-    Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed, " << S.DoctorsAlive
+    Out << "doctors: " << S.DoctorsSpawned << " spawned, " << S.DoctorsKilled << " killed by the player, "
+        << S.DoctorsFell << " fell, " << S.DoctorsDeadOnArrival << " dead on arrival, " << S.DoctorsAlive
         << " alive, at most " << OrNA(S.MostAggressiveAtOnce, "%.0f") << " aggressive at once\n";
     if (S.DoctorsInLevel)
     {
@@ -969,6 +995,8 @@ void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& 
     J["doctors"] = {{"in_level", OrNull(S.DoctorsInLevel)},
                     {"spawned", S.DoctorsSpawned},
                     {"killed", S.DoctorsKilled},
+                    {"fell", S.DoctorsFell},
+                    {"dead_on_arrival", S.DoctorsDeadOnArrival},
                     {"alive", S.DoctorsAlive},
                     {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
     J["health_at_clear"] = OrNull(S.HealthAtClear);

@@ -114,7 +114,11 @@ struct FMatchSummary
     // a spawner has no limit.
     std::optional<int64> DoctorsInLevel;
     int64 DoctorsSpawned = 0;
+    // Every spawned doctor that died, by how: struck down (in the game only the player strikes
+    // doctors), dropped below the kill height, or dead on arrival (a health of 0 or less).
     int64 DoctorsKilled = 0;
+    int64 DoctorsFell = 0;
+    int64 DoctorsDeadOnArrival = 0;
     int64 DoctorsAlive = 0;
     std::optional<int64> MostAggressiveAtOnce; // empty when the game mode keeps no enemy record
 

@@ -17,7 +17,7 @@ constexpr FPlaytesterSkill Skills[] = {
 constexpr FPlaytesterStyle Styles[] = {
     // Name        heal  fetch first  dodge crowd slam  offensive heavy
     {"brawler", 0.30f, 0.30f, false, 0.35f, 0, true, 3, true},
-    {"survivor", 0.60f, 0.75f, false, 1.00f, 3, false, 4, false},
+    {"survivor", 0.60f, 0.75f, false, 1.00f, 3, false, 4, true},
     {"collector", 0.45f, 0.90f, true, 0.50f, 4, false, 2, false},
 };
 
@@ -34,8 +34,10 @@ constexpr double ComboRecovery = 0.75;   // a new combo after a third step waits
 constexpr double JumpToSlam = 0.65;      // from the jump press to the slam press
 constexpr double TapLength = 0.05;       // a button held down this long
 constexpr double TurnSeconds = 0.12;     // a camera turn takes this long
-constexpr float RaisedBy = 60.f;         // a goal this much higher than the player needs a jump
-constexpr float JumpFrom = 260.f;        // and is jumped for from this close
+constexpr float StepUp = 50.f;           // a ledge higher than this above the feet needs a jump
+constexpr float FeetBelow = 90.f;        // the feet are this far below where the player is
+constexpr float JumpFrom = 200.f;        // a ledge is jumped for from this close to its edge
+constexpr float WallMargin = 150.f;      // goals are kept this far inside the floor's edges
 
 float YawOf(const FVector& V)
 {
@@ -54,6 +56,20 @@ std::vector<std::string> KeysFor(float RelativeYaw)
                                                         {"S"}, {"S", "A"}, {"A"}, {"W", "A"}};
     const int32 Sector = static_cast<int32>(std::lround(RelativeYaw / 45.f));
     return Sectors[static_cast<size_t>(((Sector % 8) + 8) % 8)];
+}
+
+// A box's footprint in its own frame: the point turned into the box's axes, from its centre.
+FVector InBoxFrame(const FBotLevel::FBox& Box, const FVector& P)
+{
+    return FRotator(0.f, Box.Yaw, 0.f).UnrotateVector(P - Box.Center);
+}
+
+float DistanceToFootprint(const FBotLevel::FBox& Box, const FVector& P)
+{
+    const FVector L = InBoxFrame(Box, P);
+    const float DX = std::max(0.f, std::abs(L.X) - Box.Extent.X);
+    const float DY = std::max(0.f, std::abs(L.Y) - Box.Extent.Y);
+    return std::hypot(DX, DY);
 }
 
 uint64 SplitMix(uint64& State)
@@ -299,7 +315,7 @@ void FPlaytester::Decide(const FBotView& View)
         FVector Away = Me - CrowdCentre(Me, CrowdDistance);
         Away.Z = 0.f;
         const float Length = std::max(1.f, Away.Size());
-        GoalLocation = Me + Away * (600.f / Length);
+        GoalLocation = KeptOnFloor(Me + Away * (600.f / Length), Me);
         AimCamera(Me, GoalLocation);
         return;
     }
@@ -347,12 +363,39 @@ void FPlaytester::AnswerWindUps(const FBotView& View)
             continue;
         }
         D.bWindUpAnswered = true;
-        if (HealthShare <= Style.DodgeBelow && Now - DashAt > DashRecovery && !View.bInAir)
+        if (View.bInAir)
+        {
+            continue;
+        }
+        if (HealthShare <= Style.DodgeBelow && Now - DashAt > DashRecovery)
         {
             DashAway(View.PlayerLocation, D.Location, Reaction(Skill.ChoiceTime));
             return;
         }
+        if (Flat(View.PlayerLocation, D.Location) <= AttackReach)
+        {
+            StrikeFirst(Name, D.Location, Reaction(Skill.ChoiceTime));
+            return;
+        }
     }
+}
+
+// A doctor in reach that winds up can be struck before its blow: a hit stops its attack. The
+// strike goes in as the next step of the combo, so only when the combo takes one now.
+void FPlaytester::StrikeFirst(const std::string& Name, const FVector& At, float Delay)
+{
+    const double Since = Now + Delay - ComboPressAt;
+    const double Gap = ComboStep == 0 ? 0.0 : ComboStep == 3 ? ComboRecovery : Skill.ComboRhythm;
+    if (Since < std::min(Gap, 0.31))
+    {
+        return;
+    }
+    SetIntent(EGoal::Attack, Name);
+    TargetName = Name;
+    GoalLocation = At;
+    ComboStep = (Since > 0.7 || ComboStep == 3) ? 1 : ComboStep + 1;
+    ComboPressAt = Now + Delay;
+    Tap(ComboPressAt, Style.bHeavyCombo || ComboStep == 3 ? "RightMouseButton" : "LeftMouseButton");
 }
 
 // Turns the camera to look from a point toward another, as a hand on a mouse does: quickly, and
@@ -430,8 +473,8 @@ void FPlaytester::Steer(const FBotView& View)
         ReleaseMovement(Now);
         return;
     }
-    const bool bRaised = GoalLocation.Z > Me.Z + RaisedBy;
-    if (bRaised && !View.bInAir && Flat(GoalLocation, Me) < JumpFrom && Now - SlamJumpAt > 1.2)
+    const FBotLevel::FBox* Raised = RaisedBoxUnder(GoalLocation, Me);
+    if (Raised && !View.bInAir && DistanceToFootprint(*Raised, Me) < JumpFrom && Now - SlamJumpAt > 1.2)
     {
         SlamJumpAt = Now;
         Tap(Now, "SpaceBar");
@@ -486,6 +529,49 @@ void FPlaytester::DashAway(const FVector& From, const FVector& Threat, float Del
     DashAt = At;
     ComboStep = 0;
     NextDecision = At + 0.5;
+}
+
+// The box the goal stands on when its top is higher than the player can step: the player jumps.
+const FBotLevel::FBox* FPlaytester::RaisedBoxUnder(const FVector& Goal, const FVector& Me) const
+{
+    const FBotLevel::FBox* Best = nullptr;
+    for (const FBotLevel::FBox& Box : LevelSeen.Boxes)
+    {
+        const float Top = Box.Center.Z + Box.Extent.Z;
+        if (DistanceToFootprint(Box, Goal) == 0.f && Top <= Goal.Z + 20.f &&
+            (!Best || Top > Best->Center.Z + Best->Extent.Z))
+        {
+            Best = &Box;
+        }
+    }
+    return Best && Best->Center.Z + Best->Extent.Z > Me.Z - FeetBelow + StepUp ? Best : nullptr;
+}
+
+// Goals on the floor the player stands on are kept off its walls.
+FVector FPlaytester::KeptOnFloor(const FVector& Goal, const FVector& Me) const
+{
+    const FBotLevel::FBox* Floor = nullptr;
+    for (const FBotLevel::FBox& Box : LevelSeen.Boxes)
+    {
+        const float Top = Box.Center.Z + Box.Extent.Z;
+        if (DistanceToFootprint(Box, Me) == 0.f && Top <= Me.Z &&
+            (!Floor || Box.Extent.X * Box.Extent.Y > Floor->Extent.X * Floor->Extent.Y))
+        {
+            Floor = &Box;
+        }
+    }
+    if (!Floor)
+    {
+        return Goal;
+    }
+    FVector L = InBoxFrame(*Floor, Goal);
+    const float MX = std::max(0.f, Floor->Extent.X - WallMargin);
+    const float MY = std::max(0.f, Floor->Extent.Y - WallMargin);
+    L.X = std::clamp(L.X, -MX, MX);
+    L.Y = std::clamp(L.Y, -MY, MY);
+    FVector World = FRotator(0.f, Floor->Yaw, 0.f).RotateVector(L) + Floor->Center;
+    World.Z = Goal.Z;
+    return World;
 }
 
 std::optional<std::string> FPlaytester::NearestDoctor(const FVector& From) const

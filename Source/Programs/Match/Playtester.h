@@ -135,11 +135,14 @@ private:
     void AimCamera(const FVector& From, const FVector& At);
     void Steer(const FBotView& View);
     void ChainCombo(const FBotView& View);
+    void StrikeFirst(const std::string& Name, const FVector& At, float Delay);
     void SlamDown();
     void FireSpecial(const char* Key, EGoal Goal);
     void DashAway(const FVector& From, const FVector& Threat, float Delay);
 
     // Helpers.
+    const FBotLevel::FBox* RaisedBoxUnder(const FVector& Goal, const FVector& Me) const;
+    FVector KeptOnFloor(const FVector& Goal, const FVector& Me) const;
     const FBotView& Perceived() const;
     std::optional<std::string> NearestDoctor(const FVector& From) const;
     int32 DoctorsWithin(const FVector& From, float Radius) const;

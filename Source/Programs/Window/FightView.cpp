@@ -211,7 +211,7 @@ void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnap
         DrawStruckVignette();
     }
     DrawHud(Level, Frame, Options, App);
-    if (!Selected.empty())
+    if (!Selected.empty() && bShowInspector)
     {
         const auto It = std::find_if(Frame.Actors.begin(), Frame.Actors.end(),
                                      [this](const FSnapActor& A) { return A.Name == Selected; });

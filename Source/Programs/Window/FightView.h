@@ -13,6 +13,10 @@ class FFightView
 {
 public:
     FSceneOptions Options;
+    // The small inspector of the selected actor (the designer's panel shows more in its place).
+    bool bShowInspector = true;
+    const std::string& SelectedName() const { return Selected; }
+    void Select(std::string Name) { Selected = std::move(Name); }
 
     // C: camera mode, N: north-up, wheel: zoom, a click: inspect the actor under it. True when the
     // event was the view's.

@@ -1,6 +1,7 @@
 #include "Window/WindowCommands.h"
 
 #include "Audio/GameSounds.h"
+#include "Match/InputRecording.h"
 #include "Window/FrontEnd/FrontEndCommand.h"
 #include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
@@ -9,6 +10,8 @@
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
 #include "palecrest/HostSupport.h"
+
+#include "Serialization/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -89,6 +92,12 @@ std::unique_ptr<FWindowApp> OffscreenApp(FWindowSize Size, const FConsole& Conso
 
 int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Console)
 {
+    // A path that cannot be written is a bad argument; a write that fails later is a failure.
+    if (std::string Error; !FWholeFileWriter().Open(Path, Error))
+    {
+        Console.Err << "palecrest: --screenshot " << Error << "\n";
+        return ExitUsage;
+    }
     // Panels that size themselves are measured in their first frame and shown from the second.
     App.DrawOnce();
     App.DrawOnce();
@@ -96,7 +105,7 @@ int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Con
     if (!App.SavePng(Path, Error))
     {
         Console.Err << "palecrest: --screenshot " << Error << "\n";
-        return ExitUsage;
+        return ExitFailure;
     }
     return ExitSuccess;
 }
@@ -119,17 +128,146 @@ void PrintMeasure(const char* What, int Frames, double DrawSeconds, double StepS
 // ---------------------------------------------------------------------------------------------
 // view
 
-int View(const std::string& Path, const FPictureArgs& Args, FWindowSize Size, const FConsole& Console)
+// The designer's work done from the command line, through the panel the window shows: hold the
+// fight at the frame shown, select an actor, change values, branch, save.
+struct FDesignerArgs
 {
-    FReplayReadResult Read = ReadReplay(Path);
-    if (!Read.Replay)
+    std::string InputsPath;
+    std::string Select;
+    std::vector<std::string> Edits;        // PATH=VALUE on the selected actor
+    std::vector<std::string> DefaultEdits; // PATH=VALUE on its class's defaults
+    std::string BranchReplay;
+    std::string SaveTuning;
+
+    bool Any() const
     {
-        Console.Err << "palecrest: " << Read.Error << "\n";
+        return !Select.empty() || !Edits.empty() || !DefaultEdits.empty() || !BranchReplay.empty() ||
+               !SaveTuning.empty();
+    }
+};
+
+void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args)
+{
+    Command.add_option("--inputs", Args.InputsPath,
+                       "The keys recorded with the fight (play --record), to play a person's fight again");
+    Command.add_option("--select", Args.Select, "Select this actor and hold the fight at the frame of --at");
+    Command.add_option("--edit", Args.Edits, "PATH=VALUE: change the selected actor (repeatable)");
+    Command.add_option(
+        "--edit-default", Args.DefaultEdits,
+        "PATH=VALUE: change the selected actor's class defaults from the next frame (repeatable)");
+    Command.add_option(
+        "--branch-replay", Args.BranchReplay,
+        "Branch from the frame after --at, print both summaries and their difference, and write "
+        "the branch's replay here");
+    Command.add_option("--save-tuning", Args.SaveTuning, "Write the changed class defaults as a tuning file");
+}
+
+// Empty on success, otherwise what failed.
+std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FConsole& Console)
+{
+    FDesignerPanel* Panel = Screen.Designer();
+    if (!Panel)
+    {
+        return "the replay's fight cannot be played again here";
+    }
+    if (Args.Select.empty() && (!Args.Edits.empty() || !Args.DefaultEdits.empty()))
+    {
+        return "--edit and --edit-default change the actor given with --select";
+    }
+    if (std::string Why = Panel->HoldAfter(Screen.ShownFrame()); !Why.empty())
+    {
+        return Why;
+    }
+    if (!Args.Select.empty())
+    {
+        if (!Panel->Details(Args.Select))
+        {
+            return "--select: no actor named \"" + Args.Select + "\" is in the fight at frame " +
+                   std::to_string(Screen.ShownFrame());
+        }
+        Screen.View().Select(Args.Select);
+    }
+    const auto Apply = [&](const std::vector<std::string>& Edits, bool bDefaults) -> std::string
+    {
+        for (const std::string& E : Edits)
+        {
+            const size_t Equals = E.find('=');
+            if (Equals == std::string::npos || Equals == 0)
+            {
+                return E + ": expected PATH=VALUE";
+            }
+            if (std::string Why =
+                    Panel->Edit(Args.Select, E.substr(0, Equals), E.substr(Equals + 1), bDefaults);
+                !Why.empty())
+            {
+                return (bDefaults ? "--edit-default " : "--edit ") + E + ": " + Why;
+            }
+        }
+        return {};
+    };
+    if (std::string Why = Apply(Args.Edits, false); !Why.empty())
+    {
+        return Why;
+    }
+    if (std::string Why = Apply(Args.DefaultEdits, true); !Why.empty())
+    {
+        return Why;
+    }
+    if (!Args.SaveTuning.empty())
+    {
+        if (std::string Why = Panel->SaveTuning(Args.SaveTuning); !Why.empty())
+        {
+            return "--save-tuning " + Why;
+        }
+    }
+    if (!Args.BranchReplay.empty())
+    {
+        if (std::string Why = Panel->Branch(); !Why.empty())
+        {
+            return Why;
+        }
+        if (std::string Why = Panel->SaveBranch(Args.BranchReplay); !Why.empty())
+        {
+            return "--branch-replay " + Why;
+        }
+        Console.Out << Panel->Report();
+    }
+    return {};
+}
+
+int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
+         FWindowSize Size, const FConsole& Console)
+{
+    auto Replay = std::make_unique<FReplayStream>();
+    if (const std::string Error = Replay->Open(Path); !Error.empty())
+    {
+        Console.Err << "palecrest: " << Error << "\n";
         return ExitUsage;
     }
-    auto Screen = std::make_unique<FViewScreen>(std::move(*Read.Replay));
+    std::vector<FRecordedKey> Inputs;
+    if (!DesignerArgs.InputsPath.empty())
+    {
+        FInputRecordingReadResult Keys = ReadInputRecording(DesignerArgs.InputsPath);
+        if (!Keys.Recording)
+        {
+            Console.Err << "palecrest: --inputs " << Keys.Error << "\n";
+            return ExitUsage;
+        }
+        Inputs = std::move(Keys.Recording->Keys);
+    }
+    const FSnapLevel Header = Replay->Level();
+    Replay->Seek(Replay->NumFrames() - 1);
+    const uint64 LastFrame = Replay->Frame().Frame;
+    auto Screen = std::make_unique<FViewScreen>(std::move(Replay));
     Screen->View().Options = SceneOptions(Args);
-    if (!Args.Screenshot.empty() || Args.Measure > 0.0)
+    std::string DesignerError;
+    Screen->SetDesigner(DesignerPanelForReplay(Header, LastFrame, Path, Inputs, DesignerError));
+    if (DesignerArgs.Any() && !Screen->Designer())
+    {
+        Console.Err << "palecrest: " << DesignerError << "\n";
+        return ExitUsage;
+    }
+    if (!Args.Screenshot.empty() || Args.Measure > 0.0 || DesignerArgs.Any())
     {
         if (Args.At > Screen->Duration() + 1e-6)
         {
@@ -139,14 +277,26 @@ int View(const std::string& Path, const FPictureArgs& Args, FWindowSize Size, co
             Console.Err << "palecrest: " << Text << "\n";
             return ExitUsage;
         }
+        FViewScreen* View = Screen.get();
+        View->SetPlaying(false);
+        View->SeekTo(Args.At);
+        if (DesignerArgs.Any())
+        {
+            if (std::string Why = RunDesigner(*View, DesignerArgs, Console); !Why.empty())
+            {
+                Console.Err << "palecrest: " << Why << "\n";
+                return ExitUsage;
+            }
+            if (Args.Screenshot.empty() && Args.Measure <= 0.0)
+            {
+                return ExitSuccess;
+            }
+        }
         std::unique_ptr<FWindowApp> App = OffscreenApp(Size, Console);
         if (!App)
         {
             return ExitFailure;
         }
-        FViewScreen* View = Screen.get();
-        View->SetPlaying(false);
-        View->SeekTo(Args.At);
         App->Push(std::move(Screen));
         if (!Args.Screenshot.empty())
         {
@@ -284,10 +434,27 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitUsage;
     }
     App->Push(std::move(Screen));
+    // The replay, the recording and the sound captured are whole (with what was played) or the
+    // run fails.
+    const auto FinishFiles = [&](int Exit) -> int
+    {
+        std::string Problem;
+        if (!PlayScreen->FinishFiles(Problem))
+        {
+            Console.Err << "palecrest: " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        if (!Sound->Close(&Problem))
+        {
+            Console.Err << "palecrest: --audio-capture " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        return Exit;
+    };
     if (!Picture.Screenshot.empty())
     {
         PlayScreen->AdvanceTo(Picture.At);
-        return SaveScreenshot(*App, Picture.Screenshot, Console);
+        return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
     if (Picture.Measure > 0.0)
     {
@@ -303,10 +470,10 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
             Drawing += App->LastDrawSeconds();
         }
         PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
-        return ExitSuccess;
+        return FinishFiles(ExitSuccess);
     }
     App->Run();
-    return ExitSuccess;
+    return FinishFiles(ExitSuccess);
 }
 } // namespace
 
@@ -351,10 +518,12 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 
     std::string ReplayPath;
     FPictureArgs ViewPicture;
+    FDesignerArgs ViewDesigner;
     CLI::App* ViewCommand =
         App.add_subcommand("view", "Watch a replay written by `run --replay` or `play --replay`.");
     ViewCommand->add_option("REPLAY", ReplayPath, "Replay file")->required();
     AddPictureOptions(*ViewCommand, ViewPicture);
+    AddDesignerOptions(*ViewCommand, ViewDesigner);
 
     try
     {
@@ -375,7 +544,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     try
     {
         return PlayCommand->parsed() ? Play(PlayArgs, Picture, Size, Console)
-                                     : View(ReplayPath, Picture, Size, Console);
+                                     : View(ReplayPath, Picture, ViewDesigner, Size, Console);
     }
     catch (const std::exception& E)
     {

@@ -437,6 +437,22 @@ std::optional<double> Number(const Json& Record, std::initializer_list<const cha
     return J->is_number() ? std::optional<double>(J->get<double>()) : std::nullopt;
 }
 
+// Every request that came back empty, summed over the spawners and reasons.
+std::optional<double> RefusedSpawns(const Json& Record)
+{
+    const auto It = Record.find("spawns_refused");
+    if (It == Record.end() || !It->is_array())
+    {
+        return std::nullopt;
+    }
+    double Sum = 0.0;
+    for (const Json& Refusal : *It)
+    {
+        Sum += Number(Refusal, {"count"}).value_or(0.0);
+    }
+    return Sum;
+}
+
 struct FMetric
 {
     const char* Label;
@@ -453,6 +469,17 @@ const std::vector<FMetric>& Metrics()
              return Number(R, {"doctors", "killed"});
          },
          "%.1f"},
+        {"doctors fell",
+         [](const Json& R) {
+             return Number(R, {"doctors", "fell"});
+         },
+         "%.1f"},
+        {"doctors dead on arrival",
+         [](const Json& R) {
+             return Number(R, {"doctors", "dead_on_arrival"});
+         },
+         "%.1f"},
+        {"spawns refused", [](const Json& R) { return RefusedSpawns(R); }, "%.1f"},
         {"damage dealt",
          [](const Json& R) {
              return Number(R, {"player", "damage_dealt"});
@@ -486,7 +513,7 @@ const std::vector<FMetric>& Metrics()
              return Number(R, {"doctors", "most_aggressive_at_once"});
          },
          "%.1f"},
-        {"level's doctors killed (%)",
+        {"share of doctors killed (%)",
          [](const Json& R) -> std::optional<double>
          {
              const auto Killed = Number(R, {"doctors", "killed"});
@@ -638,11 +665,14 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
     uint64 First = SeedOf(*Group.front());
     uint64 Last = First;
     std::map<std::string, size_t> Ends;
+    size_t ClearsWithFalls = 0;
     for (const Json* R : Group)
     {
         First = std::min(First, SeedOf(*R));
         Last = std::max(Last, SeedOf(*R));
-        ++Ends[R->value("end", std::string("unknown"))];
+        const std::string End = R->value("end", std::string("unknown"));
+        ++Ends[End];
+        ClearsWithFalls += End == "cleared" && Number(*R, {"doctors", "fell"}).value_or(0.0) > 0 ? 1 : 0;
     }
     Out << "difficulty " << (Difficulty.empty() ? "default" : Difficulty) << ": " << Group.size()
         << " fights (seeds " << First << "-" << Last << ")\n";
@@ -654,7 +684,9 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
             << Padded(Formatted("%.1f%%",
                                 100.0 * static_cast<double>(Count) / static_cast<double>(Group.size())),
                       8)
-            << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%\n";
+            << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%"
+            << (End == "cleared" ? "   (" + std::to_string(ClearsWithFalls) + " with doctors fallen)" : "")
+            << "\n";
     }
     Out << "  " << Padded("", 26, true) << Padded("mean", 8) << Padded("median", 8) << Padded("p10", 8)
         << Padded("p90", 8) << "\n";
@@ -776,6 +808,50 @@ bool WriteCsv(const std::vector<Json>& Records, const std::string& Path, const F
 }
 } // namespace
 
+namespace BatchTable
+{
+size_t MeasureCount()
+{
+    return Metrics().size();
+}
+const char* MeasureLabel(size_t Index)
+{
+    return Metrics()[Index].Label;
+}
+const char* MeasureFormat(size_t Index)
+{
+    return Metrics()[Index].Format;
+}
+std::optional<double> Measure(const Json& Record, size_t Index)
+{
+    return Metrics()[Index].Read(Record);
+}
+std::string Difficulty(const Json& Record)
+{
+    return DifficultyOf(Record);
+}
+uint64 Seed(const Json& Record)
+{
+    return SeedOf(Record);
+}
+bool DifficultyFirst(const std::string& A, const std::string& B)
+{
+    return DifficultyBefore(A, B);
+}
+std::pair<double, double> RateInterval(size_t Hits, size_t N)
+{
+    return WilsonInterval(Hits, N);
+}
+std::vector<double> StillGoing(const std::vector<const Json*>& Group)
+{
+    return SurvivalCurve(Group);
+}
+void Print(std::vector<Json> Records, std::ostream& Out)
+{
+    PrintTable(std::move(Records), Out);
+}
+} // namespace BatchTable
+
 int Batch(const FBatchArgs& Args, const FConsole& Console)
 {
     if (!CheckProbeNames(Console))
@@ -815,6 +891,12 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     FMatchOptions Base;
     Base.Seconds = Args.Seconds;
     Base.Fps = Args.Fps;
+    if (Args.Player.find(',') != std::string::npos)
+    {
+        Console.Err << "palecrest: --player " << Args.Player
+                    << ": a list of players is played by --report; a table is one player's\n";
+        return ExitUsage;
+    }
     Base.bPlayerChosen = !Args.Player.empty();
     Base.Player = Args.Player.empty() ? EPlayerDriver::Auto : PlayerDriverNamed(Args.Player, &Base.Bot);
     std::optional<std::vector<std::string>> Listed = ParseDifficultyList(Args.Difficulties, Problem);

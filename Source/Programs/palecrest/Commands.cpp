@@ -13,6 +13,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "Object/Reflection.h"
+#include "Serialization/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -33,28 +34,45 @@ namespace PalecrestHost
 CLI::Validator PlayerValidator(std::vector<std::string> Allowed)
 {
     return CLI::Validator(
-        [Allowed](std::string& Text) -> std::string
+        [Allowed](std::string& Given) -> std::string
         {
-            if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
+            // A list (batch --report plays each) is checked name by name.
+            std::vector<std::string> Names;
+            size_t Start = 0;
+            for (size_t Comma = Given.find(',');; Comma = Given.find(',', Start))
             {
-                return {};
+                Names.push_back(
+                    Given.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start));
+                if (Comma == std::string::npos)
+                {
+                    break;
+                }
+                Start = Comma + 1;
             }
-            std::string Error;
-            if (PlaytesterNamed(Text, &Error))
+            for (const std::string& Text : Names)
             {
-                return {};
+                if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
+                {
+                    continue;
+                }
+                std::string Error;
+                if (PlaytesterNamed(Text, &Error))
+                {
+                    continue;
+                }
+                if (!Error.empty())
+                {
+                    return Error;
+                }
+                std::string Expected;
+                for (const std::string& A : Allowed)
+                {
+                    Expected += A + ", ";
+                }
+                return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
+                       (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
             }
-            if (!Error.empty())
-            {
-                return Error;
-            }
-            std::string Expected;
-            for (const std::string& A : Allowed)
-            {
-                Expected += A + ", ";
-            }
-            return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
-                   (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
+            return {};
         },
         "PLAYER");
 }
@@ -208,13 +226,13 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
     std::ostream& SummaryOut = bReplayToOut ? Console.Err : Console.Out;
-    std::ofstream ReplayFile;
+    FWholeFileWriter ReplayFile;
     if (!Args.ReplayPath.empty() && !bReplayToOut)
     {
-        ReplayFile.open(Args.ReplayPath, std::ios::binary | std::ios::trunc);
-        if (!ReplayFile)
+        std::string Error;
+        if (!ReplayFile.Open(Args.ReplayPath, Error))
         {
-            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": cannot write the file\n";
+            Console.Err << "palecrest: --replay " << Error << "\n";
             return ExitUsage;
         }
     }
@@ -225,7 +243,8 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        std::ostream* Replay = bReplayToOut ? &Console.Out : (ReplayFile.is_open() ? &ReplayFile : nullptr);
+        std::ostream* Replay =
+            bReplayToOut ? &Console.Out : (ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr);
         Summary = PlayMatch(*Level, Options, Replay,
                             [&Bar](double Done, double Total)
                             {
@@ -236,14 +255,10 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     }
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
-    if (ReplayFile.is_open())
+    if (std::string Error; ReplayFile.IsOpen() && !ReplayFile.Commit(Error))
     {
-        ReplayFile.close();
-        if (!ReplayFile)
-        {
-            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": writing the file failed\n";
-            return ExitFailure;
-        }
+        Console.Err << "palecrest: --replay " << Error << "\n";
+        return ExitFailure;
     }
     if (bReplayToOut)
     {

@@ -1,4 +1,5 @@
 #include "palecrest/Designer.h"
+#include "palecrest/BatchStudies.h"
 #include "palecrest/CommandHelpers.h"
 
 #include "Collision/BlockingBox.h"
@@ -493,6 +494,17 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
     BatchCommand->add_option("--merge", B.MergeFiles,
                              "Print the table of these shard files instead of playing (as batch-merge)");
     BatchCommand->add_flag("--strict", B.bStrict, "Refuse a level that has warnings (exit 2)");
+    BatchCommand
+        ->add_option("--compare", B.Compare,
+                     "A B: play two players (auto, bot:PERSONA:SKILL, ...), tuning files or CLASS.PATH=VALUE "
+                     "over the same seeds and print each measure's difference with a paired 95% interval")
+        ->expected(2);
+    BatchCommand->add_option(
+        "--sweep", B.Sweep,
+        "CLASS.PATH=V1,V2,...: play each value and print one row per value with intervals");
+    BatchCommand->add_option("--report", B.ReportDir,
+                             "Write DIR/index.html: SVG charts of the clear rate and the fights still going, "
+                             "for each player of a comma-separated --player list (and the --sweep)");
     AddTuningOptions(BatchCommand, B.Tuning);
 
     MergeCommand = App.add_subcommand(
@@ -509,6 +521,10 @@ std::optional<int> FDesignerCommands::RunParsed(const FConsole& Console)
 {
     if (BatchCommand->parsed())
     {
+        if (!BatchArgs.Compare.empty() || !BatchArgs.Sweep.empty() || !BatchArgs.ReportDir.empty())
+        {
+            return BatchStudy(BatchArgs, Console);
+        }
         return BatchArgs.MergeFiles.empty() ? Batch(BatchArgs, Console)
                                             : BatchMerge(BatchArgs.MergeFiles, Console);
     }

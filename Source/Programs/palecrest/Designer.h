@@ -57,6 +57,10 @@ struct FBatchArgs
     std::vector<std::string> MergeFiles;
     bool bStrict = false;
     FTuningArgs Tuning;
+    // Studies: two players or tunings over the same seeds; one batch per value of a path; a page.
+    std::vector<std::string> Compare;
+    std::string Sweep;
+    std::string ReportDir;
 };
 int Batch(const FBatchArgs& Args, const FConsole& Console);
 int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console);

@@ -39,6 +39,7 @@ class NavGridTest : public ::testing::Test
 {
 protected:
     void Build(const std::vector<FStaticBox>& Boxes) { Grid.Build(Boxes, FNavGridConfig{}); }
+    FNavPathQuery Query;
 
     // Finds a path between two points and checks that it is walkable as a whole: from one point to
     // the next a straight walk.
@@ -47,7 +48,7 @@ protected:
         std::vector<int> Cells;
         std::vector<FVector> Points;
         const int Start = Grid.NearestWalkableCell(From, 100.f);
-        EXPECT_TRUE(Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Cells, bPartial));
+        EXPECT_TRUE(Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Query, Cells, bPartial));
         Grid.SmoothPath(Grid.CellPoint(Start), Cells, Points);
         FVector At = Grid.CellPoint(Start);
         for (const FVector& P : Points)

@@ -60,6 +60,23 @@ std::string EditAccessText(EEditAccess Access)
 
 namespace
 {
+// Worded as the level and tuning files' checks word it, so a refusal reads the same everywhere.
+std::string AccessReason(EEditAccess Access)
+{
+    switch (Access)
+    {
+    case EEditAccess::DefaultsOnly:
+        return "it is set on class defaults only";
+    case EEditAccess::Visible:
+        return "it is shown read-only";
+    case EEditAccess::Anywhere:
+        return "it is editable anywhere";
+    case EEditAccess::None:
+        break;
+    }
+    return "it is not shown to designers";
+}
+
 EDetailWidget WidgetFor(EPropertyType Type)
 {
     switch (Type)
@@ -171,7 +188,7 @@ std::string FDetailsModel::Refusal(const FPathTarget& Target, const std::string&
         Which == ETab::Instance ? EPropertyWriter::Instance : EPropertyWriter::Defaults;
     if (std::string Refused = CheckWriteAccess(Target, Path, Writer); !Refused.empty())
     {
-        return Refused + " (" + EditAccessText(Target.Edit) + ")";
+        return Refused + " (" + AccessReason(Target.Edit) + ")";
     }
     if (!Target.bSettable)
     {
@@ -391,7 +408,7 @@ void FDetailsModel::Remember(const std::string& Path, const FValue& Value)
         It->Value = Value;
         return;
     }
-    List.push_back(FTunedValue{ShownClass, Path, Value, ShownName + "." + Path});
+    List.push_back(FTunedValue{ShownClass, Path, Value, ShownName + "." + Path, "the details panel"});
 }
 
 std::vector<std::string> FDetailsModel::ClassChoices(const UClass* Required)

@@ -186,7 +186,9 @@ std::vector<std::string> SummaryDifference(const FMatchSummary& Original, const 
     {
         if (LinesA[I] != LinesB[I])
         {
-            Out.push_back(LinesA[I] + "  ->  " + LinesB[I]);
+            const auto Trimmed = [](const std::string& L)
+            { return L.substr(std::min(L.find_first_not_of(' '), L.size())); };
+            Out.push_back(Trimmed(LinesA[I]) + "  ->  " + Trimmed(LinesB[I]));
         }
     }
     return Out;

@@ -54,12 +54,12 @@ TEST_F(DetailsModelTest, ShowsEveryReflectedValueWithItsWidgetAndAccess)
         {"JumpDelay", EDetailWidget::Number, true, ""},
         {"HealthComponent", EDetailWidget::Heading, false, "visible only"},
         {"HealthComponent.MaxHealthAllowed", EDetailWidget::WholeNumber, false,
-         "HealthComponent.MaxHealthAllowed is not editable on placed instances (editable on class defaults "
+         "HealthComponent.MaxHealthAllowed is not editable on placed instances (it is set on class defaults "
          "only)"},
         {"AttackStats", EDetailWidget::Heading, false, "editable on class defaults only"},
         {"AttackStats.AttackDamage", EDetailWidget::Number, false, "not editable on placed instances"},
         {"AIControllerClass", EDetailWidget::ClassPicker, false, "not editable on placed instances"},
-        {"bCanMove", EDetailWidget::Checkbox, false, "hidden from designers"},
+        {"bCanMove", EDetailWidget::Checkbox, false, "(it is not shown to designers)"},
     };
     for (const FCase& C : Cases)
     {
@@ -105,7 +105,7 @@ TEST_F(DetailsModelTest, RefusesWhatTheAccessRulesForbidOnAnInstance)
     ASSERT_TRUE(Doctor);
 
     EXPECT_EQ(Doctor->Set("HealthComponent.MaxHealthAllowed", int64{1}),
-              "HealthComponent.MaxHealthAllowed is not editable on placed instances (editable on class "
+              "HealthComponent.MaxHealthAllowed is not editable on placed instances (it is set on class "
               "defaults only)");
     EXPECT_NE(Doctor->SetText("AttackStats.AttackDamage", "9").find("not editable on placed instances"),
               std::string::npos);

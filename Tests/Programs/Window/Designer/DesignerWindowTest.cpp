@@ -1,0 +1,110 @@
+// The designer's panel through the window program off screen, as `view` drives it from its
+// command line: a doctor selected in a replay, its class's health changed at a frame, a branch
+// that keeps the frames before it and plays again headless to the same bytes; what the access
+// rules forbid on the instance is refused there.
+#include "Support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+using ProgramRun::FProgramRun;
+
+std::vector<std::string> Lines(const std::string& Text)
+{
+    std::vector<std::string> Out;
+    std::istringstream In(Text);
+    for (std::string L; std::getline(In, L);)
+    {
+        Out.push_back(L);
+    }
+    return Out;
+}
+
+class DesignerWindowTest : public ProgramRun::FScratchTest
+{
+protected:
+    FProgramRun Palecrest(const std::vector<std::string>& Args)
+    {
+        return ProgramRun::Run(PALECREST_PROGRAM, Args, Dir, "SDL_VIDEODRIVER=dummy");
+    }
+    void SetUp() override
+    {
+        FScratchTest::SetUp();
+        Original = (Dir / "fight.jsonl").string();
+        ASSERT_EQ(Palecrest({"run", "--seed", "3", "--seconds", "20", "--replay", Original}).Exit, 0);
+    }
+    std::string Original;
+};
+
+TEST_F(DesignerWindowTest, BranchFromTheViewKeepsTheFramesBeforeItAndPlaysAgainHeadless)
+{
+    const std::string Branch = (Dir / "branch.jsonl").string(), Tuning = (Dir / "tuning.json").string(),
+                      Shot = (Dir / "panel.png").string();
+    // 4 s is frame 240: the change applies from frame 241.
+    const FProgramRun View =
+        Palecrest({"view", Original, "--at", "4", "--select", "BP_Doctor_0", "--edit-default",
+                   "HealthComponent.MaxHealthAllowed=1", "--branch-replay", Branch, "--save-tuning", Tuning,
+                   "--screenshot", Shot});
+    ASSERT_EQ(View.Exit, 0) << View.Err;
+    EXPECT_NE(View.Out.find("branch (from frame 241):"), std::string::npos) << View.Out;
+    const size_t Difference = View.Out.find("difference:\n");
+    ASSERT_NE(Difference, std::string::npos);
+    EXPECT_EQ(View.Out.find("none: the change did not alter the fight"), std::string::npos)
+        << "the branch's summary differs from the original's:\n"
+        << View.Out.substr(Difference);
+    EXPECT_TRUE(std::filesystem::exists(Shot));
+
+    const std::vector<std::string> A = Lines(ProgramRun::ReadFile(Original)),
+                                   B = Lines(ProgramRun::ReadFile(Branch));
+    ASSERT_GT(B.size(), 242u);
+    EXPECT_NE(B[0].find(R"("branch":{"frame":241,"tuning":{)"), std::string::npos);
+    size_t Same = 0;
+    while (Same + 1 < std::min(A.size(), B.size()) && A[Same + 1] == B[Same + 1])
+    {
+        ++Same;
+    }
+    EXPECT_GE(Same, 241u) << "frames 0 to 240 are the original's, byte for byte";
+    EXPECT_LT(Same + 1, std::min(A.size(), B.size())) << "and from frame 241 on the fight may go its own way";
+
+    const FProgramRun Check = Palecrest({"check", "--tuning", Tuning});
+    EXPECT_EQ(Check.Exit, 0) << Check.Err;
+    EXPECT_NE(Check.Out.find("BP_Doctor.HealthComponent.MaxHealthAllowed = 1"), std::string::npos)
+        << Check.Out;
+    const std::string Again = (Dir / "again.jsonl").string();
+    const FProgramRun Run = Palecrest({"run", "--seed", "3", "--seconds", "20", "--branch-at", "241",
+                                       "--tuning", Tuning, "--replay", Again});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_TRUE(ProgramRun::ReadFile(Again) == ProgramRun::ReadFile(Branch))
+        << "run --branch-at plays the branch";
+}
+
+TEST_F(DesignerWindowTest, RefusesWhatTheAccessRulesOrTheFightDoNotAllow)
+{
+    struct FCase
+    {
+        std::vector<std::string> Args;
+        const char* Says;
+    } const Cases[] = {
+        {{"--select", "BP_Doctor_0", "--edit", "HealthComponent.MaxHealthAllowed=1"},
+         "--edit HealthComponent.MaxHealthAllowed=1: HealthComponent.MaxHealthAllowed is not editable on "
+         "placed "
+         "instances (it is set on class defaults only)"},
+        {{"--select", "BP_Doctor_0", "--edit", "bIsInvulnerable=7"}, "expected true or false"},
+        {{"--select", "BP_Doctor_12"},
+         "--select: no actor named \"BP_Doctor_12\" is in the fight at frame 240"},
+        {{"--edit", "bIsInvulnerable=true"},
+         "--edit and --edit-default change the actor given with --select"},
+    };
+    for (const FCase& C : Cases)
+    {
+        std::vector<std::string> Args = {"view", Original, "--at", "4"};
+        Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+        const FProgramRun R = Palecrest(Args);
+        EXPECT_EQ(R.Exit, 2) << C.Args.back();
+        EXPECT_NE(R.Err.find(C.Says), std::string::npos) << R.Err;
+    }
+}
+} // namespace
