@@ -3,11 +3,10 @@
 // player controller before the next frame, and can be recorded for `run --inputs`.
 #pragma once
 #include "Match/Match.h"
+#include "Serialization/WholeFile.h"
 #include "Window/FightView.h"
 #include "Window/KeyNames.h"
 #include "Window/Screen.h"
-#include "Match/Match.h"
-#include "Serialization/WholeFile.h"
 
 #include <functional>
 #include <memory>
