@@ -11,9 +11,6 @@
 #include "Serialization/WholeFile.h"
 
 #include <chrono>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <cstdlib>
 
 namespace
@@ -128,12 +125,7 @@ FWindowApp::~FWindowApp()
 {
     Screens.clear();
     Popped.clear();
-#if defined(__SANITIZE_ADDRESS__)
-    // The GL driver's memory is still held by the driver now; once SDL unloads it, what it kept
-    // would read as leaks of modules no longer there. So the leak check runs here, with everything
-    // of ours that should be gone already gone (and the check at exit is skipped).
-    __lsan_do_leak_check();
-#endif
+
     if (bImGui)
     {
         ImGui_ImplOpenGL3_Shutdown();
