@@ -352,7 +352,8 @@ TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)
         {{"batch", "--difficulty", "easy,,hard"}, "an empty name between commas"},
         {{"batch", "--difficulty", "easy,"}, "an empty name between commas"},
         {{"batch", "--difficulty", "hard,easy,hard"}, "hard is given twice"},
-        {{"batch-merge", (fs::path("/nonexistent") / "shard.jsonl").string()}, "cannot open the file"},
+        {{"batch-merge", (fs::path("/nonexistent") / "shard.jsonl").string()},
+         "/nonexistent/shard.jsonl: cannot read the file (No such file or directory)"},
     };
     for (const auto& [Args, Expected] : Cases)
     {

@@ -45,6 +45,8 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
         Standable.clear();
         Walkable.clear();
         Region.clear();
+        Steps.clear();
+        StepsInto.clear();
         FlatReach.clear();
         return;
     }
@@ -91,6 +93,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
     MarkWalkable(0, 0, Width - 1, Height - 1);
     MarkSteps(0, 0, Width - 1, Height - 1);
+    MarkStepsInto();
     LabelRegions();
     MeasureFlatReach();
 }
@@ -125,6 +128,7 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
                  std::min(Height - 1, Y1 + Room));
     MarkSteps(std::max(0, X0 - Reach), std::max(0, Y0 - Reach), std::min(Width - 1, X1 + Reach),
               std::min(Height - 1, Y1 + Reach));
+    MarkStepsInto();
     LabelRegions();
     MeasureFlatReach();
 }
@@ -258,6 +262,27 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                         Masks[Reach - 1] = static_cast<uint8>(Masks[Reach - 1] | (1u << Dir));
                     }
                 }
+            }
+        }
+    }
+}
+
+void FNavGrid::MarkStepsInto()
+{
+    const size_t Reaches = static_cast<size_t>(DropReach);
+    StepsInto.assign(Steps.size(), 0);
+    for (int From = 0; From < NumCells(); ++From)
+    {
+        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        {
+            // Masks hold only steps that stay on the grid.
+            for (uint32 Mask = Steps[static_cast<size_t>(From) * Reaches + static_cast<size_t>(Reach - 1)];
+                 Mask != 0; Mask &= Mask - 1)
+            {
+                const int Dir = std::countr_zero(Mask);
+                const int To = From + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+                uint8& Into = StepsInto[static_cast<size_t>(To) * Reaches + static_cast<size_t>(Reach - 1)];
+                Into = static_cast<uint8>(Into | (1u << Dir));
             }
         }
     }

@@ -370,7 +370,7 @@ bool FReader::Next(Json& Value)
     }
     while (ReadLine(Text))
     {
-        if (Text.empty() || (Text.size() == 1 && Text[0] == '\r'))
+        if (Text.find_first_not_of(" \t\r") == std::string::npos)
         {
             continue;
         }

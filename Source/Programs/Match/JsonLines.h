@@ -33,6 +33,8 @@ inline constexpr size_t MaxLineBytes = size_t{64} << 20;
 // A day-long fight in the Arena writes about 4 GB.
 inline constexpr FLimits ReplayLimits{uint64_t{16} << 30, MaxLineBytes, "a replay"};
 inline constexpr FLimits RecordingLimits{uint64_t{256} << 20, size_t{1} << 20, "a recording of input"};
+// A fight's summary is a few kilobytes; a million fights fit.
+inline constexpr FLimits BatchRecordLimits{uint64_t{16} << 30, size_t{16} << 20, "a batch shard's records"};
 // No file of ours nests objects and arrays deeper than this.
 inline constexpr int MaxNestingDepth = 32;
 
@@ -56,7 +58,7 @@ public:
 
     // "" or "PATH: why not" (not a regular file, too large, cannot be opened).
     std::string Open(const std::string& Path, const FLimits& Limits);
-    // The next line that is not empty: true with its object, false at the end of the file or on a
+    // The next line that is not blank: true with its object, false at the end of the file or on a
     // problem (then Error() says "FILE:LINE: ...").
     bool Next(Json& Value);
     const std::string& Error() const { return Problem; }
