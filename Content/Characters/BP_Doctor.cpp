@@ -8,6 +8,7 @@
 #include "Characters/Hitboxes.h"
 #include "Characters/ScriptClasses.h"
 #include "Collision/PrimitiveComponent.h"
+#include "GameFramework/GameplayStatics.h"
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "Object/ScriptClass.h"
 #include "Palecrest/AI/CoordinatedControllerAI.h"
@@ -30,7 +31,8 @@ UClass* MakeDoctorController()
 {
     return FScriptClassBuilder("BP_DoctorController", ACoordinatedControllerAI::StaticClass())
         .On("ReceivePossess",
-            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
                 Parent();
                 if (auto* AI = Cast<ACoordinatedControllerAI>(Self))
                 {
@@ -62,28 +64,43 @@ UClass* MakeDoctor()
     return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
         .Default("HealthComponent.MaxHealthAllowed", int64{DoctorHealth})
         .Default("AttackStats.AttackDamage", double{DoctorAttackDamage})
-        .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& D) {
-            D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-            // A box in front of the capsule, reaching a little past arm's length.
-            D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
-            D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
-            StrikeBodiesOnly(*D.AttackHitbox);
-            D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
-            D.AIControllerClass = DoctorControllerClass();
-            UCharacterMovementComponent* Move = D.GetCharacterMovement();
-            Move->MaxWalkSpeed = 400.f;
-            Move->bOrientRotationToMovement = true;
-            Move->RotationRate = FRotator(0.f, 540.f, 0.f);
-        }))
+        .Construct(ForClass<ACharacterDoctor>(
+            [](ACharacterDoctor& D)
+            {
+                D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+                // A box in front of the capsule, reaching a little past arm's length.
+                D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
+                D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
+                StrikeBodiesOnly(*D.AttackHitbox);
+                D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
+                D.AIControllerClass = DoctorControllerClass();
+                UCharacterMovementComponent* Move = D.GetCharacterMovement();
+                Move->MaxWalkSpeed = 400.f;
+                Move->bOrientRotationToMovement = true;
+                Move->RotationRate = FRotator(0.f, 540.f, 0.f);
+            }))
         .On("ReceiveAnyDamage",
-            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&)
+            {
                 if (auto* D = Cast<ACharacterDoctor>(Self))
                 {
                     ApplyDamageStep(*D, DamageArgument(Args), TextType::T_DamageEnemy);
                 }
             })
+        .On("ActivateAttackHitboxNotify",
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
+                Parent();
+                if (auto* D = Cast<ACharacterDoctor>(Self))
+                {
+                    // The blow's own sound, whether it lands or not, so a strike is heard coming.
+                    UGameplayStatics::PlaySoundAtLocation(
+                        D, FAssets::Get<USoundCue>("/Game/Audio/S_DoctorBlow"), D->GetActorLocation());
+                }
+            })
         .On("DeathNotify",
-            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
                 Parent();
                 if (auto* D = Cast<ACharacterDoctor>(Self))
                 {
