@@ -2,7 +2,6 @@
 // the same seed gives the same fight, so captures made at different class volumes line up
 // sample for sample.
 #include "Audio/GameSounds.h"
-#include "Window/FrontEnd/FrameAudio.h"
 #include "GameFramework/Camera.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
@@ -11,6 +10,7 @@
 #include "Media/SoundClass.h"
 #include "Palecrest/Control/SelvaneControllerAutoRandom.h"
 #include "Palecrest/Player/CharacterSelvane.h"
+#include "Window/FrontEnd/FrameAudio.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +60,10 @@ FCapture PlayArena(float EffectsVolume, int Frames)
     {
         return Out;
     }
-    const std::string Path = (std::filesystem::temp_directory_path() /
-                              ("palecrest_fight_" + std::to_string(getpid()) + "_" + std::to_string(EffectsVolume) + ".wav"))
-                                 .string();
+    const std::string Path =
+        (std::filesystem::temp_directory_path() /
+         ("palecrest_fight_" + std::to_string(getpid()) + "_" + std::to_string(EffectsVolume) + ".wav"))
+            .string();
     {
         std::srand(1);
         UWorld World;
@@ -118,7 +119,7 @@ int PeakOfFrame(const std::vector<int16>& S, int Frame)
 
 TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
 {
-    constexpr int Frames = 40 * Fps;
+    constexpr int Frames = 60 * Fps;
     const FCapture Normal = PlayArena(1.f, Frames);
     const FCapture Muted = PlayArena(0.f, Frames);
     const FCapture Loud = PlayArena(2.f, Frames);
