@@ -106,6 +106,7 @@ void BM_NavPathQuery(benchmark::State& State)
     const std::vector<FStaticBox> Boxes = ToStaticBoxes(LargeLevelBoxes());
     FNavGrid Grid;
     Grid.Build(Boxes, FNavGridConfig{});
+    FNavPathQuery Query;
     std::vector<int> Cells;
     std::vector<FVector> Points;
     uint32 Seed = 1;
@@ -120,11 +121,11 @@ void BM_NavPathQuery(benchmark::State& State)
         const FVector From(Next(), Next(), 0.f), To(Next(), Next(), 0.f);
         bool bPartial = false;
         const int Start = Grid.NearestWalkableCell(From, 300.f);
-        if (Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Cells, bPartial))
+        if (Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Query, Cells, bPartial))
         {
             Grid.SmoothPath(From, Cells, Points);
             Length += Cells.size();
-            Expanded += Grid.LastPathExpanded;
+            Expanded += Query.GetLastExpanded();
         }
     }
     State.SetItemsProcessed(State.iterations());
@@ -160,7 +161,7 @@ void BM_NavigationCrowd(benchmark::State& State)
     struct FAgent
     {
         FVector At;
-        int Id;
+        FCrowdAgentHandle Id;
     };
     std::vector<FAgent> Agents;
     for (int I = 0; I < Count; ++I)

@@ -6,6 +6,7 @@
 #include "Object/ScriptClass.h"
 #include "Palecrest/Control/MenuController.h"
 #include "Palecrest/Framework/GameOptionsFunctionLibrary.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -331,14 +332,7 @@ void FFrontEndMenus::PlayMenuSound(const char* Path) const
 
 const char* DifficultyOptionName(DifficultySettings Difficulty)
 {
-    switch (Difficulty)
-    {
-    case DifficultySettings::DS_NORMAL:
-        return "normal";
-    case DifficultySettings::DS_HARD:
-        return "hard";
-    default:
-        return "easy";
-    }
+    const char* Name = ::DifficultyOptionName(Difficulty);
+    return Name ? Name : ::DifficultyNames[0].Option;
 }
 } // namespace PalecrestContent

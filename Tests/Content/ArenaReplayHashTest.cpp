@@ -2,8 +2,8 @@
 // summary and the replay recorded below. A change that only makes the game faster keeps them; a
 // change that means to alter the fights updates them in a commit of its own that says why.
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/Commands.h"
 #include "Match/Match.h"
+#include "palecrest/Commands.h"
 
 #include <gtest/gtest.h>
 

@@ -132,7 +132,15 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
         Write("bad.json", R"({ "defaults": { "BP_Selvane": { "DashTiming.Cooldwn": 0.3 } } })");
     const fs::path BadValue =
         Write("value.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": "six" } } })");
+    const fs::path Twice =
+        Write("twice.json", R"({ "defaults": { "BP_Doctor": { "AttackStats.AttackDamage": 6,
+        "AttackStats.AttackDamage": 60 } } })");
+    const fs::path LongName = Write("long.json", R"({ "defaults": { "BP_Doctor": { ")" +
+                                                     std::string(1 << 20, 'H') + R"(": 1 } } })");
     const FCase Cases[] = {
+        {{"check", "--tuning", LongName.string()},
+         "a property path of 1048576 characters (\"" + std::string(48, 'H') +
+             "...\"); no property path is longer than 256"},
         {{"run", "--set", "BP_Doctr.AttackStats.AttackDamage=6"},
          "--set: BP_Doctr: no class named \"BP_Doctr\" (did you mean \"BP_Doctor\"?)"},
         {{"run", "--set", "BP_Doctor.AttackStats.AttackDamag=6"},
@@ -159,9 +167,18 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
     {
         const FRun R = Run(Case.Args);
         EXPECT_EQ(R.Exit, 2) << Case.Args.back();
-        EXPECT_NE(R.Err.find(Case.Expected), std::string::npos) << Case.Args.back() << "\n" << R.Err;
+        EXPECT_NE(R.Err.find(Case.Expected), std::string::npos) << Case.Args.back() << "\n"
+                                                                << R.Err.substr(0, 500);
+        EXPECT_LT(R.Err.size(), 1000u) << "a message is cut to what can be read";
         EXPECT_EQ(R.Out, "") << Case.Args.back();
     }
+    // A key given twice is warned of with its place, and refused under --strict.
+    const FRun Strict = Run({"check", "--strict", "--tuning", Twice.string()});
+    EXPECT_EQ(Strict.Exit, 2);
+    EXPECT_NE(Strict.Err.find(Twice.string() +
+                              ": defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"),
+              std::string::npos)
+        << Strict.Err;
 }
 
 TEST_F(DesignerCommand, CheckTuningListsWhatAFileSets)
@@ -335,7 +352,8 @@ TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)
         {{"batch", "--difficulty", "easy,,hard"}, "an empty name between commas"},
         {{"batch", "--difficulty", "easy,"}, "an empty name between commas"},
         {{"batch", "--difficulty", "hard,easy,hard"}, "hard is given twice"},
-        {{"batch-merge", (fs::path("/nonexistent") / "shard.jsonl").string()}, "cannot open the file"},
+        {{"batch-merge", (fs::path("/nonexistent") / "shard.jsonl").string()},
+         "/nonexistent/shard.jsonl: cannot read the file (No such file or directory)"},
     };
     for (const auto& [Args, Expected] : Cases)
     {

@@ -276,11 +276,26 @@ TEST_F(GameLoopCommand, ASignalStopsTheRunWithAWholeSummaryAndReplay)
         SCOPED_TRACE("signal " + std::to_string(Case.Signal));
         const fs::path Replay = Dir / ("stopped-" + std::to_string(Case.Signal) + ".jsonl");
         FProgram Program(Dir, {"run", "Arena", "--seconds", "36000", "--json", "--replay", Replay.string()});
-        // Stop it once it is well under way.
-        for (int Wait = 0; Wait < 1000 && ReadAll(Replay).size() < 200000; ++Wait)
+        // Stop it once it is well under way: the replay grows beside its name until it is whole.
+        const auto Written = [&]
+        {
+            uintmax_t Bytes = 0;
+            for (const auto& Entry : fs::directory_iterator(Dir))
+            {
+                if (Entry.path().filename().string().rfind("." + Replay.filename().string(), 0) == 0)
+                {
+                    std::error_code Ec;
+                    const uintmax_t Size = fs::file_size(Entry.path(), Ec);
+                    Bytes = Ec ? Bytes : std::max(Bytes, Size);
+                }
+            }
+            return Bytes;
+        };
+        for (int Wait = 0; Wait < 1000 && Written() < 200000; ++Wait)
         {
             usleep(10000);
         }
+        EXPECT_FALSE(fs::exists(Replay)) << "the replay takes its name only once it is whole";
         Program.Signal(Case.Signal);
         ASSERT_EQ(Program.Wait(), Case.Exit) << Program.Stderr();
         const Json Summary = Json::parse(Program.Stdout());

@@ -108,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
     BadFiles, LevelFileRefuses,
     ::testing::Values(
         FBadFile{"MalformedJson", TextWithLines, {"Levels/Bad.json: line 3, column 3: malformed JSON"}},
-        FBadFile{"NumberBeyondAnyRange", HugeNumber, {"Levels/Bad.json: malformed JSON: number overflow"}},
+        FBadFile{
+            "NumberBeyondAnyRange",
+            HugeNumber,
+            {"Levels/Bad.json: actors[0].location[0]: the number 1e400 is out of range (beyond a double)"}},
         FBadFile{"TopLevelNotAnObject", TopArray, {"Levels/Bad.json: top level: expected an object"}},
         FBadFile{"NoActors", NoActors, {"top level: expected the key \"actors\""}},
         FBadFile{"TopLevelTypo", TopTypo, {"actor: unknown key \"actor\" (did you mean \"actors\"?)"}},
@@ -186,6 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
                  ArgumentReference,
                  {"calls[0].args[0] (At): no actor named \"Nowhere\""}}),
     [](const ::testing::TestParamInfo<FBadFile>& Info) { return std::string(Info.param.Case); });
+
+// A key given twice is kept for the level's warnings with its place; the later value is used.
+TEST(LevelFile, KeysGivenTwiceAreNamedWithTheirPlace)
+{
+    const FLevelLoadResult Kept = ParseLevel(
+        R"({"actors": [{"class": "ABlockingBox", "name": "Floor"},
+        {"class": "ALevelProbe", "location": [1, 0, 0], "location": [2, 0, 0]}], "description": "a", "description": "b"})",
+        "Twice.json");
+    ASSERT_TRUE(Kept.Level.has_value()) << Kept.Error.ToString();
+    EXPECT_EQ(Kept.Level->DuplicateKeys, (std::vector<std::string>{"actors[1].location", "description"}));
+    EXPECT_EQ(Kept.Level->Actors[1].Location.X, 2.f) << "the later value is used";
+}
 
 TEST(LevelFile, MissingFileIsRefusedWithItsPath)
 {

@@ -64,7 +64,7 @@ void AAIController::OnUnPossess()
     {
         Nav->RemoveAgent(CrowdAgent);
     }
-    CrowdAgent = -1;
+    CrowdAgent = {};
     Super::OnUnPossess();
 }
 
@@ -74,7 +74,7 @@ void AAIController::EndPlay()
     {
         Nav->RemoveAgent(CrowdAgent);
     }
-    CrowdAgent = -1;
+    CrowdAgent = {};
     Super::EndPlay();
 }
 
@@ -219,7 +219,7 @@ void AAIController::UpdateCrowd()
         return;
     }
     const UPawnMovementComponent* Move = P->GetMovementComponent();
-    if (CrowdAgent < 0)
+    if (!CrowdAgent.IsSet())
     {
         const auto* Char = Cast<ACharacter>(P);
         const UCapsuleComponent* Capsule = Char ? Char->GetCapsuleComponent() : nullptr;
@@ -442,25 +442,21 @@ void AAIController::GetPathPoints(std::vector<FVector>& Out) const
     case ERoute::Flow:
         break;
     }
-    FNavigationSystem* Nav = GetWorld() ? GetWorld()->GetNavigationSystem() : nullptr;
-    if (!Nav || !GoalActor)
-    {
-        return;
-    }
-    const FVector Foot = FNavigationSystem::FootLocation(*P);
-    const int Start = Nav->CellNear(Foot);
-    const std::vector<uint32>* Field = Nav->FlowFieldToward(*GoalActor, Start);
+    const FNavigationSystem* Nav = GetWorld() ? GetWorld()->GetNavigationSystem() : nullptr;
+    const std::vector<uint32>* Field = Nav && GoalActor ? Nav->FlowFieldSoFar(*GoalActor) : nullptr;
     if (!Field)
     {
         return;
     }
+    const FNavGrid& Grid = Nav->GetGridAsBuilt();
+    const FVector Foot = FNavigationSystem::FootLocation(*P);
     std::vector<int> Cells;
-    for (int Cell = Start; Cell != FNavGrid::NoCell && Cells.size() < 4096;
-         Cell = Nav->GetGrid().NextFlowCell(Cell, *Field))
+    for (int Cell = Nav->CellNearAsBuilt(Foot); Cell != FNavGrid::NoCell && Cells.size() < 4096;
+         Cell = Grid.NextFlowCell(Cell, *Field))
     {
         Cells.push_back(Cell);
     }
-    Nav->GetGrid().SmoothPath(Foot, Cells, Out);
+    Grid.SmoothPath(Foot, Cells, Out);
     Out.push_back(GoalFoot);
 }
 

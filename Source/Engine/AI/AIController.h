@@ -9,6 +9,7 @@
 #pragma once
 #include "AI/AITypes.h"
 #include "GameFramework/Controller.h"
+#include "Navigation/NavigationSystem.h"
 
 #include <vector>
 
@@ -55,7 +56,7 @@ class AAIController : public AController
     virtual void OnMoveCompleted(uint32 RequestID, EPathFollowingResult Result);
     // The points the move under way still walks through, on the walkable surface (at foot
     // height), the goal (or the nearest place to it) last; empty when no move is under way. For
-    // showing paths, not for every frame.
+    // showing paths, not for every frame: it reads the navigation as it stands and changes nothing.
     void GetPathPoints(std::vector<FVector>& Out) const;
     // Set when the move under way ends short of its goal, which cannot be reached.
     bool IsPathPartial() const { return bPathPartial; }
@@ -108,7 +109,7 @@ private:
     // Progress check: a walker that gets nowhere for a while makes its path again.
     FVector ProgressFrom;
     float NoProgressTime = 0.f;
-    int CrowdAgent = -1;
+    FCrowdAgentHandle CrowdAgent;
     // Where round a goal actor the walker closes in, from the goal.
     FVector ApproachOffset;
     bool bHasApproachPlace = false;

@@ -84,7 +84,7 @@ void FBroadPhase::MarkMoved(UPrimitiveComponent* Component)
     }
 }
 
-void FBroadPhase::Unbin(int32 Index) const
+void FBroadPhase::Unbin(int32 Index)
 {
     FItem& Item = Items[static_cast<size_t>(Index)];
     if (!Item.bBinned)
@@ -121,7 +121,7 @@ void FBroadPhase::Unbin(int32 Index) const
     }
 }
 
-void FBroadPhase::Bin(int32 Index) const
+void FBroadPhase::Bin(int32 Index)
 {
     FItem& Item = Items[static_cast<size_t>(Index)];
     Item.bBinned = true;
@@ -147,7 +147,7 @@ void FBroadPhase::Bin(int32 Index) const
     }
 }
 
-void FBroadPhase::Refresh() const
+void FBroadPhase::Refresh()
 {
     for (const int32 Index : MovedItems)
     {
@@ -191,14 +191,14 @@ void FBroadPhase::Refresh() const
 }
 
 void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
-                        FWorldShape::EKind OnlyKind) const
+                        FWorldShape::EKind OnlyKind)
 {
     Out.clear();
     Refresh();
     const uint64 Stamp = ++QueryStamp;
     std::vector<const FItem*>& Found = FoundScratch;
     Found.clear();
-    const auto Offer = [&](const FItem& Item, bool bQueryFinite)
+    const auto Offer = [&](FItem& Item, bool bQueryFinite)
     {
         if (Item.SeenInQuery == Stamp || !Item.bBinned ||
             (OnlyKind != FWorldShape::EKind::None && Item.Kind != OnlyKind))
@@ -220,7 +220,7 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
     {
         // A query wider than the occupied cells: walking the items is cheaper (and a box that is
         // not finite meets everything).
-        for (const FItem& Item : Items)
+        for (FItem& Item : Items)
         {
             if (Item.Component)
             {

@@ -24,9 +24,10 @@ public:
 
     // Components whose bounds (padded a little) meet the box [Min, Max], in world order, each
     // once, written into Out (cleared first). A box that is not finite meets everything. With a
-    // kind, only shapes of that kind are offered (characters ask for capsules).
+    // kind, only shapes of that kind are offered (characters ask for capsules). A query first
+    // re-bins what moved since the last one, and marks what it saw: it changes the broad phase.
     void Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
-               FWorldShape::EKind OnlyKind = FWorldShape::EKind::None) const;
+               FWorldShape::EKind OnlyKind = FWorldShape::EKind::None);
 
     size_t Num() const { return Items.size() - FreeItems.size(); }
 
@@ -42,23 +43,23 @@ private:
         bool bBinned = false;
         bool bOversized = false;
         bool bMoved = true;
-        mutable uint64 SeenInQuery = 0;
+        uint64 SeenInQuery = 0;
     };
 
-    void Refresh() const;
-    void Unbin(int32 Index) const;
-    void Bin(int32 Index) const;
+    void Refresh();
+    void Unbin(int32 Index);
+    void Bin(int32 Index);
     static int32 CellOf(float Coordinate);
     static uint64 CellKey(int32 X, int32 Y)
     {
         return (static_cast<uint64>(static_cast<uint32>(X)) << 32) | static_cast<uint32>(Y);
     }
 
-    mutable std::vector<FItem> Items;
+    std::vector<FItem> Items;
     std::vector<int32> FreeItems;
-    mutable std::vector<int32> MovedItems;
-    mutable std::unordered_map<uint64, std::vector<int32>> Cells;
-    mutable std::vector<int32> Oversized;
-    mutable uint64 QueryStamp = 0;
-    mutable std::vector<const FItem*> FoundScratch;
+    std::vector<int32> MovedItems;
+    std::unordered_map<uint64, std::vector<int32>> Cells;
+    std::vector<int32> Oversized;
+    uint64 QueryStamp = 0;
+    std::vector<const FItem*> FoundScratch;
 };

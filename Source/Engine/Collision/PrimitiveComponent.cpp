@@ -38,7 +38,7 @@ bool UPrimitiveComponent::OverlapsComponent(const UPrimitiveComponent& Other) co
 void UPrimitiveComponent::GetOverlappingActors(std::vector<AActor*>& OutActors, UClass* ClassFilter) const
 {
     OutActors.clear();
-    const UWorld* World = GetWorld();
+    UWorld* World = GetWorld();
     const AActor* Owner = GetOwner();
     if (!World || !IsQueryCollisionEnabled())
     {

@@ -473,7 +473,7 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
 {
     NearbyBoxes.clear();
     NearbyPawns.clear();
-    const UWorld& World = *GetWorld();
+    UWorld& World = *GetWorld();
     if (!Capsule.IsQueryCollisionEnabled())
     {
         return {};

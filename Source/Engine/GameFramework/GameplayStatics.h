@@ -74,7 +74,10 @@ namespace FAssets
 {
 // Finds or makes the asset of that class at that path ("/Game/FX/P_Dash").
 UObject* FindOrCreate(UClass* Class, const std::string& Path);
-template <class T> T* Get(const std::string& Path) { return static_cast<T*>(FindOrCreate(T::StaticClass(), Path)); }
+template <class T> T* Get(const std::string& Path)
+{
+    return static_cast<T*>(FindOrCreate(T::StaticClass(), Path));
+}
 // An existing asset at that path, or null.
 UObject* Find(const std::string& Path);
 // Starts an empty table, so that which class first asked for a path is forgotten (each test starts

@@ -62,27 +62,30 @@ bool Fail(std::string* Error, const std::string& Message)
 bool FWaveFileWriter::Open(const std::string& Path, int32 SampleRate, int32 NumChannels, std::string* Error)
 {
     Close();
+    bFailed = false;
+    Problem.clear();
     if (SampleRate <= 0 || NumChannels <= 0 || NumChannels > 8)
     {
         return Fail(Error, Path + ": a WAV file needs a positive sample rate and 1 to 8 channels");
     }
-    File = std::fopen(Path.c_str(), "wb");
-    if (!File)
+    std::string Why;
+    if (!File.Open(Path, Why))
     {
-        return Fail(Error, Path + ": cannot write: " + std::strerror(errno));
+        bFailed = true;
+        return Fail(Error, Why);
     }
     unsigned char H[HeaderBytes];
     MakeHeader(H, SampleRate, NumChannels, 0);
-    bFailed = std::fwrite(H, 1, HeaderBytes, File) != HeaderBytes;
+    File.Write(H, HeaderBytes);
     DataBytes = 0;
     Rate = SampleRate;
     Channels = NumChannels;
-    return !bFailed || Fail(Error, Path + ": cannot write the header");
+    return true;
 }
 
 void FWaveFileWriter::Write(const int16* Samples, size_t Count)
 {
-    if (!File || bFailed || Count == 0)
+    if (!File.IsOpen() || Count == 0)
     {
         return;
     }
@@ -91,28 +94,33 @@ void FWaveFileWriter::Write(const int16* Samples, size_t Count)
     {
         PutU16(&Bytes[I * 2], static_cast<uint16>(Samples[I]));
     }
-    bFailed = std::fwrite(Bytes.data(), 1, Bytes.size(), File) != Bytes.size();
+    File.Write(Bytes.data(), Bytes.size());
     DataBytes += Bytes.size();
 }
 
-bool FWaveFileWriter::Close()
+bool FWaveFileWriter::Close(std::string* Error)
 {
-    if (!File)
+    if (!File.IsOpen())
     {
-        return !bFailed;
+        return bFailed ? Fail(Error, Problem) : true;
     }
     // A RIFF file cannot describe more than 4 GiB of samples.
-    bool bOk = !bFailed && DataBytes <= 0xFFFFFFFFull - 36;
-    if (bOk)
+    if (DataBytes > 0xFFFFFFFFull - 36)
     {
-        unsigned char H[HeaderBytes];
-        MakeHeader(H, Rate, Channels, static_cast<uint32>(DataBytes));
-        bOk = std::fseek(File, 0, SEEK_SET) == 0 && std::fwrite(H, 1, HeaderBytes, File) == HeaderBytes;
+        File.Abandon();
+        bFailed = true;
+        Problem = File.GetPath() + ": more than 4 GiB of samples, which a WAV file cannot hold";
+        return Fail(Error, Problem);
     }
-    bOk = std::fclose(File) == 0 && bOk;
-    File = nullptr;
-    bFailed = !bOk;
-    return bOk;
+    unsigned char H[HeaderBytes];
+    MakeHeader(H, Rate, Channels, static_cast<uint32>(DataBytes));
+    File.WriteAt(0, H, HeaderBytes);
+    if (!File.Commit(Problem))
+    {
+        bFailed = true;
+        return Fail(Error, Problem);
+    }
+    return true;
 }
 
 bool WriteWaveFile(const std::string& Path, const FWaveFileData& Data, std::string* Error)
@@ -123,7 +131,7 @@ bool WriteWaveFile(const std::string& Path, const FWaveFileData& Data, std::stri
         return false;
     }
     W.Write(Data.Samples.data(), Data.Samples.size());
-    return W.Close() || Fail(Error, Path + ": cannot write the samples");
+    return W.Close(Error);
 }
 
 bool ReadWaveFile(const std::string& Path, FWaveFileData& Out, std::string* Error)

@@ -1,8 +1,8 @@
 // 16-bit PCM WAV files: what the audio capture writes, and what tests read back.
 #pragma once
 #include "Core/CoreTypes.h"
+#include "Serialization/WholeFile.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,8 @@ bool WriteWaveFile(const std::string& Path, const FWaveFileData& Data, std::stri
 // Reads a 16-bit PCM WAV file; false (with the reason in Error) for a missing, short or other file.
 bool ReadWaveFile(const std::string& Path, FWaveFileData& Out, std::string* Error = nullptr);
 
-// Streams samples to a WAV file as they come, fixing the header's sizes on Close.
+// Streams samples to a WAV file as they come, fixing the header's sizes on Close; the file appears
+// under its name only once it is whole.
 class FWaveFileWriter
 {
 public:
@@ -29,15 +30,16 @@ public:
     FWaveFileWriter& operator=(const FWaveFileWriter&) = delete;
 
     bool Open(const std::string& Path, int32 SampleRate, int32 NumChannels, std::string* Error = nullptr);
-    bool IsOpen() const { return File != nullptr; }
+    bool IsOpen() const { return File.IsOpen(); }
     void Write(const int16* Samples, size_t Count);
-    // Finishes the header; false when the file could not be completed.
-    bool Close();
+    // Finishes the header; false when the file could not be completed (the reason in Error).
+    bool Close(std::string* Error = nullptr);
 
 private:
-    std::FILE* File = nullptr;
+    FWholeFileWriter File;
     uint64 DataBytes = 0;
     int32 Rate = 0;
     int32 Channels = 0;
     bool bFailed = false;
+    std::string Problem;
 };

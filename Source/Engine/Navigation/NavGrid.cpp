@@ -45,6 +45,8 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
         Standable.clear();
         Walkable.clear();
         Region.clear();
+        Steps.clear();
+        StepsInto.clear();
         FlatReach.clear();
         return;
     }
@@ -88,13 +90,10 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     Walkable.assign(N, 0);
     Region.assign(N, 0);
     Steps.assign(N * static_cast<size_t>(DropReach), 0);
-    SearchCost.assign(N, 0);
-    SearchParent.assign(N, NoCell);
-    SearchStamp.assign(N, 0);
-    Stamp = 0;
     BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
     MarkWalkable(0, 0, Width - 1, Height - 1);
     MarkSteps(0, 0, Width - 1, Height - 1);
+    MarkStepsInto();
     LabelRegions();
     MeasureFlatReach();
 }
@@ -129,6 +128,7 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
                  std::min(Height - 1, Y1 + Room));
     MarkSteps(std::max(0, X0 - Reach), std::max(0, Y0 - Reach), std::min(Width - 1, X1 + Reach),
               std::min(Height - 1, Y1 + Reach));
+    MarkStepsInto();
     LabelRegions();
     MeasureFlatReach();
 }
@@ -262,6 +262,27 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                         Masks[Reach - 1] = static_cast<uint8>(Masks[Reach - 1] | (1u << Dir));
                     }
                 }
+            }
+        }
+    }
+}
+
+void FNavGrid::MarkStepsInto()
+{
+    const size_t Reaches = static_cast<size_t>(DropReach);
+    StepsInto.assign(Steps.size(), 0);
+    for (int From = 0; From < NumCells(); ++From)
+    {
+        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        {
+            // Masks hold only steps that stay on the grid.
+            for (uint32 Mask = Steps[static_cast<size_t>(From) * Reaches + static_cast<size_t>(Reach - 1)];
+                 Mask != 0; Mask &= Mask - 1)
+            {
+                const int Dir = std::countr_zero(Mask);
+                const int To = From + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+                uint8& Into = StepsInto[static_cast<size_t>(To) * Reaches + static_cast<size_t>(Reach - 1)];
+                Into = static_cast<uint8>(Into | (1u << Dir));
             }
         }
     }
@@ -549,7 +570,8 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
     return true;
 }
 
-bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& bPartial) const
+bool FNavGrid::FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<int>& OutCells,
+                        bool& bPartial) const
 {
     OutCells.clear();
     bPartial = false;
@@ -568,15 +590,28 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             Goal = Near;
         }
     }
-    if (++Stamp == 0)
+    const size_t N = static_cast<size_t>(NumCells());
+    if (Query.Stamp.size() != N)
     {
-        std::fill(SearchStamp.begin(), SearchStamp.end(), 0u);
-        Stamp = 1;
+        Query.Cost.assign(N, 0);
+        Query.Parent.assign(N, NoCell);
+        Query.Stamp.assign(N, 0);
+        Query.CurrentStamp = 0;
     }
+    if (++Query.CurrentStamp == 0)
+    {
+        std::fill(Query.Stamp.begin(), Query.Stamp.end(), 0u);
+        Query.CurrentStamp = 1;
+    }
+    const uint32 Stamp = Query.CurrentStamp;
+    std::vector<uint32>& SearchCost = Query.Cost;
+    std::vector<int>& SearchParent = Query.Parent;
+    std::vector<uint32>& SearchStamp = Query.Stamp;
+    std::vector<FNavPathQuery::FSearchNode>& Open = Query.Open;
     const int GX = Goal % Width, GY = Goal / Width;
     auto H = [&](int C) { return Octile(C % Width - GX, C / Width - GY); };
     Open.clear();
-    LastPathExpanded = 0;
+    Query.LastExpanded = 0;
     uint32 Order = 0;
     SearchStamp[Start] = Stamp;
     SearchCost[Start] = 0;
@@ -587,7 +622,7 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
     while (!Open.empty())
     {
         std::pop_heap(Open.begin(), Open.end(), std::greater<>());
-        const FSearchNode Node = Open.back();
+        const FNavPathQuery::FSearchNode Node = Open.back();
         Open.pop_back();
         const int Cur = Node.Cell;
         if (Node.F != SearchCost[Cur] + H(Cur))
@@ -599,7 +634,7 @@ bool FNavGrid::FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& b
             Best = Goal;
             break;
         }
-        ++LastPathExpanded;
+        ++Query.LastExpanded;
         const uint32 CurH = H(Cur);
         if (CurH < BestH)
         {

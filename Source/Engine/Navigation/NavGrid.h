@@ -5,8 +5,9 @@
 // from the level's static boxes; an area can be built again when the boxes in it change.
 //
 // Path queries (A*), straight-line walkability, nearest walkable cells and flow fields toward one
-// goal all run on this grid. Queries keep their working memory between calls, so a query
-// allocates nothing once the grid is built.
+// goal all run on this grid, which they only read: a path search works in the caller's
+// FNavPathQuery and a flow field in its FFlowSearch, each kept between calls so that a search
+// allocates nothing once it has grown to the grid.
 #pragma once
 #include "Collision/StaticBox.h"
 
@@ -25,6 +26,37 @@ struct FNavGridConfig
     float MaxDropHeight = 400.f;
     // Space left around the level's boxes on the floor plan.
     float Margin = 100.f;
+};
+
+// The working memory of path searches on a grid: the cost, parent and visit stamp of every cell,
+// and the open list. Sized to the grid on its first search.
+class FNavPathQuery
+{
+public:
+    // How many cells the last search expanded, for benchmarks.
+    uint32 GetLastExpanded() const { return LastExpanded; }
+
+private:
+    friend class FNavGrid;
+    struct FSearchNode
+    {
+        uint32 F;
+        uint32 H;
+        uint32 Order;
+        int Cell;
+        // Among equal estimates the one nearer the goal first, which keeps A* from widening
+        // over open ground; then the order of finding, so that results never depend on the heap.
+        bool operator>(const FSearchNode& O) const
+        {
+            return F != O.F ? F > O.F : (H != O.H ? H > O.H : Order > O.Order);
+        }
+    };
+    std::vector<uint32> Cost;
+    std::vector<int> Parent;
+    std::vector<uint32> Stamp;
+    uint32 CurrentStamp = 0;
+    std::vector<FSearchNode> Open;
+    uint32 LastExpanded = 0;
 };
 
 class FNavGrid
@@ -68,13 +100,11 @@ public:
 
     // A path of cells from Start to Goal (both cells), by A*. When Goal cannot be reached, the
     // path ends at the reachable cell nearest to it and bPartial is set. False when Start is not
-    // walkable. OutCells starts at Start.
-    bool FindPath(int Start, int Goal, std::vector<int>& OutCells, bool& bPartial) const;
+    // walkable. OutCells starts at Start. The search works in Query.
+    bool FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<int>& OutCells,
+                  bool& bPartial) const;
     // The cells of a path made into points, skipping every cell that a straight walk passes.
     void SmoothPath(const FVector& From, std::span<const int> Cells, std::vector<FVector>& OutPoints) const;
-
-    // How many cells the last FindPath expanded, for benchmarks.
-    mutable uint32 LastPathExpanded = 0;
 
     // A search of every cell's cost to walk to one goal, for many walkers sharing it. It runs
     // outward from the goal in order of cost only as far as asked, and goes on from there when
@@ -105,6 +135,8 @@ private:
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
     void MarkSteps(int X0, int Y0, int X1, int Y1);
+    // The steps into each cell, from the steps out of the cells round it.
+    void MarkStepsInto();
     void LabelRegions();
     void MeasureFlatReach();
     // Whether there is a step From -> To along direction Dir, Reach cells long (worked out once,
@@ -132,6 +164,9 @@ private:
     std::vector<uint8> Walkable;  // standable with room for the radius
     // One bit per direction for each reach 1..DropReach: is there a step that way, that long.
     std::vector<uint8> Steps;
+    // The same steps seen from where they arrive: bit Dir of reach R is set for a cell when the cell
+    // R cells back along Dir has that step into it.
+    std::vector<uint8> StepsInto;
     // How far to each side of a cell the radius reaches, for each row above or below it.
     std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
@@ -139,26 +174,6 @@ private:
     // walkable at its own height, at most 255: a straight walk that stays inside them needs no
     // walk of its cells.
     std::vector<uint8> FlatReach;
-
-    // Working memory of the queries.
-    struct FSearchNode
-    {
-        uint32 F;
-        uint32 H;
-        uint32 Order;
-        int Cell;
-        // Among equal estimates the one nearer the goal first, which keeps A* from widening
-        // over open ground; then the order of finding, so that results never depend on the heap.
-        bool operator>(const FSearchNode& O) const
-        {
-            return F != O.F ? F > O.F : (H != O.H ? H > O.H : Order > O.Order);
-        }
-    };
-    mutable std::vector<uint32> SearchCost;
-    mutable std::vector<int> SearchParent;
-    mutable std::vector<uint32> SearchStamp;
-    mutable uint32 Stamp = 0;
-    mutable std::vector<FSearchNode> Open;
 };
 
 namespace NavGridDetail
@@ -184,20 +199,14 @@ template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 
 template <class F> void FNavGrid::ForEachStepInto(int Cell, F&& Visit) const
 {
-    const int X = Cell % Width, Y = Cell / Width;
-    for (int Dir = 0; Dir < 8; ++Dir)
+    const uint8* Masks = &StepsInto[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
+    for (int Reach = 1; Reach <= DropReach; ++Reach)
     {
-        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int PX = X - NavGridDetail::DX[Dir] * Reach, PY = Y - NavGridDetail::DY[Dir] * Reach;
-            if (PX < 0 || PY < 0 || PX >= Width || PY >= Height)
-            {
-                break;
-            }
-            if (const uint32 Cost = StepCost(CellIndex(PX, PY), Dir, Reach))
-            {
-                Visit(CellIndex(PX, PY), Cost);
-            }
+            const int Dir = std::countr_zero(Mask);
+            const int From = Cell - (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+            Visit(From, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
         }
     }
 }

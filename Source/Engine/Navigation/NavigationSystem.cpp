@@ -91,6 +91,11 @@ FVector FNavigationSystem::FootLocation(const AActor& Actor)
 int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance)
 {
     EnsureBuilt();
+    return CellNearAsBuilt(Foot, MaxDistance);
+}
+
+int FNavigationSystem::CellNearAsBuilt(const FVector& Foot, float MaxDistance) const
+{
     const int Cell = Grid.CellAt(Foot.X, Foot.Y);
     if (Grid.IsWalkable(Cell) && std::fabs(Grid.CellPoint(Cell).Z - Foot.Z) <= Grid.GetConfig().MaxStepHeight)
     {
@@ -155,6 +160,30 @@ const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal
     return &Field->Search.Cost;
 }
 
+const FNavigationSystem::FFlowField* FNavigationSystem::FindFlowField(const AActor& Goal) const
+{
+    const TWeakObjectPtr<AActor> Key(&Goal);
+    for (const FFlowField& F : FlowFields)
+    {
+        if (F.Goal == Key)
+        {
+            return &F;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<uint32>* FNavigationSystem::FlowFieldSoFar(const AActor& Goal) const
+{
+    const FFlowField* Field = FindFlowField(Goal);
+    if (!Field || Field->Version != GridVersion || Field->GoalCell == FNavGrid::NoCell ||
+        Field->Search.Cost.size() != static_cast<size_t>(Grid.NumCells()))
+    {
+        return nullptr;
+    }
+    return &Field->Search.Cost;
+}
+
 bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints,
                                  bool& bPartial)
 {
@@ -179,7 +208,7 @@ bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::ve
         }
     }
     bool bCut = false;
-    if (!Grid.FindPath(Start, Goal, PathCells, bCut))
+    if (!Grid.FindPath(Start, Goal, PathQuery, PathCells, bCut))
     {
         return false;
     }
@@ -225,7 +254,17 @@ void FNavigationSystem::PlaceInBucket(int Agent, int Bucket)
     }
 }
 
-int FNavigationSystem::AddAgent(float Radius)
+int FNavigationSystem::SlotOf(FCrowdAgentHandle Agent) const
+{
+    if (Agent.Index < 0 || static_cast<size_t>(Agent.Index) >= Agents.size())
+    {
+        return -1;
+    }
+    const FAgent& A = Agents[static_cast<size_t>(Agent.Index)];
+    return A.bActive && A.Generation == Agent.Generation ? Agent.Index : -1;
+}
+
+FCrowdAgentHandle FNavigationSystem::AddAgent(float Radius)
 {
     if (Buckets.empty())
     {
@@ -242,16 +281,19 @@ int FNavigationSystem::AddAgent(float Radius)
         Agent = static_cast<int>(Agents.size());
         Agents.push_back({});
     }
-    Agents[static_cast<size_t>(Agent)] = FAgent{};
-    Agents[static_cast<size_t>(Agent)].Radius = Radius;
-    Agents[static_cast<size_t>(Agent)].bActive = true;
-    return Agent;
+    FAgent& A = Agents[static_cast<size_t>(Agent)];
+    const uint32 Generation = A.Generation + 1;
+    A = FAgent{};
+    A.Radius = Radius;
+    A.Generation = Generation;
+    A.bActive = true;
+    return {Agent, Generation};
 }
 
-void FNavigationSystem::RemoveAgent(int Agent)
+void FNavigationSystem::RemoveAgent(FCrowdAgentHandle Handle)
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
-        !Agents[static_cast<size_t>(Agent)].bActive)
+    const int Agent = SlotOf(Handle);
+    if (Agent < 0)
     {
         return;
     }
@@ -260,10 +302,11 @@ void FNavigationSystem::RemoveAgent(int Agent)
     FreeAgents.push_back(Agent);
 }
 
-void FNavigationSystem::UpdateAgent(int Agent, const FVector& Location, const FVector& Velocity, bool bMoving)
+void FNavigationSystem::UpdateAgent(FCrowdAgentHandle Handle, const FVector& Location,
+                                    const FVector& Velocity, bool bMoving)
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
-        !Agents[static_cast<size_t>(Agent)].bActive)
+    const int Agent = SlotOf(Handle);
+    if (Agent < 0)
     {
         return;
     }
@@ -274,10 +317,10 @@ void FNavigationSystem::UpdateAgent(int Agent, const FVector& Location, const FV
     PlaceInBucket(Agent, BucketAt(Location));
 }
 
-FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
+FVector FNavigationSystem::Avoid(FCrowdAgentHandle Handle, const FVector& Desired) const
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
-        !Agents[static_cast<size_t>(Agent)].bActive)
+    const int Agent = SlotOf(Handle);
+    if (Agent < 0)
     {
         return Desired;
     }
@@ -347,10 +390,10 @@ FVector FNavigationSystem::Avoid(int Agent, const FVector& Desired) const
     return Dir.IsNearlyZero() ? Desired : Dir;
 }
 
-FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Distance) const
+FVector FNavigationSystem::OpenApproach(FCrowdAgentHandle Handle, const FVector& Goal, float Distance) const
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
-        !Agents[static_cast<size_t>(Agent)].bActive)
+    const int Agent = SlotOf(Handle);
+    if (Agent < 0)
     {
         return Goal;
     }
@@ -371,7 +414,7 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
             }
             const float Angle = Bearing + static_cast<float>(Sign * K) * Step;
             const FVector Place(Goal.X + Ring * std::cos(Angle), Goal.Y + Ring * std::sin(Angle), Goal.Z);
-            const bool bFree = IsPlaceFree(Agent, Place);
+            const bool bFree = IsPlaceFreeFor(Agent, Place);
             if (bFree)
             {
                 return Place;
@@ -381,11 +424,15 @@ FVector FNavigationSystem::OpenApproach(int Agent, const FVector& Goal, float Di
     return Goal;
 }
 
-bool FNavigationSystem::IsPlaceFree(int Agent, const FVector& Place) const
+bool FNavigationSystem::IsPlaceFree(FCrowdAgentHandle Handle, const FVector& Place) const
 {
-    if (Agent < 0 || static_cast<size_t>(Agent) >= Agents.size() ||
-        !Agents[static_cast<size_t>(Agent)].bActive ||
-        (Grid.IsBuilt() && !Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y))))
+    const int Agent = SlotOf(Handle);
+    return Agent >= 0 && IsPlaceFreeFor(Agent, Place);
+}
+
+bool FNavigationSystem::IsPlaceFreeFor(int Agent, const FVector& Place) const
+{
+    if (Grid.IsBuilt() && !Grid.IsWalkable(Grid.CellAt(Place.X, Place.Y)))
     {
         return false;
     }

@@ -16,6 +16,16 @@
 class AActor;
 class UWorld;
 
+// A crowd agent as its walker holds it: the agent's slot and the slot's generation when the agent
+// was added, so that a handle kept after its agent left names nothing, even once the slot serves
+// another agent.
+struct FCrowdAgentHandle
+{
+    int32 Index = -1;
+    uint32 Generation = 0;
+    bool IsSet() const { return Index >= 0; }
+};
+
 class FNavigationSystem
 {
 public:
@@ -27,6 +37,8 @@ public:
     void OnStaticGeometryChanged(const FVector& Min, const FVector& Max);
     // The grid, built first if it has not been.
     const FNavGrid& GetGrid();
+    // The grid as it stands, for readers that must change nothing (not built: no cells).
+    const FNavGrid& GetGridAsBuilt() const { return Grid; }
     // Changes whenever the grid does, so that paths made on an older grid are made again.
     uint32 GetGridVersion() const { return GridVersion; }
 
@@ -34,31 +46,38 @@ public:
     static FVector FootLocation(const AActor& Actor);
     // The walkable cell an agent or goal standing at Foot uses: its own, or the nearest one close by.
     int CellNear(const FVector& Foot, float MaxDistance = 150.f);
+    // The same on the grid as it stands, building nothing.
+    int CellNearAsBuilt(const FVector& Foot, float MaxDistance = 150.f) const;
 
     // Each cell's cost to the goal actor, searched as far as the cell From and the steps out of
     // it; null when the goal stands nowhere near the walkable surface. Cells the search has not
     // reached read FNavGrid::Unreached, which after a search that reached From means no way.
     const std::vector<uint32>* FlowFieldToward(const AActor& Goal, int From);
+    // The flow field toward the goal actor as far as it has been searched, searching nothing
+    // further and keeping nothing alive (for showing paths); null when there is none on this grid.
+    const std::vector<uint32>* FlowFieldSoFar(const AActor& Goal) const;
 
     // A path from From toward To as points to walk through (the first after From, To's cell last),
     // with bPartial when To cannot be reached and the points end at the nearest reachable place.
     bool FindPath(const FVector& From, const FVector& To, std::vector<FVector>& OutPoints, bool& bPartial);
 
     // ----- the crowd -----
-    int AddAgent(float Radius);
-    void RemoveAgent(int Agent);
-    void UpdateAgent(int Agent, const FVector& Location, const FVector& Velocity, bool bMoving);
+    // Each call below does nothing (or answers as for no agent) with a handle whose agent left.
+    FCrowdAgentHandle AddAgent(float Radius);
+    void RemoveAgent(FCrowdAgentHandle Agent);
+    bool HasAgent(FCrowdAgentHandle Agent) const { return SlotOf(Agent) >= 0; }
+    void UpdateAgent(FCrowdAgentHandle Agent, const FVector& Location, const FVector& Velocity, bool bMoving);
     // The direction to move in instead of Desired (a unit vector on the floor plan), turned away
     // from the agents ahead and pushed off those too close. Standing agents are passed widest.
-    FVector Avoid(int Agent, const FVector& Desired) const;
+    FVector Avoid(FCrowdAgentHandle Agent, const FVector& Desired) const;
 
     // A place Distance from Goal, on the floor plan, that no other agent stands on, as near as can
     // be to the agent's own bearing from the goal: where a walker closing in on a goal that others
     // crowd heads for, so that arrivals spread round the goal instead of queueing behind each
     // other. Goal itself when every place round it is taken.
-    FVector OpenApproach(int Agent, const FVector& Goal, float Distance) const;
+    FVector OpenApproach(FCrowdAgentHandle Agent, const FVector& Goal, float Distance) const;
     // Could the agent stand at Place: walkable, and no other agent there?
-    bool IsPlaceFree(int Agent, const FVector& Place) const;
+    bool IsPlaceFree(FCrowdAgentHandle Agent, const FVector& Place) const;
 
     // Counters for benchmarks and reports.
     uint64 PathQueries = 0;
@@ -78,6 +97,7 @@ private:
         FVector Location;
         FVector Velocity;
         float Radius = 0.f;
+        uint32 Generation = 0; // counts the agents the slot has held
         bool bActive = false;
         bool bMoving = false;
         int Bucket = -1;
@@ -85,6 +105,10 @@ private:
 
     void GatherBoxes();
     void EnsureBuilt();
+    // The slot of the handle's agent, or -1 when it has left.
+    int SlotOf(FCrowdAgentHandle Agent) const;
+    bool IsPlaceFreeFor(int Agent, const FVector& Place) const;
+    const FFlowField* FindFlowField(const AActor& Goal) const;
     int BucketAt(const FVector& Location) const;
     void PlaceInBucket(int Agent, int Bucket);
 
@@ -94,6 +118,7 @@ private:
     bool bBuilt = false;
     std::vector<FStaticBox> Boxes;
     std::vector<FFlowField> FlowFields;
+    FNavPathQuery PathQuery;
     std::vector<int> PathCells;
 
     std::vector<FAgent> Agents;

@@ -20,9 +20,22 @@ std::string Suggest(const std::string& Word, const std::vector<std::string>& Can
     return Near ? " (did you mean \"" + *Near + "\"?)" : std::string();
 }
 
+// No property path of the game comes near this; a longer one is shown cut in its message.
+constexpr size_t MaxPathLength = 256;
+
+std::string TooLong(const std::string& Path)
+{
+    return "a property path of " + std::to_string(Path.size()) + " characters (\"" + Path.substr(0, 48) +
+           "...\"); no property path is longer than " + std::to_string(MaxPathLength);
+}
+
 // "Name" or "Name[Index]", joined by dots.
 std::string ParsePath(const std::string& Path, std::vector<FStep>& Out)
 {
+    if (Path.size() > MaxPathLength)
+    {
+        return TooLong(Path);
+    }
     size_t I = 0;
     while (true)
     {
@@ -341,7 +354,9 @@ std::string SetPropertyByPath(UObject* Obj, const std::string& Path, const FValu
         const FProperty* P = Obj->GetClass()->FindProperty(Path);
         if (!P)
         {
-            return "no property named " + Path + Suggest(Path, PropertyNames(Obj->GetClass()));
+            return Path.size() > MaxPathLength
+                       ? TooLong(Path)
+                       : "no property named " + Path + Suggest(Path, PropertyNames(Obj->GetClass()));
         }
         FPathTarget Plain;
         Plain.Edit = P->Edit;

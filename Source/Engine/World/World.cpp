@@ -239,7 +239,7 @@ void UWorld::NotifyStaticGeometryChanged(const AActor& Actor)
     }
 }
 
-bool UWorld::IsBlocked(const UPrimitiveComponent& Root) const
+bool UWorld::IsBlocked(const UPrimitiveComponent& Root)
 {
     const AActor* Self = Root.GetOwner();
     const FWorldShape Shape = Root.GetWorldShape();
@@ -266,14 +266,13 @@ bool UWorld::IsBlocked(const UPrimitiveComponent& Root) const
     return false;
 }
 
-void UWorld::QueryPrimitives(const FVector& Min, const FVector& Max,
-                             std::vector<UPrimitiveComponent*>& Out) const
+void UWorld::QueryPrimitives(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out)
 {
     BroadPhase.Query(Min, Max, Out);
 }
 
 void UWorld::QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out,
-                         FWorldShape::EKind OnlyKind) const
+                         FWorldShape::EKind OnlyKind)
 {
     thread_local std::vector<UPrimitiveComponent*> Near;
     BroadPhase.Query(Min, Max, Near, OnlyKind);

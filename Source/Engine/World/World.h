@@ -137,19 +137,19 @@ public:
     // The same shapes with their world-space forms, axes and bounds.
     const FStaticGeometry& GetStaticShapes() const { return StaticGeometry; }
     // Would a root component standing here be blocked by something it blocks?
-    bool IsBlocked(const UPrimitiveComponent& Root) const;
+    bool IsBlocked(const UPrimitiveComponent& Root);
     // The navigation of the level: made when play starts (its grid built from the static geometry
     // on its first query), built again where static geometry is spawned or destroyed during play.
     // Null before play.
     FNavigationSystem* GetNavigationSystem() const { return NavigationSystem.get(); }
     // Registered primitives whose bounds may meet the box [Min, Max] (a superset for the caller's
     // exact test), in actor and component order, written into Out.
-    void QueryPrimitives(const FVector& Min, const FVector& Max,
-                         std::vector<UPrimitiveComponent*>& Out) const;
+    // Queries bring the broad phase up to date with what moved, so they are not const.
+    void QueryPrimitives(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out);
     // The live actors owning such primitives (of the kind given, or any), in actor order, each
     // once, written into Out.
     void QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out,
-                     FWorldShape::EKind OnlyKind = FWorldShape::EKind::None) const;
+                     FWorldShape::EKind OnlyKind = FWorldShape::EKind::None);
 
     // ----- play -----
     // Spawns the game mode of this class (the authority game mode).

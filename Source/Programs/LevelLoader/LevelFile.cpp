@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "GameFramework/GameplayStatics.h"
+#include "Match/JsonLines.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
 #include "World/World.h"
@@ -1137,77 +1138,6 @@ std::string QuotedForMessage(const std::string& Name)
 namespace
 {
 // The parsed JSON of a level or tuning file, or why not.
-// Keys an object gives twice, found as the parser reads (it keeps the later value): the place of
-// each, as "actors[3].properties.WhatToSpawn".
-class FDuplicateKeyFinder
-{
-public:
-    std::vector<std::string> Found;
-
-    bool operator()(int /*Depth*/, Json::parse_event_t Event, const Json& Parsed)
-    {
-        using E = Json::parse_event_t;
-        switch (Event)
-        {
-        case E::object_start:
-        case E::array_start:
-            Stack.push_back(FFrame{Event == E::object_start, {}, {}, 0});
-            break;
-        case E::key:
-            if (!Stack.empty() && Parsed.is_string())
-            {
-                FFrame& Top = Stack.back();
-                Top.Key = Parsed.get<std::string>();
-                if (!Top.Keys.insert(Top.Key).second)
-                {
-                    Found.push_back(Place());
-                }
-            }
-            break;
-        case E::object_end:
-        case E::array_end:
-            if (!Stack.empty())
-            {
-                Stack.pop_back();
-            }
-            ElementDone();
-            break;
-        case E::value:
-            ElementDone();
-            break;
-        }
-        return true;
-    }
-
-private:
-    struct FFrame
-    {
-        bool bObject = true;
-        std::set<std::string> Keys;
-        std::string Key;
-        size_t Index = 0;
-    };
-    std::vector<FFrame> Stack;
-
-    void ElementDone()
-    {
-        if (!Stack.empty() && !Stack.back().bObject)
-        {
-            ++Stack.back().Index;
-        }
-    }
-
-    std::string Place() const
-    {
-        std::string Out;
-        for (const FFrame& F : Stack)
-        {
-            Out += F.bObject ? (Out.empty() ? "" : ".") + F.Key : "[" + std::to_string(F.Index) + "]";
-        }
-        return Out;
-    }
-};
-
 std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
                               FLevelError& Error, std::vector<std::string>* DuplicateKeys = nullptr)
 {
@@ -1220,17 +1150,20 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     try
     {
-        FDuplicateKeyFinder Finder;
-        Json Root = Json::parse(
-            Text,
-            [&Finder](int Depth, Json::parse_event_t Event, Json& Parsed)
-            { return Finder(Depth, Event, Parsed); },
-            /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        // A key given twice is kept for the level's warnings (the later value is used).
+        std::vector<std::string> Found;
+        Json Root =
+            JsonLines::ParseGuarded(Text, /*bComments=*/true, static_cast<int>(MaxLevelNestingDepth), &Found);
         if (DuplicateKeys)
         {
-            *DuplicateKeys = std::move(Finder.Found);
+            *DuplicateKeys = std::move(Found);
         }
         return Root;
+    }
+    catch (const JsonLines::FLineError& E)
+    {
+        // A number beyond a double's range, named with its place.
+        Error = {FileLabel, "", E.what()};
     }
     catch (const Json::parse_error& E)
     {

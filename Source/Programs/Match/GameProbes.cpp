@@ -20,6 +20,7 @@
 #include "Palecrest/Combat/CharacterDoctor.h"
 #include "Palecrest/Combat/SelvaneAnimInstance.h"
 #include "Palecrest/Framework/PalecrestGameMode.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 #include "Palecrest/Player/CharacterSelvane.h"
 #include "Palecrest/World/PhysicsText.h"
 #include "Palecrest/World/Pickup.h"
@@ -426,10 +427,16 @@ std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World)
     {
         return std::nullopt;
     }
-    const int64 Setting = static_cast<int64>(GameMode->GetDifficultyLevel());
+    const DifficultySettings Setting = GameMode->GetDifficultyLevel();
+    if (const char* Option = DifficultyOptionName(Setting))
+    {
+        return FDifficultyInEffect{Option, GameMode->CommonKnowledge.GetNumAggressive(),
+                                   GameMode->CommonKnowledge.GetNumAttacking()};
+    }
+    // A value beyond the levels reads by its own name, DS_MAX as "max".
     const FEnum* Names = TEnumInfo<DifficultySettings>::Get();
-    std::string Level = Names ? Names->NameOf(Setting) : std::to_string(Setting);
-    // DS_HARD reads as "hard", as the command line names it.
+    std::string Level =
+        Names ? Names->NameOf(static_cast<int64>(Setting)) : std::to_string(static_cast<int64>(Setting));
     if (Level.rfind("DS_", 0) == 0)
     {
         Level = Level.substr(3);
@@ -463,9 +470,8 @@ FSnapLevel Level(UWorld& World)
     FSnapLevel L;
     if (const APalecrestGameMode* Mode = GameModeOf(World))
     {
-        static const char* const Names[] = {"easy", "normal", "hard"};
-        const auto Index = static_cast<size_t>(Mode->GetDifficultyLevel());
-        L.Difficulty = Index < std::size(Names) ? Names[Index] : "default";
+        const char* Option = DifficultyOptionName(Mode->GetDifficultyLevel());
+        L.Difficulty = Option ? Option : "default";
         L.NumAggressive = static_cast<int32>(Mode->CommonKnowledge.GetNumAggressive());
         L.NumAttacking = Mode->CommonKnowledge.GetNumAttacking();
     }

@@ -3,6 +3,11 @@
 #include "Match/JsonLines.h"
 #include "Match/Match.h"
 
+#include "Input/InputSettings.h"
+#include "LevelLoader/LevelFile.h"
+
+#include <algorithm>
+
 using JsonLines::FLineError;
 using JsonLines::Json;
 
@@ -40,10 +45,62 @@ EInputEvent EventFromName(const std::string& Name)
             return E.Event;
         }
     }
-    throw FLineError("unknown key event \"" + Name +
-                     "\"; expected pressed, released, repeat, double click or axis");
+    throw FLineError("unknown key event " + QuotedForMessage(Name) +
+                     "; expected pressed, released, repeat, double click or axis");
+}
+
+// A key the game's input mappings do not name would play as if nothing was pressed.
+std::string CheckedKeyName(const std::string& Name)
+{
+    const std::vector<std::string> Known = KnownKeyNames();
+    if (std::find(Known.begin(), Known.end(), Name) != Known.end())
+    {
+        return Name;
+    }
+    std::string List;
+    for (const std::string& K : Known)
+    {
+        List += (List.empty() ? "" : ", ") + K;
+    }
+    throw FLineError(
+        (Name.empty() ? std::string("an empty key name") : "unknown key " + QuotedForMessage(Name)) +
+        "; the game's keys are " + List);
+}
+
+void CheckDifficulty(const std::string& Difficulty)
+{
+    for (const char* Known : {"", "easy", "normal", "hard"})
+    {
+        if (Difficulty == Known)
+        {
+            return;
+        }
+    }
+    throw FLineError("\"difficulty\" must be easy, normal, hard or \"\" (the level's own), got " +
+                     QuotedForMessage(Difficulty));
 }
 } // namespace
+
+std::vector<std::string> KnownKeyNames()
+{
+    std::vector<std::string> Names;
+    const auto Add = [&Names](const FKey& Key)
+    {
+        if (std::find(Names.begin(), Names.end(), Key.GetFName().ToString()) == Names.end())
+        {
+            Names.push_back(Key.GetFName().ToString());
+        }
+    };
+    for (const FInputActionKeyMapping& M : DefaultInputMappings().ActionMappings)
+    {
+        Add(M.Key);
+    }
+    for (const FInputAxisKeyMapping& M : DefaultInputMappings().AxisMappings)
+    {
+        Add(M.Key);
+    }
+    return Names;
+}
 
 void WriteInputRecordingHeader(const FInputRecording& R, std::ostream& Out)
 {
@@ -70,8 +127,9 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
 {
     FInputRecording R;
     bool bHeader = false;
+    const std::vector<std::string> Known = KnownKeyNames();
     const std::string Error = JsonLines::Read(
-        Path,
+        Path, JsonLines::RecordingLimits,
         [&](const Json& Line, size_t)
         {
             if (!bHeader)
@@ -89,6 +147,7 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                 R.Level = JsonLines::String(Line, "level");
                 R.Seed = JsonLines::Unsigned(Line, "seed");
                 R.Difficulty = JsonLines::String(Line, "difficulty");
+                CheckDifficulty(R.Difficulty);
                 R.Fps = JsonLines::Number(Line, "fps");
                 R.Seconds = JsonLines::Number(Line, "seconds");
                 // The bounds `run` puts on its own --fps and --seconds.
@@ -105,13 +164,22 @@ FInputRecordingReadResult ReadInputRecording(const std::string& Path)
                 return;
             }
             FRecordedKey K;
-            const int64_t Frame = JsonLines::Integer(Line, "frame");
-            if (Frame < 1 || (!R.Keys.empty() && static_cast<uint64>(Frame) < R.Keys.back().Frame))
+            K.Frame = JsonLines::Unsigned(Line, "frame");
+            if (K.Frame < 1)
             {
-                throw FLineError("\"frame\" must be 1 or more and never go back");
+                throw FLineError("\"frame\" must be 1 or more");
             }
-            K.Frame = static_cast<uint64>(Frame);
+            if (!R.Keys.empty() && K.Frame < R.Keys.back().Frame)
+            {
+                throw FLineError("\"frame\" " + std::to_string(K.Frame) + " comes before frame " +
+                                 std::to_string(R.Keys.back().Frame) +
+                                 " of the line before; frames never go back");
+            }
             K.Key = JsonLines::String(Line, "key");
+            if (std::find(Known.begin(), Known.end(), K.Key) == Known.end())
+            {
+                CheckedKeyName(K.Key);
+            }
             K.Event = EventFromName(JsonLines::String(Line, "event"));
             K.Amount = JsonLines::Float(Line, "amount");
             K.bGamepad = Line.contains("gamepad") && JsonLines::Bool(Line, "gamepad");

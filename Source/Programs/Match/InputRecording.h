@@ -42,3 +42,6 @@ struct FInputRecordingReadResult
     std::string Error; // "FILE:LINE: ..."
 };
 FInputRecordingReadResult ReadInputRecording(const std::string& Path);
+
+// The keys the game's input mappings name: the only keys a recording may hold.
+std::vector<std::string> KnownKeyNames();

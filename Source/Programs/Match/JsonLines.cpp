@@ -1,56 +1,460 @@
 #include "Match/JsonLines.h"
 
+#include "LevelLoader/LevelFile.h"
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 
 namespace JsonLines
 {
-std::string Read(const std::string& Path, const std::function<void(const Json&, size_t)>& Line)
+namespace
 {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
+// Where the parser is, kept from its events: the key or index of each open object and array, so
+// that a number out of range or a key given twice is named with its place.
+class FPlaceTracker
+{
+public:
+    FPlaceTracker(int InMaxDepth, std::vector<std::string>* InDuplicates)
+        : MaxDepth(InMaxDepth), Duplicates(InDuplicates)
     {
-        return Path + ": cannot read the file";
     }
-    std::string Text;
-    size_t Number = 0;
-    while (std::getline(In, Text))
+
+    bool Event(int Depth, nlohmann::detail::parse_event_t Event, Json& Parsed)
     {
-        ++Number;
-        if (Text.empty())
+        using E = nlohmann::detail::parse_event_t;
+        switch (Event)
         {
-            continue;
-        }
-        const std::string Where = Path + ":" + std::to_string(Number) + ": ";
-        Json Value;
-        try
-        {
-            Value = Json::parse(Text);
-        }
-        catch (const Json::parse_error& E)
-        {
-            // nlohmann's message names the byte; say what the line is.
-            return Where + "malformed JSON line (" + (In.eof() ? "truncated? " : "") + E.what() + ")";
-        }
-        try
-        {
-            if (!Value.is_object())
+        case E::object_start:
+        case E::array_start:
+            CountElement();
+            if (Depth >= MaxDepth)
             {
-                throw FLineError("expected a JSON object");
+                throw FLineError(Place() + "arrays and objects nested deeper than " +
+                                 std::to_string(MaxDepth) + " levels");
             }
-            Line(Value, Number);
+            Open.push_back({Event == E::array_start, 0, {}, {}, {}});
+            break;
+        case E::object_end:
+        case E::array_end:
+            if (!Open.empty())
+            {
+                Open.pop_back();
+            }
+            break;
+        case E::key:
+            AddKey(Parsed.get_ref<const std::string&>());
+            break;
+        case E::value:
+            CountElement();
+            break;
         }
-        catch (const FLineError& E)
+        return true;
+    }
+
+    // "KEY: " of the value being read (a path such as "actors[2].location[0]"), or "". The
+    // element an array is about to read (bNextElement), or the object itself (bObjectOnly).
+    std::string Place(bool bNextElement = false, bool bObjectOnly = false) const
+    {
+        std::string Out;
+        for (size_t I = 0; I < Open.size(); ++I)
         {
-            return Where + E.what();
+            const FOpen& O = Open[I];
+            const bool bLast = I + 1 == Open.size();
+            if (bLast && bObjectOnly)
+            {
+                break;
+            }
+            if (O.bArray)
+            {
+                // The element being read is the one counted last, or the next one.
+                const size_t Index = bLast && bNextElement ? O.Count : (O.Count ? O.Count - 1 : 0);
+                if (O.Count || (bLast && bNextElement))
+                {
+                    Out += "[" + std::to_string(Index) + "]";
+                }
+            }
+            else if (O.bHasKey)
+            {
+                Out += (Out.empty() ? "" : ".") + Shown(O.Key);
+            }
         }
+        return Out.empty() ? std::string() : Out + ": ";
+    }
+
+private:
+    struct FOpen
+    {
+        bool bArray = false;
+        size_t Count = 0; // elements of an array seen so far
+        std::string Key;  // of an object: the key being read
+        std::vector<std::string> FewKeys;
+        std::unordered_set<std::string> ManyKeys;
+        bool bHasKey = false;
+    };
+
+    static std::string Shown(const std::string& Key)
+    {
+        return Key.size() > MaxNameLengthInMessages ? QuotedForMessage(Key) : Key;
+    }
+
+    void CountElement()
+    {
+        if (!Open.empty() && Open.back().bArray)
+        {
+            ++Open.back().Count;
+        }
+    }
+
+    void AddKey(const std::string& Key)
+    {
+        if (Open.empty())
+        {
+            return;
+        }
+        FOpen& O = Open.back();
+        // Objects of a few keys are the rule; a large one is looked up by hash.
+        bool bSeen = false;
+        if (O.ManyKeys.empty() && O.FewKeys.size() < 16)
+        {
+            for (const std::string& K : O.FewKeys)
+            {
+                bSeen = bSeen || K == Key;
+            }
+            if (!bSeen)
+            {
+                O.FewKeys.push_back(Key);
+            }
+        }
+        else
+        {
+            if (O.ManyKeys.empty())
+            {
+                O.ManyKeys.insert(O.FewKeys.begin(), O.FewKeys.end());
+            }
+            bSeen = !O.ManyKeys.insert(Key).second;
+        }
+        if (bSeen && Duplicates)
+        {
+            const std::string Object = Place(false, true);
+            Duplicates->push_back((Object.empty() ? "" : Object.substr(0, Object.size() - 2) + ".") +
+                                  Shown(Key));
+        }
+        else if (bSeen)
+        {
+            throw FLineError(Place(false, true) + "the key " + QuotedForMessage(Key) + " is given twice");
+        }
+        O.Key = Key;
+        O.bHasKey = true;
+    }
+
+    int MaxDepth;
+    std::vector<std::string>* Duplicates;
+    std::vector<FOpen> Open;
+};
+
+// The text the parser quotes in its message ("number overflow parsing '1e400'").
+std::string QuotedToken(const std::string& Message)
+{
+    const size_t First = Message.find('\'');
+    const size_t Last = Message.rfind('\'');
+    if (First == std::string::npos || Last <= First)
+    {
+        return {};
+    }
+    const std::string Token = Message.substr(First + 1, Last - First - 1);
+    return Token.size() > 40 ? Token.substr(0, 40) + "..." : Token;
+}
+
+const char* KindOfNonRegularFile(const struct stat& Info)
+{
+    if (S_ISDIR(Info.st_mode))
+    {
+        return "is a directory";
+    }
+    if (S_ISFIFO(Info.st_mode))
+    {
+        return "is a pipe (FIFO)";
+    }
+    if (S_ISCHR(Info.st_mode) || S_ISBLK(Info.st_mode))
+    {
+        return "is a device";
+    }
+    if (S_ISSOCK(Info.st_mode))
+    {
+        return "is a socket";
+    }
+    return S_ISREG(Info.st_mode) ? nullptr : "is not a regular file";
+}
+
+std::string Bytes(uint64_t N)
+{
+    if (N < (uint64_t{1} << 20))
+    {
+        return std::to_string(N) + " bytes";
+    }
+    return N >= (uint64_t{1} << 30) && N % (uint64_t{1} << 30) == 0 ? std::to_string(N >> 30) + " GiB"
+                                                                    : std::to_string(N >> 20) + " MiB";
+}
+} // namespace
+
+Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth, std::vector<std::string>* Duplicates)
+{
+    FPlaceTracker Places(MaxDepth, Duplicates);
+    try
+    {
+        return Json::parse(
+            Text,
+            [&Places](int Depth, nlohmann::detail::parse_event_t Event, Json& Parsed)
+            { return Places.Event(Depth, Event, Parsed); },
+            /*allow_exceptions=*/true, bComments);
+    }
+    catch (const Json::out_of_range& E)
+    {
+        // Only a number beyond a double's range is out of range while parsing.
+        throw FLineError(Places.Place(true) + "the number " + QuotedToken(E.what()) +
+                         " is out of range (beyond a double)");
+    }
+}
+
+Json Parse(const std::string& Text)
+{
+    try
+    {
+        return ParseGuarded(Text, false, MaxNestingDepth);
+    }
+    catch (const Json::parse_error& E)
+    {
+        // nlohmann's message names the byte; say what the line is.
+        throw FLineError(std::string("malformed JSON line (") + E.what() + ")");
+    }
+    catch (const Json::exception& E)
+    {
+        throw FLineError(std::string("malformed JSON line (") + E.what() + ")");
+    }
+}
+
+FReader::~FReader()
+{
+    if (Fd >= 0)
+    {
+        ::close(Fd);
+    }
+}
+
+std::string FReader::Open(const std::string& InPath, const FLimits& InLimits)
+{
+    Path = InPath;
+    Limits = InLimits;
+    const std::string Expected = std::string("; expected ") + Limits.What;
+    // Opened without blocking and checked through the descriptor: a pipe with no writer or a
+    // device is refused at once, and the file checked is the file read.
+    Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+    {
+        return Path + ": cannot read the file (" + std::strerror(errno) + ")";
+    }
+    struct stat Info
+    {
+    };
+    if (::fstat(Fd, &Info) != 0)
+    {
+        return Path + ": cannot read the file (" + std::strerror(errno) + ")";
+    }
+    if (const char* Kind = KindOfNonRegularFile(Info))
+    {
+        return Path + ": " + Kind + Expected;
+    }
+    if (static_cast<uint64_t>(Info.st_size) > Limits.MaxFileBytes)
+    {
+        return Path + ": the file is " + std::to_string(Info.st_size) + " bytes; " + Limits.What +
+               " is at most " + Bytes(Limits.MaxFileBytes);
     }
     return {};
 }
 
+bool FReader::Fill()
+{
+    if (BufferAt > 0)
+    {
+        Buffer.erase(0, BufferAt);
+        BufferOffset += BufferAt;
+        BufferAt = 0;
+    }
+    char Chunk[1 << 16];
+    for (;;)
+    {
+        const ssize_t Got = ::read(Fd, Chunk, sizeof(Chunk));
+        if (Got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (Got < 0)
+        {
+            Problem = Path + ": cannot read the file (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (Got == 0)
+        {
+            bEnd = true;
+            return false;
+        }
+        // A file that grows while it is read is held to the same bound.
+        if (BufferOffset + Buffer.size() + static_cast<uint64_t>(Got) > Limits.MaxFileBytes)
+        {
+            Problem = Path + ": the file grew past " + Bytes(Limits.MaxFileBytes) + "; " + Limits.What +
+                      " is at most that";
+            return false;
+        }
+        Buffer.append(Chunk, static_cast<size_t>(Got));
+        return true;
+    }
+}
+
+bool FReader::ReadLine(std::string& Out)
+{
+    size_t Searched = BufferAt;
+    for (;;)
+    {
+        const size_t Newline = Buffer.find('\n', Searched);
+        if (Newline != std::string::npos)
+        {
+            if (Newline - BufferAt > Limits.MaxLineBytes)
+            {
+                break;
+            }
+            LineStart = BufferOffset + BufferAt;
+            Out.assign(Buffer, BufferAt, Newline - BufferAt);
+            BufferAt = Newline + 1;
+            ++Line;
+            return true;
+        }
+        Searched = Buffer.size();
+        if (Buffer.size() - BufferAt > Limits.MaxLineBytes)
+        {
+            break;
+        }
+        const size_t Kept = Searched - BufferAt;
+        if (!Fill())
+        {
+            if (!bEnd || Buffer.size() == BufferAt)
+            {
+                return false;
+            }
+            // The last line, without its newline.
+            bUnterminated = true;
+            LineStart = BufferOffset + BufferAt;
+            Out.assign(Buffer, BufferAt, std::string::npos);
+            BufferAt = Buffer.size();
+            ++Line;
+            return true;
+        }
+        Searched = BufferAt + Kept;
+    }
+    ++Line;
+    Problem = Where() + "the line is longer than " + Bytes(Limits.MaxLineBytes) + "; a line of " +
+              Limits.What + " is at most that";
+    return false;
+}
+
+bool FReader::Next(Json& Value)
+{
+    if (!Problem.empty() || Fd < 0)
+    {
+        return false;
+    }
+    while (ReadLine(Text))
+    {
+        if (Text.find_first_not_of(" \t\r") == std::string::npos)
+        {
+            continue;
+        }
+        try
+        {
+            Value = Parse(Text);
+            if (!Value.is_object())
+            {
+                throw FLineError("expected a JSON object");
+            }
+            return true;
+        }
+        catch (const FLineError& E)
+        {
+            const bool bCut = bUnterminated && std::string(E.what()).rfind("malformed", 0) == 0;
+            Problem = Where() + E.what() + (bCut ? " (the last line, without its newline: cut short?)" : "");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool FReader::SeekTo(uint64_t Offset, size_t LineNumber)
+{
+    if (Fd < 0)
+    {
+        return false;
+    }
+    if (Offset >= BufferOffset && Offset <= BufferOffset + Buffer.size())
+    {
+        BufferAt = static_cast<size_t>(Offset - BufferOffset);
+    }
+    else
+    {
+        if (::lseek(Fd, static_cast<off_t>(Offset), SEEK_SET) < 0)
+        {
+            Problem = Path + ": cannot read the file (" + std::strerror(errno) + ")";
+            return false;
+        }
+        Buffer.clear();
+        BufferAt = 0;
+        BufferOffset = Offset;
+        bEnd = false;
+    }
+    Line = LineNumber > 0 ? LineNumber - 1 : 0;
+    Problem.clear();
+    bUnterminated = false;
+    return true;
+}
+
+std::string FReader::Where() const
+{
+    return Path + ":" + std::to_string(Line) + ": ";
+}
+
+std::string Read(const std::string& Path, const FLimits& Limits,
+                 const std::function<void(const Json&, size_t)>& Line)
+{
+    FReader Reader;
+    if (std::string Problem = Reader.Open(Path, Limits); !Problem.empty())
+    {
+        return Problem;
+    }
+    Json Value;
+    while (Reader.Next(Value))
+    {
+        try
+        {
+            Line(Value, Reader.LineNumber());
+        }
+        catch (const FLineError& E)
+        {
+            return Reader.Where() + E.what();
+        }
+    }
+    return Reader.Error();
+}
+
 const Json& Field(const Json& Object, const char* Key)
 {
+    if (!Object.is_object())
+    {
+        throw FLineError(std::string("expected an object with \"") + Key + "\", got " + Object.type_name());
+    }
     const auto It = Object.find(Key);
     if (It == Object.end())
     {
@@ -63,7 +467,8 @@ namespace
 {
 [[noreturn]] void WrongType(const char* Key, const char* Expected, const Json& Got)
 {
-    throw FLineError(std::string("\"") + Key + "\" must be " + Expected + ", got " + Got.type_name());
+    throw FLineError(std::string("\"") + Key + "\" must be " + Expected + ", got " +
+                     (Got.is_number() ? Got.dump() : std::string(Got.type_name())));
 }
 } // namespace
 
@@ -81,7 +486,7 @@ float ToFloat(double Value, const char* What)
 {
     if (!(std::fabs(Value) <= static_cast<double>(std::numeric_limits<float>::max())))
     {
-        throw FLineError(std::string("\"") + What + "\" is out of range");
+        throw FLineError(std::string("\"") + What + "\" is out of range (beyond a float)");
     }
     return static_cast<float>(Value);
 }
@@ -94,6 +499,10 @@ float Float(const Json& Object, const char* Key)
 int64_t Integer(const Json& Object, const char* Key)
 {
     const Json& V = Field(Object, Key);
+    if (V.is_number_unsigned() && V.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    {
+        WrongType(Key, "a whole number of at most 2^63 - 1", V);
+    }
     if (!V.is_number_integer())
     {
         WrongType(Key, "a whole number", V);
@@ -101,12 +510,23 @@ int64_t Integer(const Json& Object, const char* Key)
     return V.get<int64_t>();
 }
 
+int32_t Int32(const Json& Object, const char* Key)
+{
+    const Json& V = Field(Object, Key);
+    if (!V.is_number_integer() || (V.is_number_unsigned() && V.get<uint64_t>() > INT32_MAX) ||
+        (!V.is_number_unsigned() && (V.get<int64_t>() < INT32_MIN || V.get<int64_t>() > INT32_MAX)))
+    {
+        WrongType(Key, "a whole number from -2147483648 to 2147483647", V);
+    }
+    return static_cast<int32_t>(V.get<int64_t>());
+}
+
 uint64_t Unsigned(const Json& Object, const char* Key)
 {
     const Json& V = Field(Object, Key);
     if (!V.is_number_unsigned())
     {
-        WrongType(Key, "a whole number from 0", V);
+        WrongType(Key, "a whole number from 0 to 2^64 - 1", V);
     }
     return V.get<uint64_t>();
 }
@@ -129,6 +549,26 @@ bool Bool(const Json& Object, const char* Key)
         WrongType(Key, "true or false", V);
     }
     return V.get<bool>();
+}
+
+const Json& Array(const Json& Object, const char* Key)
+{
+    const Json& V = Field(Object, Key);
+    if (!V.is_array())
+    {
+        WrongType(Key, "an array", V);
+    }
+    return V;
+}
+
+const Json& AsObject(const Json& Value, const std::string& What)
+{
+    if (!Value.is_object())
+    {
+        throw FLineError(What + " must be an object, got " +
+                         (Value.is_number() ? Value.dump() : std::string(Value.type_name())));
+    }
+    return Value;
 }
 
 std::vector<double> Numbers(const Json& Value, const char* What, size_t Count)

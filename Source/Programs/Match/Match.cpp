@@ -4,6 +4,7 @@
 #include "Match/GameProbes.h"
 #include "Match/KillHeight.h"
 #include "Match/ReplayFile.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
@@ -27,24 +28,10 @@ using Json = nlohmann::ordered_json;
 const char* const AutoDriverClass = "ASelvaneControllerAutoRandom";
 const char* const IdleDriverClass = "ASelvaneController";
 
-struct FDifficultyName
-{
-    const char* Option;
-    const char* Value;
-};
-constexpr FDifficultyName Difficulties[] = {
-    {"easy", "DS_EASY"}, {"normal", "DS_NORMAL"}, {"hard", "DS_HARD"}};
-
 const char* DifficultyValue(const std::string& Option)
 {
-    for (const auto& D : Difficulties)
-    {
-        if (Option == D.Option)
-        {
-            return D.Value;
-        }
-    }
-    return nullptr;
+    const FDifficultyName* D = FindDifficulty(Option);
+    return D ? D->ValueName : nullptr;
 }
 
 UClass* DriverClass(EPlayerDriver Driver)
@@ -783,7 +770,7 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
     {
         if (!DifficultyValue(*Options.Difficulty))
         {
-            return "--difficulty must be easy, normal or hard";
+            return "--difficulty must be " + DifficultyChoicesText();
         }
         if (!Level.GameMode.Class->FindFunction("SetDifficultyLevel"))
         {

@@ -232,11 +232,11 @@ FSnapActor ActorFrom(const Json& J)
     A.Yaw = FloatFrom(J, "yaw");
     if (J.contains("health"))
     {
-        A.Health = static_cast<int32>(JsonLines::Integer(J, "health"));
+        A.Health = JsonLines::Int32(J, "health");
     }
     if (J.contains("maxHealth"))
     {
-        A.MaxHealth = static_cast<int32>(JsonLines::Integer(J, "maxHealth"));
+        A.MaxHealth = JsonLines::Int32(J, "maxHealth");
     }
     if (const auto It = J.find("flags"); It != J.end())
     {
@@ -253,19 +253,21 @@ FSnapActor ActorFrom(const Json& J)
     }
     if (const auto It = J.find("player"); It != J.end())
     {
-        A.Player = PlayerFrom(*It);
+        A.Player = PlayerFrom(JsonLines::AsObject(*It, "\"player\""));
     }
     if (const auto It = J.find("doctor"); It != J.end())
     {
+        JsonLines::AsObject(*It, "\"doctor\"");
         FSnapDoctor D;
         D.State = FromName<EDoctorState>(DoctorStates, JsonLines::String(*It, "state"), "doctor state");
         D.bAggressive = JsonLines::Bool(*It, "aggressive");
-        D.PassiveSlot = static_cast<int32>(JsonLines::Integer(*It, "slot"));
+        D.PassiveSlot = JsonLines::Int32(*It, "slot");
         D.RemovedIn = It->contains("removedIn") ? FloatFrom(*It, "removedIn") : 0.f;
         A.Doctor = D;
     }
     if (const auto It = J.find("pickup"); It != J.end())
     {
+        JsonLines::AsObject(*It, "\"pickup\"");
         A.Pickup = FSnapPickup{JsonLines::String(*It, "kind") == "energy", JsonLines::Bool(*It, "active")};
     }
     if (const auto It = J.find("path"); It != J.end())
@@ -283,6 +285,7 @@ FSnapActor ActorFrom(const Json& J)
     }
     if (const auto It = J.find("text"); It != J.end())
     {
+        JsonLines::AsObject(*It, "\"text\"");
         FSnapText T;
         T.Value = JsonLines::String(*It, "value");
         T.Colour = ColourFrom(*It, "colour");
@@ -307,9 +310,9 @@ FSnapCounts CountsFrom(const Json& J)
     FSnapCounts C;
     C.DamageDealt = JsonLines::Integer(J, "dealt");
     C.DamageTaken = JsonLines::Integer(J, "taken");
-    C.DoctorsAlive = static_cast<int32>(JsonLines::Integer(J, "alive"));
-    C.DoctorsAggressive = static_cast<int32>(JsonLines::Integer(J, "aggressive"));
-    C.DoctorsWaiting = static_cast<int32>(JsonLines::Integer(J, "waiting"));
+    C.DoctorsAlive = JsonLines::Int32(J, "alive");
+    C.DoctorsAggressive = JsonLines::Int32(J, "aggressive");
+    C.DoctorsWaiting = JsonLines::Int32(J, "waiting");
     return C;
 }
 
@@ -483,11 +486,11 @@ FSnapLevel HeaderFrom(const Json& J)
     L.Difficulty = JsonLines::String(J, "difficulty");
     if (!JsonLines::Field(J, "numAggressive").is_null())
     {
-        L.NumAggressive = static_cast<int32>(JsonLines::Integer(J, "numAggressive"));
+        L.NumAggressive = JsonLines::Int32(J, "numAggressive");
     }
     if (!JsonLines::Field(J, "numAttacking").is_null())
     {
-        L.NumAttacking = static_cast<int32>(JsonLines::Integer(J, "numAttacking"));
+        L.NumAttacking = JsonLines::Int32(J, "numAttacking");
     }
     if (const auto It = J.find("player"); It != J.end())
     {
@@ -502,13 +505,17 @@ FSnapLevel HeaderFrom(const Json& J)
     {
         throw FLineError("\"fps\" must be above 0");
     }
-    for (const Json& P : JsonLines::Field(J, "geometry"))
+    const Json& Geometry = JsonLines::Array(J, "geometry");
+    for (size_t I = 0; I < Geometry.size(); ++I)
     {
+        const Json& P = JsonLines::AsObject(Geometry[I], "\"geometry\"[" + std::to_string(I) + "]");
         L.Geometry.push_back(
             {JsonLines::String(P, "name"), ShapeFrom(JsonLines::Field(P, "shape"), {}, 0.f, true)});
     }
-    for (const Json& S : JsonLines::Field(J, "spawns"))
+    const Json& Spawns = JsonLines::Array(J, "spawns");
+    for (size_t I = 0; I < Spawns.size(); ++I)
     {
+        const Json& S = JsonLines::AsObject(Spawns[I], "\"spawns\"[" + std::to_string(I) + "]");
         FSnapLevel::FSpawn Spawn{JsonLines::String(S, "name"), VectorFrom(S, "location"), {}};
         if (const auto It = S.find("shape"); It != S.end())
         {
@@ -524,29 +531,85 @@ FSnapLevel HeaderFrom(const Json& J)
     return L;
 }
 
-const Json& ArrayField(const Json& J, const char* Key)
+size_t HeapBytes(const std::string& S)
 {
-    const Json& V = JsonLines::Field(J, Key);
-    if (!V.is_array())
-    {
-        throw FLineError(std::string("\"") + Key + "\" must be an array");
-    }
-    return V;
+    return S.capacity() > 15 ? S.capacity() + 1 : 0;
 }
 
-// Applies one frame line to the picture of the frame before it.
-FFrameSnapshot NextFrame(const FFrameSnapshot& Previous, const Json& J, Json& Slots)
+size_t ApproximateJsonBytes(const Json& J)
 {
-    FFrameSnapshot F;
-    const int64_t Frame = JsonLines::Integer(J, "frame");
-    if (Frame < 0)
+    size_t Bytes = sizeof(Json);
+    if (J.is_string())
     {
-        throw FLineError("\"frame\" must not be negative");
+        Bytes += sizeof(std::string) + HeapBytes(J.get_ref<const std::string&>());
     }
-    F.Frame = static_cast<uint64>(Frame);
-    F.Time = JsonLines::Number(J, "time");
-    F.Counts = Previous.Counts;
-    F.Intent = Previous.Intent;
+    else if (J.is_array() || J.is_object())
+    {
+        Bytes += 32;
+        for (const auto& [Key, Value] : J.items())
+        {
+            Bytes += ApproximateJsonBytes(Value) + (J.is_object() ? sizeof(std::string) + Key.size() : 0);
+        }
+    }
+    return Bytes;
+}
+
+size_t SnapshotBytes(const FFrameSnapshot& F)
+{
+    size_t Bytes = sizeof(F) + F.Actors.capacity() * sizeof(FSnapActor) +
+                   F.Effects.capacity() * sizeof(FSnapEffect) + F.PassiveSlots.capacity() * sizeof(FVector) +
+                   F.SlotHolders.capacity() * sizeof(int32);
+    for (const FSnapActor& A : F.Actors)
+    {
+        Bytes += HeapBytes(A.Class) + HeapBytes(A.Name) + A.Path.capacity() * sizeof(FVector);
+        if (A.Flags)
+        {
+            Bytes += A.Flags->capacity() * sizeof(std::string);
+            for (const std::string& Flag : *A.Flags)
+            {
+                Bytes += HeapBytes(Flag);
+            }
+        }
+        Bytes += A.Player ? HeapBytes(A.Player->SpecialsLocked) : 0;
+        Bytes += A.Text ? HeapBytes(A.Text->Value) : 0;
+    }
+    for (const FSnapEffect& E : F.Effects)
+    {
+        Bytes += HeapBytes(E.Asset) + HeapBytes(E.AttachedTo);
+    }
+    return Bytes + HeapBytes(F.Intent);
+}
+
+void IndexActors(const std::vector<FSnapActor>& Actors, std::map<std::string, size_t>& Index)
+{
+    Index.clear();
+    for (size_t I = 0; I < Actors.size(); ++I)
+    {
+        Index[Actors[I].Name] = I;
+    }
+}
+
+// Applies one frame line to the picture of the frame before it (bFirst: to no picture).
+void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& Index, const Json& J,
+                bool bFirst)
+{
+    const uint64 Frame = JsonLines::Unsigned(J, "frame");
+    const double Time = JsonLines::Number(J, "time");
+    if (!bFirst && Frame <= F.Frame)
+    {
+        throw FLineError("\"frame\" " + std::to_string(Frame) + " does not follow frame " +
+                         std::to_string(F.Frame) + " of the line before");
+    }
+    if (!bFirst && Time < F.Time)
+    {
+        char Text[160];
+        std::snprintf(Text, sizeof(Text), "\"time\" %.6g goes back from %.6g on the line before", Time,
+                      F.Time);
+        throw FLineError(Text);
+    }
+    F.Frame = Frame;
+    F.Time = Time;
+    // The player's intent is written only when it changes.
     if (const auto It = J.find("intent"); It != J.end())
     {
         if (!It->is_string())
@@ -555,74 +618,67 @@ FFrameSnapshot NextFrame(const FFrameSnapshot& Previous, const Json& J, Json& Sl
         }
         F.Intent = It->get<std::string>();
     }
-    std::vector<FSnapActor> Changed;
-    for (const Json& A : ArrayField(J, "actors"))
-    {
-        Changed.push_back(ActorFrom(A));
-    }
-    std::set<std::string> Gone;
+    // Actors keep their spawn order: the ones still here, then the newcomers.
     if (const auto It = J.find("gone"); It != J.end())
     {
-        if (!It->is_array())
+        if (!It->is_array() ||
+            !std::all_of(It->begin(), It->end(), [](const Json& N) { return N.is_string(); }))
         {
-            throw FLineError("\"gone\" must be an array");
+            throw FLineError("\"gone\" must be an array of names");
         }
-        for (const Json& Name : *It)
+        if (!It->empty())
         {
-            Gone.insert(Name.is_string() ? Name.get<std::string>() : std::string());
+            std::set<std::string> Gone;
+            for (const Json& Name : *It)
+            {
+                Gone.insert(Name.get<std::string>());
+            }
+            std::erase_if(F.Actors, [&Gone](const FSnapActor& A) { return Gone.count(A.Name) > 0; });
+            IndexActors(F.Actors, Index);
         }
     }
-    // Actors keep their spawn order: the ones still here, then the newcomers.
-    std::map<std::string, size_t> ChangedIndex;
-    for (size_t I = 0; I < Changed.size(); ++I)
+    for (const Json& A : JsonLines::Array(J, "actors"))
     {
-        ChangedIndex[Changed[I].Name] = I;
-    }
-    std::vector<bool> Used(Changed.size(), false);
-    for (const FSnapActor& A : Previous.Actors)
-    {
-        if (Gone.count(A.Name))
+        FSnapActor Changed = ActorFrom(A);
+        if (const auto Found = Index.find(Changed.Name); Found != Index.end())
         {
-            continue;
-        }
-        if (const auto It = ChangedIndex.find(A.Name); It != ChangedIndex.end())
-        {
-            F.Actors.push_back(Changed[It->second]);
-            Used[It->second] = true;
+            F.Actors[Found->second] = std::move(Changed);
         }
         else
         {
-            F.Actors.push_back(A);
+            Index.emplace(Changed.Name, F.Actors.size());
+            F.Actors.push_back(std::move(Changed));
         }
     }
-    for (size_t I = 0; I < Changed.size(); ++I)
+    F.Effects.clear();
+    for (const Json& E : JsonLines::Array(J, "effects"))
     {
-        if (!Used[I])
-        {
-            F.Actors.push_back(std::move(Changed[I]));
-        }
+        const Json& Effect = JsonLines::AsObject(E, "an effect");
+        const auto Attached = Effect.find("attachedTo");
+        F.Effects.push_back(
+            {JsonLines::String(Effect, "kind") == "sound", JsonLines::String(Effect, "asset"),
+             VectorFrom(Effect, "location"),
+             Attached == Effect.end() ? std::string() : JsonLines::String(Effect, "attachedTo")});
     }
-    for (const Json& E : ArrayField(J, "effects"))
-    {
-        F.Effects.push_back({JsonLines::String(E, "kind") == "sound", JsonLines::String(E, "asset"),
-                             VectorFrom(E, "location"), E.value("attachedTo", std::string())});
-    }
+    F.Camera.reset();
     if (const auto It = J.find("camera"); It != J.end())
     {
-        F.Camera = CameraFrom(*It);
+        F.Camera = CameraFrom(JsonLines::AsObject(*It, "\"camera\""));
     }
     if (const auto It = J.find("counts"); It != J.end())
     {
-        F.Counts = CountsFrom(*It);
+        F.Counts = CountsFrom(JsonLines::AsObject(*It, "\"counts\""));
     }
     if (const auto It = J.find("slots"); It != J.end())
     {
-        Slots = *It;
+        Slots = JsonLines::AsObject(*It, "\"slots\"");
     }
+    F.PassiveSlots.clear();
+    F.SlotHolders.clear();
     if (!Slots.is_null())
     {
-        const Json& Offsets = ArrayField(Slots, "offsets");
-        const Json& Holders = ArrayField(Slots, "holders");
+        const Json& Offsets = JsonLines::Array(Slots, "offsets");
+        const Json& Holders = JsonLines::Array(Slots, "holders");
         const FSnapActor* Player = F.PlayerActor();
         const FVector Centre = Player ? Player->Location : FVector();
         for (size_t I = 0; I < Offsets.size(); ++I)
@@ -634,49 +690,178 @@ FFrameSnapshot NextFrame(const FFrameSnapshot& Previous, const Json& J, Json& Sl
             int32 Holder = -1;
             if (I < Holders.size() && Holders[I].is_string())
             {
-                for (size_t A = 0; A < F.Actors.size(); ++A)
-                {
-                    Holder =
-                        F.Actors[A].Name == Holders[I].get<std::string>() ? static_cast<int32>(A) : Holder;
-                }
+                const auto Found = Index.find(Holders[I].get<std::string>());
+                Holder = Found == Index.end() ? -1 : static_cast<int32>(Found->second);
             }
             F.SlotHolders.push_back(Holder);
         }
     }
-    return F;
 }
 } // namespace
 
+std::string FReplayStream::Open(const std::string& Path)
+{
+    if (std::string Problem = Reader.Open(Path, JsonLines::ReplayLimits); !Problem.empty())
+    {
+        return Problem;
+    }
+    Json Line;
+    if (!Reader.Next(Line))
+    {
+        return Reader.Error().empty() ? Path + ":1: an empty file is not a replay" : Reader.Error();
+    }
+    try
+    {
+        Header = HeaderFrom(Line);
+    }
+    catch (const FLineError& E)
+    {
+        return Reader.Where() + E.what();
+    }
+    Live = {};
+    Live.NextOffset = Reader.NextOffset();
+    Live.NextLine = Reader.LineNumber() + 1;
+    Keyframes.push_back({static_cast<size_t>(-1), Live});
+    ActorIndex.clear();
+    uint64_t SinceKeyframe = 0;
+    while (Reader.Next(Line))
+    {
+        try
+        {
+            ApplyFrame(Live.Frame, Live.Slots, ActorIndex, Line, Times.empty());
+        }
+        catch (const FLineError& E)
+        {
+            return Reader.Where() + E.what();
+        }
+        Times.push_back(Live.Frame.Time);
+        Live.NextOffset = Reader.NextOffset();
+        Live.NextLine = Reader.LineNumber() + 1;
+        SinceKeyframe += Live.NextOffset - Reader.LineOffset();
+        if (SinceKeyframe >= std::max<double>(static_cast<double>(MinKeyframeSpacing),
+                                              KeyframeRatio * static_cast<double>(SnapshotBytes(Live.Frame))))
+        {
+            Keyframes.push_back({Times.size() - 1, Live});
+            SinceKeyframe = 0;
+        }
+    }
+    if (!Reader.Error().empty())
+    {
+        return Reader.Error();
+    }
+    if (Times.empty())
+    {
+        return Path + ": the replay holds no frame";
+    }
+    CurrentIndex = Times.size() - 1;
+    return {};
+}
+
+size_t FReplayStream::IndexAt(double Seconds) const
+{
+    const auto It = std::upper_bound(Times.begin(), Times.end(), Seconds + 1e-9);
+    return It == Times.begin() ? 0 : static_cast<size_t>(It - Times.begin()) - 1;
+}
+
+void FReplayStream::Restore(const FKeyframe& Key)
+{
+    Live = Key.State;
+    CurrentIndex = Key.Index;
+    IndexActors(Live.Frame.Actors, ActorIndex);
+    Reader.SeekTo(Live.NextOffset, Live.NextLine);
+}
+
+bool FReplayStream::ReadNext()
+{
+    Json Line;
+    const size_t Next = CurrentIndex + 1; // from the picture before the first frame, 0
+    if (!Reader.Next(Line))
+    {
+        Problem = !Reader.Error().empty() ? Reader.Error()
+                                          : Reader.GetPath() + ": the file changed while it was shown";
+        return false;
+    }
+    try
+    {
+        ApplyFrame(Live.Frame, Live.Slots, ActorIndex, Line, Next == 0);
+    }
+    catch (const FLineError& E)
+    {
+        Problem = Reader.Where() + E.what();
+        return false;
+    }
+    if (Live.Frame.Time != Times[Next])
+    {
+        Problem = Reader.Where() + "the file changed while it was shown";
+        return false;
+    }
+    CurrentIndex = Next;
+    Live.NextOffset = Reader.NextOffset();
+    Live.NextLine = Reader.LineNumber() + 1;
+    return true;
+}
+
+bool FReplayStream::Seek(size_t Index)
+{
+    if (Times.empty())
+    {
+        return false;
+    }
+    Index = std::min(Index, Times.size() - 1);
+    if (Index == CurrentIndex)
+    {
+        return true;
+    }
+    // The last keyframe at or before the frame (the first stands before frame 0).
+    const auto After = std::upper_bound(Keyframes.begin() + 1, Keyframes.end(), Index,
+                                        [](size_t I, const FKeyframe& K) { return I < K.Index; });
+    const FKeyframe& Key = *(After - 1);
+    const bool bBehind = CurrentIndex == static_cast<size_t>(-1) || CurrentIndex > Index;
+    const bool bKeyCloser = Key.Index != static_cast<size_t>(-1) && Key.Index > CurrentIndex;
+    if (bBehind || bKeyCloser || !Problem.empty())
+    {
+        Problem.clear();
+        Restore(Key);
+    }
+    while (CurrentIndex + 1 <= Index)
+    {
+        if (!ReadNext())
+        {
+            // Start afresh from a keyframe next time.
+            Restore(Keyframes.front());
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t FReplayStream::ApproximateBytes() const
+{
+    size_t Bytes = Times.capacity() * sizeof(double) + SnapshotBytes(Live.Frame) +
+                   ApproximateJsonBytes(Live.Slots) + ActorIndex.size() * 64;
+    for (const FKeyframe& K : Keyframes)
+    {
+        Bytes += sizeof(K) + SnapshotBytes(K.State.Frame) + ApproximateJsonBytes(K.State.Slots);
+    }
+    return Bytes;
+}
+
 FReplayReadResult ReadReplay(const std::string& Path)
 {
-    FReplay Replay;
-    bool bHeader = false;
-    Json Slots;
-    const std::string Error =
-        JsonLines::Read(Path,
-                        [&](const Json& Line, size_t)
-                        {
-                            if (!bHeader)
-                            {
-                                Replay.Level = HeaderFrom(Line);
-                                bHeader = true;
-                                return;
-                            }
-                            static const FFrameSnapshot Empty;
-                            Replay.Frames.push_back(
-                                NextFrame(Replay.Frames.empty() ? Empty : Replay.Frames.back(), Line, Slots));
-                        });
-    if (!Error.empty())
+    FReplayStream Stream;
+    if (std::string Error = Stream.Open(Path); !Error.empty())
     {
         return {std::nullopt, Error};
     }
-    if (!bHeader)
+    FReplay Replay;
+    Replay.Level = Stream.Level();
+    for (size_t I = 0; I < Stream.NumFrames(); ++I)
     {
-        return {std::nullopt, Path + ":1: an empty file is not a replay"};
-    }
-    if (Replay.Frames.empty())
-    {
-        return {std::nullopt, Path + ": the replay holds no frame"};
+        if (!Stream.Seek(I))
+        {
+            return {std::nullopt, Stream.Error()};
+        }
+        Replay.Frames.push_back(Stream.Frame());
     }
     return {std::move(Replay), {}};
 }

@@ -1,9 +1,9 @@
 #include "Window/DesignerPanel.h"
 
+#include "CommandLine/HostSupport.h"
 #include "LevelLoader/TuningWriter.h"
 #include "Window/WindowApp.h"
 #include "World/World.h"
-#include "palecrest/HostSupport.h"
 
 #include <imgui.h>
 

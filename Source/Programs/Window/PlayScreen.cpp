@@ -24,6 +24,9 @@ FPlayScreen::FPlayScreen(FPlaySetup InSetup, std::ostream& Summary)
 
 FPlayScreen::~FPlayScreen()
 {
+    // A window closed in mid-fight keeps what was played.
+    std::string Ignored;
+    FinishFiles(Ignored);
     for (SDL_GameController* Pad : Pads)
     {
         SDL_GameControllerClose(Pad);
@@ -33,23 +36,20 @@ FPlayScreen::~FPlayScreen()
 bool FPlayScreen::Start(std::string& Error)
 {
     Session.reset();
-    ReplayFile.close();
-    RecordFile.close();
-    if (!Setup.ReplayPath.empty())
+    // Starting again drops the files of the fight left unfinished.
+    ReplayFile.Abandon();
+    RecordFile.Abandon();
+    FileError.clear();
+    if (!Setup.ReplayPath.empty() && !ReplayFile.Open(Setup.ReplayPath, Error))
     {
-        ReplayFile.open(Setup.ReplayPath, std::ios::binary | std::ios::trunc);
-        if (!ReplayFile)
-        {
-            Error = "--replay " + Setup.ReplayPath + ": cannot write the file";
-            return false;
-        }
+        Error = "--replay " + Error;
+        return false;
     }
     if (!Setup.RecordPath.empty())
     {
-        RecordFile.open(Setup.RecordPath, std::ios::binary | std::ios::trunc);
-        if (!RecordFile)
+        if (!RecordFile.Open(Setup.RecordPath, Error))
         {
-            Error = "--record " + Setup.RecordPath + ": cannot write the file";
+            Error = "--record " + Error;
             return false;
         }
         FInputRecording Header;
@@ -58,10 +58,10 @@ bool FPlayScreen::Start(std::string& Error)
         Header.Difficulty = Setup.Difficulty;
         Header.Fps = Setup.Options.Fps;
         Header.Seconds = Setup.Options.Seconds;
-        WriteInputRecordingHeader(Header, RecordFile);
+        WriteInputRecordingHeader(Header, RecordFile.Stream());
     }
     Session = std::make_unique<FMatchSession>(Setup.Level, Setup.Options,
-                                              ReplayFile.is_open() ? &ReplayFile : nullptr);
+                                              ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr);
     Session->Start();
     FightView.ClearEffects();
     FightView.AddEffects(Session->Snapshot());
@@ -73,6 +73,21 @@ bool FPlayScreen::Start(std::string& Error)
     return true;
 }
 
+bool FPlayScreen::FinishFiles(std::string& Error)
+{
+    const auto Finish = [this](FWholeFileWriter& File, const char* Option)
+    {
+        if (std::string Why; File.IsOpen() && !File.Commit(Why) && FileError.empty())
+        {
+            FileError = std::string(Option) + " " + Why;
+        }
+    };
+    Finish(ReplayFile, "--replay");
+    Finish(RecordFile, "--record");
+    Error = FileError;
+    return FileError.empty();
+}
+
 void FPlayScreen::StepOnce()
 {
     const auto Start = std::chrono::steady_clock::now();
@@ -80,9 +95,9 @@ void FPlayScreen::StepOnce()
     for (FRecordedKey& K : Pending)
     {
         K.Frame = Frame;
-        if (RecordFile.is_open())
+        if (RecordFile.IsOpen())
         {
-            WriteRecordedKey(K, RecordFile);
+            WriteRecordedKey(K, RecordFile.Stream());
         }
     }
     Session->Step(Pending);
@@ -111,8 +126,10 @@ void FPlayScreen::EndFight(const char* Reason)
     {
         Summary.EndReason = Reason;
     }
-    ReplayFile.flush();
-    RecordFile.flush();
+    if (std::string Error; !FinishFiles(Error))
+    {
+        SummaryOut << "palecrest: " << Error << "\n";
+    }
     std::ostringstream Text;
     PrintSummary(Summary, NowSeconds() - StartedAt, Text);
     SummaryText = Text.str();

@@ -6,8 +6,8 @@
 #include "Window/KeyNames.h"
 #include "Window/Screen.h"
 #include "Match/Match.h"
+#include "Serialization/WholeFile.h"
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -30,6 +30,9 @@ public:
 
     // Starts (or starts again) the match; false with Error when a file cannot be written.
     bool Start(std::string& Error);
+    // Gives the replay and the recording their names with what was played so far (the end of the
+    // fight does it too); false with the path and the reason when either could not be written.
+    bool FinishFiles(std::string& Error);
     // Plays on without real time until the game time reaches Seconds or the match ends.
     void AdvanceTo(double Seconds);
     bool IsOver() const { return bOver; }
@@ -55,8 +58,9 @@ private:
     FPlaySetup Setup;
     std::ostream& SummaryOut;
     std::unique_ptr<FMatchSession> Session;
-    std::ofstream ReplayFile;
-    std::ofstream RecordFile;
+    FWholeFileWriter ReplayFile;
+    FWholeFileWriter RecordFile;
+    std::string FileError; // why a file of the last fight could not be written
     FFightView FightView;
     FGameKeys GameKeys;
     std::vector<FRecordedKey> Pending;

@@ -6,41 +6,42 @@
 
 #include <algorithm>
 
-FViewScreen::FViewScreen(FReplay InReplay) : Replay(std::move(InReplay))
+FViewScreen::FViewScreen(std::unique_ptr<FReplayStream> InReplay) : Replay(std::move(InReplay))
 {
-    Clock = Replay.Frames.front().Time;
-    FightView.AddEffects(Replay.Frames.front());
+    Replay->Seek(0);
+    Clock = Replay->TimeOf(0);
+    FightView.AddEffects(Replay->Frame());
 }
 
 double FViewScreen::Duration() const
 {
-    return Replay.Frames.back().Time;
+    return Replay->TimeOf(Replay->NumFrames() - 1);
 }
 
 void FViewScreen::ShowFrame(size_t NewIndex)
 {
-    NewIndex = std::min(NewIndex, Replay.Frames.size() - 1);
+    NewIndex = std::min(NewIndex, Replay->NumFrames() - 1);
     // Playing forward shows the effects of every frame passed; a jump starts them afresh.
     if (NewIndex > Index && NewIndex - Index <= 8)
     {
-        for (size_t I = Index + 1; I <= NewIndex; ++I)
+        for (size_t I = Index + 1; I <= NewIndex && Replay->Seek(I); ++I)
         {
-            FightView.AddEffects(Replay.Frames[I]);
+            FightView.AddEffects(Replay->Frame());
         }
     }
     else if (NewIndex != Index)
     {
         FightView.ClearEffects();
+        Replay->Seek(NewIndex);
     }
-    Index = NewIndex;
+    // A file changed under the viewer shows the last frame it could read.
+    Index = Replay->FrameIndex() < Replay->NumFrames() ? Replay->FrameIndex() : 0;
 }
 
 void FViewScreen::SeekTo(double Seconds)
 {
-    Clock = std::clamp(Seconds, Replay.Frames.front().Time, Duration());
-    const auto It = std::upper_bound(Replay.Frames.begin(), Replay.Frames.end(), Clock + 1e-9,
-                                     [](double T, const FFrameSnapshot& F) { return T < F.Time; });
-    ShowFrame(It == Replay.Frames.begin() ? 0 : static_cast<size_t>(It - Replay.Frames.begin()) - 1);
+    Clock = std::clamp(Seconds, Replay->TimeOf(0), Duration());
+    ShowFrame(Replay->IndexAt(Clock));
 }
 
 void FViewScreen::SetDesigner(std::unique_ptr<FDesignerPanel> Panel)
@@ -71,7 +72,7 @@ void FViewScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         {
             bPlaying = false;
             ShowFrame(I);
-            Clock = Replay.Frames[Index].Time;
+            Clock = Replay->TimeOf(Index);
         };
         switch (Key)
         {
@@ -107,7 +108,7 @@ void FViewScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         }
     }
     const FWindowSize S = App.Size();
-    FightView.HandleEvent(E, Replay.Level, Replay.Frames[Index], S.Width, S.Height, true);
+    FightView.HandleEvent(E, Replay->Level(), Replay->Frame(), S.Width, S.Height, true);
 }
 
 void FViewScreen::Update(double RealSeconds, FWindowApp&)
@@ -132,12 +133,12 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
     const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
     FightView.bShowInspector = !bPanelOpen;
-    FightView.Draw(Canvas, Replay.Level, Branch ? *Branch : Replay.Frames[Index], App);
+    FightView.Draw(Canvas, Replay->Level(), Branch ? *Branch : Replay->Frame(), App);
     if (DesignerPanel)
     {
         if (Branch)
         {
-            DesignerPanel->DrawGhosts(Replay.Level, Replay.Frames[Index], *Branch, FightView.Options, S.Width,
+            DesignerPanel->DrawGhosts(Replay->Level(), Replay->Frame(), *Branch, FightView.Options, S.Width,
                                       S.Height);
         }
         if (bPanelOpen)
@@ -155,7 +156,7 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
                 bPlaying ? "playing" : "paused", Speed);
     ImGui::SetNextItemWidth(-1.f);
     float Time = static_cast<float>(Clock);
-    if (ImGui::SliderFloat("##time", &Time, static_cast<float>(Replay.Frames.front().Time),
+    if (ImGui::SliderFloat("##time", &Time, static_cast<float>(Replay->TimeOf(0)),
                            static_cast<float>(Duration()), "%.2f s"))
     {
         SeekTo(Time);

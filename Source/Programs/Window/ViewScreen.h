@@ -6,10 +6,13 @@
 #include "Window/FightView.h"
 #include "Window/Screen.h"
 
+#include <memory>
+
 class FViewScreen : public FScreen
 {
 public:
-    explicit FViewScreen(FReplay InReplay);
+    // The replay is read from its file as it is shown, one frame in memory at a time.
+    explicit FViewScreen(std::unique_ptr<FReplayStream> InReplay);
 
     // Shows the frame at (or just before) a game time.
     void SeekTo(double Seconds);
@@ -17,8 +20,8 @@ public:
     FFightView& View() { return FightView; }
     void SetPlaying(bool bInPlaying) { bPlaying = bInPlaying; }
     // The frame shown (its number in the fight).
-    uint64 ShownFrame() const { return Replay.Frames[Index].Frame; }
-    const FSnapLevel& Level() const { return Replay.Level; }
+    uint64 ShownFrame() const { return Replay->Frame().Frame; }
+    const FSnapLevel& Level() const { return Replay->Level(); }
     // The designer's panel: details, "what if" and saving; H holds, B branches.
     void SetDesigner(std::unique_ptr<FDesignerPanel> Panel);
     FDesignerPanel* Designer() { return DesignerPanel.get(); }
@@ -33,7 +36,7 @@ public:
 private:
     void ShowFrame(size_t Index);
 
-    FReplay Replay;
+    std::unique_ptr<FReplayStream> Replay;
     FFightView FightView;
     size_t Index = 0;
     double Clock = 0.0; // game time shown

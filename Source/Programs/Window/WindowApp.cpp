@@ -8,6 +8,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+#include "Serialization/WholeFile.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -247,6 +249,24 @@ void FWindowApp::Run()
     }
 }
 
+bool WritePng(const std::string& Path, int Width, int Height, const unsigned char* Rgba, std::string& Error)
+{
+    // Encoded in memory first, so that the file is written whole or not at all.
+    std::vector<unsigned char> Png;
+    const auto Append = [](void* Context, void* Data, int Size)
+    {
+        auto* Bytes = static_cast<std::vector<unsigned char>*>(Context);
+        Bytes->insert(Bytes->end(), static_cast<unsigned char*>(Data),
+                      static_cast<unsigned char*>(Data) + Size);
+    };
+    if (!stbi_write_png_to_func(Append, &Png, Width, Height, 4, Rgba, Width * 4))
+    {
+        Error = Path + ": cannot encode the PNG picture";
+        return false;
+    }
+    return WriteWholeFile(Path, Png.data(), Png.size(), Error);
+}
+
 bool FWindowApp::SavePng(const std::string& Path, std::string& Error) const
 {
     const FWindowSize S = Size();
@@ -261,10 +281,5 @@ bool FWindowApp::SavePng(const std::string& Path, std::string& Error) const
     {
         Pixels[I] = 255;
     }
-    if (!stbi_write_png(Path.c_str(), S.Width, S.Height, 4, Pixels.data(), S.Width * 4))
-    {
-        Error = Path + ": cannot write the PNG file";
-        return false;
-    }
-    return true;
+    return WritePng(Path, S.Width, S.Height, Pixels.data(), Error);
 }

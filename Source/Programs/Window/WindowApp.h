@@ -13,6 +13,10 @@ struct FWindowSize
     int Height = 720;
 };
 
+// Rows of RGBA pixels as a PNG file, written whole or not at all; false with the path and the
+// reason in Error.
+bool WritePng(const std::string& Path, int Width, int Height, const unsigned char* Rgba, std::string& Error);
+
 class FWindowApp
 {
 public:

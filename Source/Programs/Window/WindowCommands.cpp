@@ -1,14 +1,16 @@
 #include "Window/WindowCommands.h"
 
+#include "CommandLine/HostSupport.h"
+#include "CommandLine/MatchArgs.h"
 #include "Match/InputRecording.h"
+#include "Window/EditScreen.h"
 #include "Window/FrontEnd/FrontEndCommand.h"
 #include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
 #include "Window/ViewScreen.h"
 #include "Window/WindowApp.h"
-#include "palecrest/CommandHelpers.h"
-#include "palecrest/Designer.h"
-#include "palecrest/HostSupport.h"
+
+#include "Serialization/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,6 +25,7 @@ using PalecrestHost::ExitFailure;
 using PalecrestHost::ExitSuccess;
 using PalecrestHost::ExitUsage;
 using PalecrestHost::FConsole;
+using PalecrestHost::FMatchArgs;
 
 struct FPictureArgs
 {
@@ -89,6 +92,12 @@ std::unique_ptr<FWindowApp> OffscreenApp(FWindowSize Size, const FConsole& Conso
 
 int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Console)
 {
+    // A path that cannot be written is a bad argument; a write that fails later is a failure.
+    if (std::string Error; !FWholeFileWriter().Open(Path, Error))
+    {
+        Console.Err << "palecrest: --screenshot " << Error << "\n";
+        return ExitUsage;
+    }
     // Panels that size themselves are measured in their first frame and shown from the second.
     App.DrawOnce();
     App.DrawOnce();
@@ -96,7 +105,7 @@ int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Con
     if (!App.SavePng(Path, Error))
     {
         Console.Err << "palecrest: --screenshot " << Error << "\n";
-        return ExitUsage;
+        return ExitFailure;
     }
     return ExitSuccess;
 }
@@ -229,10 +238,10 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
 int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
          FWindowSize Size, const FConsole& Console)
 {
-    FReplayReadResult Read = ReadReplay(Path);
-    if (!Read.Replay)
+    auto Replay = std::make_unique<FReplayStream>();
+    if (const std::string Error = Replay->Open(Path); !Error.empty())
     {
-        Console.Err << "palecrest: " << Read.Error << "\n";
+        Console.Err << "palecrest: " << Error << "\n";
         return ExitUsage;
     }
     std::vector<FRecordedKey> Inputs;
@@ -246,9 +255,10 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         }
         Inputs = std::move(Keys.Recording->Keys);
     }
-    const FSnapLevel Header = Read.Replay->Level;
-    const uint64 LastFrame = Read.Replay->Frames.back().Frame;
-    auto Screen = std::make_unique<FViewScreen>(std::move(*Read.Replay));
+    const FSnapLevel Header = Replay->Level();
+    Replay->Seek(Replay->NumFrames() - 1);
+    const uint64 LastFrame = Replay->Frame().Frame;
+    auto Screen = std::make_unique<FViewScreen>(std::move(Replay));
     Screen->View().Options = SceneOptions(Args);
     std::string DesignerError;
     Screen->SetDesigner(DesignerPanelForReplay(Header, LastFrame, Path, Inputs, DesignerError));
@@ -318,32 +328,121 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
 }
 
 // ---------------------------------------------------------------------------------------------
+// edit
+
+struct FEditArgs
+{
+    std::string Level;
+    std::vector<std::string> Moves; // NAME=X,Y,Z
+    bool bSave = false;
+};
+
+int Edit(const FEditArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
+{
+    const std::string Path = PalecrestHost::ResolveLevelPath(Args.Level);
+    std::string Error;
+    std::optional<FLevelEditor> Editor = FLevelEditor::Open(Path.empty() ? Args.Level : Path, Error);
+    if (!Editor)
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    for (const std::string& Move : Args.Moves)
+    {
+        const size_t Equals = Move.find('=');
+        float X = 0.f, Y = 0.f, Z = 0.f;
+        char Extra = 0;
+        if (Equals == std::string::npos ||
+            std::sscanf(Move.c_str() + Equals + 1, "%f,%f,%f%c", &X, &Y, &Z, &Extra) != 3)
+        {
+            Console.Err << "palecrest: --move " << Move << ": expected NAME=X,Y,Z\n";
+            return ExitUsage;
+        }
+        if (std::string Why = Editor->Move(Move.substr(0, Equals), FVector(X, Y, Z)); !Why.empty())
+        {
+            Console.Err << "palecrest: --move " << Move << ": " << Why << "\n";
+            return ExitUsage;
+        }
+    }
+    auto Screen = std::make_unique<FEditScreen>(std::move(*Editor));
+    if (!Args.Moves.empty())
+    {
+        const std::string& Last = Args.Moves.back();
+        Screen->Select(Last.substr(0, Last.find('=')));
+    }
+    for (const std::string& W : Screen->Editor().Warnings())
+    {
+        Console.Err << "palecrest: warning: " << W << "\n";
+    }
+    if (Args.bSave)
+    {
+        if (std::string Why = Screen->Save(); !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return ExitUsage;
+        }
+        Console.Out << Screen->Status() << "\n";
+    }
+    const bool bOffscreen = !Picture.Screenshot.empty();
+    if (!bOffscreen && Args.bSave)
+    {
+        return ExitSuccess;
+    }
+    std::unique_ptr<FWindowApp> App =
+        bOffscreen ? OffscreenApp(Size, Console) : FWindowApp::CreateWindow("Palecrest: edit " + Args.Level, Size, Error);
+    if (!App)
+    {
+        if (!bOffscreen)
+        {
+            Console.Err << "palecrest: " << Error << "\n";
+        }
+        return bOffscreen ? ExitFailure : ExitUsage;
+    }
+    App->Push(std::move(Screen));
+    if (bOffscreen)
+    {
+        return SaveScreenshot(*App, Picture.Screenshot, Console);
+    }
+    App->Run();
+    return ExitSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------
 // play
 
 struct FPlayArgs
 {
-    std::string Level; // none: the title menu
-    double Seconds = 60.0;
-    std::string Seed = "1";
-    std::string Difficulty;
-    std::string Player = "human";
-    double Fps = 60.0;
+    FMatchArgs Match = PlayDefaults();
     std::string ReplayPath;
     std::string RecordPath;
     std::string Keys;
     std::string AudioCapture;
+
+    static FMatchArgs PlayDefaults()
+    {
+        FMatchArgs M;
+        M.Level.clear(); // none: the title menu
+        M.Player = "human";
+        return M;
+    }
+};
+
+const PalecrestHost::FMatchOptionChoice PlayOptions{
+    .LevelHelp = "Level file to play, or the name of one of the game's levels (default: the title menu)",
+    .Players = {"human", "auto", "idle", "bot"},
 };
 
 int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
 {
-    if (Args.Level.empty())
+    if (Args.Match.Level.empty())
     {
+        if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
+        {
+            return ExitUsage;
+        }
         FFrontEndRun Run;
-        Run.Fight.Options.Seconds = Args.Seconds;
-        Run.Fight.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
-        Run.Fight.Options.Fps = Args.Fps;
-        Run.Fight.Options.Player = PlayerDriverNamed(Args.Player, &Run.Fight.Options.Bot);
-        Run.Fight.Options.bPlayerChosen = true;
+        Run.Fight.Options = PalecrestHost::MatchOptionsOf(Args.Match, PlayOptions);
+        Run.Fight.Options.Difficulty.reset(); // the menu chooses it
         Run.Size = Size;
         Run.Screenshot = Picture.Screenshot;
         Run.At = Picture.At;
@@ -356,42 +455,29 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         }
         return RunFrontEnd(Run, Console);
     }
-    std::optional<FLevel> Level = PalecrestHost::LoadOrReport(Args.Level, Console);
-    if (!Level)
+    PalecrestHost::FPrepareResult Prepared = PalecrestHost::PrepareMatch(Args.Match, PlayOptions, Console);
+    if (!Prepared.Match)
     {
-        return ExitUsage;
+        return Prepared.Exit;
     }
     FPlaySetup Setup;
-    Setup.Options.Seconds = Args.Seconds;
-    Setup.Options.Seed = PalecrestHost::ParseSeed(Args.Seed).value_or(0);
-    Setup.Options.Fps = Args.Fps;
-    if (!Args.Difficulty.empty())
-    {
-        Setup.Options.Difficulty = Args.Difficulty;
-    }
-    Setup.Options.Player = PlayerDriverNamed(Args.Player, &Setup.Options.Bot);
-    Setup.Options.bPlayerChosen = true;
-    if (const std::string Problem = CheckMatchOptions(*Level, Setup.Options); !Problem.empty())
-    {
-        Console.Err << "palecrest: " << Problem << "\n";
-        return ExitUsage;
-    }
-    if (Picture.At > Args.Seconds + 1e-9)
+    Setup.Options = Prepared.Match->Options;
+    if (Picture.At > Args.Match.Seconds + 1e-9)
     {
         Console.Err << "palecrest: --at " << Picture.At << " is after the fight's end (--seconds "
-                    << Args.Seconds << ")\n";
+                    << Args.Match.Seconds << ")\n";
         return ExitUsage;
     }
-    Setup.Level = std::move(*Level);
+    Setup.Level = std::move(Prepared.Match->Level);
     Setup.ReplayPath = Args.ReplayPath;
     Setup.RecordPath = Args.RecordPath;
-    Setup.Difficulty = Args.Difficulty;
+    Setup.Difficulty = Args.Match.Difficulty;
 
     const bool bOffscreen = !Picture.Screenshot.empty() || Picture.Measure > 0.0;
     std::string Error;
-    std::unique_ptr<FWindowApp> App = bOffscreen
-                                          ? OffscreenApp(Size, Console)
-                                          : FWindowApp::CreateWindow("Palecrest: " + Args.Level, Size, Error);
+    std::unique_ptr<FWindowApp> App =
+        bOffscreen ? OffscreenApp(Size, Console)
+                   : FWindowApp::CreateWindow("Palecrest: " + Args.Match.Level, Size, Error);
     if (!App)
     {
         if (!bOffscreen)
@@ -422,29 +508,46 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitUsage;
     }
     App->Push(std::move(Screen));
+    // The replay, the recording and the sound captured are whole (with what was played) or the
+    // run fails.
+    const auto FinishFiles = [&](int Exit) -> int
+    {
+        std::string Problem;
+        if (!PlayScreen->FinishFiles(Problem))
+        {
+            Console.Err << "palecrest: " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        if (!Sound->Close(&Problem))
+        {
+            Console.Err << "palecrest: --audio-capture " << Problem << "\n";
+            Exit = ExitFailure;
+        }
+        return Exit;
+    };
     if (!Picture.Screenshot.empty())
     {
         PlayScreen->AdvanceTo(Picture.At);
-        return SaveScreenshot(*App, Picture.Screenshot, Console);
+        return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
     if (Picture.Measure > 0.0)
     {
         PlayScreen->AdvanceTo(Picture.At);
-        const int Frames = static_cast<int>(Picture.Measure * Args.Fps);
+        const int Frames = static_cast<int>(Picture.Measure * Args.Match.Fps);
         double Drawing = 0.0, Stepping = 0.0;
         int Drawn = 0;
         for (; Drawn < Frames && !PlayScreen->IsOver(); ++Drawn)
         {
-            PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Fps);
+            PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Match.Fps);
             Stepping += PlayScreen->StepSeconds();
             App->DrawOnce();
             Drawing += App->LastDrawSeconds();
         }
-        PrintMeasure(Args.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
-        return ExitSuccess;
+        PrintMeasure(Args.Match.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
+        return FinishFiles(ExitSuccess);
     }
     App->Run();
-    return ExitSuccess;
+    return FinishFiles(ExitSuccess);
 }
 } // namespace
 
@@ -457,25 +560,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     FPictureArgs PlayPicture;
     CLI::App* PlayCommand =
         App.add_subcommand("play", "Play a level in a window with keyboard, mouse or gamepad.");
-    PlayCommand->add_option(
-        "LEVEL", PlayArgs.Level,
-        "Level file to play, or the name of one of the game's levels (default: the title menu)");
-    PlayCommand
-        ->add_option("--seconds", PlayArgs.Seconds,
-                     "Game time before the fight ends, in seconds (default 60)")
-        ->check(PalecrestHost::BoundedNumber("a number of seconds", 86400.0));
-    PlayCommand->add_option("--seed", PlayArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
-        ->check(PalecrestHost::SeedValidator());
-    PlayCommand
-        ->add_option("--difficulty", PlayArgs.Difficulty, "easy, normal or hard (default: the level's)")
-        ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    PlayCommand
-        ->add_option("--player", PlayArgs.Player,
-                     "human (the default), auto (plays by itself), idle, or a playtesting bot to "
-                     "watch: bot or bot:PERSONA:SKILL")
-        ->check(PalecrestHost::PlayerValidator({"human", "auto", "idle"}));
-    PlayCommand->add_option("--fps", PlayArgs.Fps, "Frames per second of game time (default 60)")
-        ->check(PalecrestHost::BoundedNumber("a frame rate", MaxFps, MinFps));
+    PalecrestHost::AddMatchOptions(*PlayCommand, PlayArgs.Match, PlayOptions);
     PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");
     PlayCommand->add_option("--record", PlayArgs.RecordPath,
                             "Write the key events with their frames to this file, for `run --inputs`");
@@ -496,6 +581,17 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     AddPictureOptions(*ViewCommand, ViewPicture);
     AddDesignerOptions(*ViewCommand, ViewDesigner);
 
+    FEditArgs EditArgs;
+    FPictureArgs EditPicture;
+    CLI::App* EditCommand = App.add_subcommand(
+        "edit", "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
+    EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")->required();
+    EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
+    EditCommand->add_flag("--save", EditArgs.bSave,
+                          "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
+    EditCommand->add_option("--screenshot", EditPicture.Screenshot, "Render the editor to this PNG file and exit");
+    EditCommand->add_option("--size", EditPicture.Size, "Size of the window or the screenshot, WxH (default 1280x720)");
+
     try
     {
         App.parse(Argc, Argv);
@@ -504,7 +600,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     {
         return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
     }
-    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : ViewPicture;
+    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : EditCommand->parsed() ? EditPicture : ViewPicture;
     FWindowSize Size;
     if (!ParseSize(Picture.Size, Size))
     {
@@ -514,6 +610,10 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     }
     try
     {
+        if (EditCommand->parsed())
+        {
+            return Edit(EditArgs, Picture, Size, Console);
+        }
         return PlayCommand->parsed() ? Play(PlayArgs, Picture, Size, Console)
                                      : View(ReplayPath, Picture, ViewDesigner, Size, Console);
     }

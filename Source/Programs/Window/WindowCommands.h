@@ -2,7 +2,7 @@
 // watches a replay; both can instead render one frame to a PNG (--screenshot) or measure the
 // drawing rate (--measure) without a display. Exit codes as the host's: 0, 1, 2.
 #pragma once
-#include "palecrest/Commands.h"
+#include "CommandLine/Console.h"
 
 namespace PalecrestWindow
 {

@@ -2,7 +2,9 @@
 // fight, so that each fight starts from the same process state as `run --seed S` (the game draws
 // from one C runtime stream per process). The table is computed from the per-fight records alone,
 // sorted, so a merge of shards prints what one run prints.
+#include "Match/JsonLines.h"
 #include "Match/Match.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 #include "palecrest/Designer.h"
 
 #include <nlohmann/json.hpp>
@@ -70,32 +72,6 @@ std::string RepeatedSeed(const std::vector<uint64>& Seeds)
     return {};
 }
 
-// "easy,normal,hard": each once, in any order; an empty list is the level's own difficulty.
-std::optional<std::vector<std::string>> ParseDifficultyList(const std::string& Text, std::string& Problem)
-{
-    if (Text.empty())
-    {
-        return std::vector<std::string>{""};
-    }
-    std::vector<std::string> Out;
-    for (const std::string& D : Split(Text + ",", ','))
-    {
-        if (D.empty())
-        {
-            Problem =
-                "--difficulty " + Text + ": an empty name between commas; expected easy, normal or hard";
-            return std::nullopt;
-        }
-        if (std::find(Out.begin(), Out.end(), D) != Out.end())
-        {
-            Problem = "--difficulty " + Text + ": " + D + " is given twice; expected each difficulty once";
-            return std::nullopt;
-        }
-        Out.push_back(D);
-    }
-    return Out;
-}
-
 // "1-1000", "7", or a comma-separated list of those, in the order given.
 std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::string& Problem)
 {
@@ -140,24 +116,11 @@ std::optional<std::vector<uint64>> ParseSeedList(const std::string& Text, std::s
     return Seeds;
 }
 
-// Difficulties in the order tables list them; the level's own choice reads "".
-int DifficultyRank(const std::string& D)
-{
-    static const char* Order[] = {"easy", "normal", "hard"};
-    for (int I = 0; I < 3; ++I)
-    {
-        if (D == Order[I])
-        {
-            return I;
-        }
-    }
-    return 3;
-}
-
+// Difficulties in the order tables list them; the level's own choice ("") after them.
 bool DifficultyBefore(const std::string& A, const std::string& B)
 {
-    const int RA = DifficultyRank(A);
-    const int RB = DifficultyRank(B);
+    const size_t RA = DifficultyRank(A);
+    const size_t RB = DifficultyRank(B);
     return RA != RB ? RA < RB : A < B;
 }
 
@@ -877,49 +840,20 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         }
         Seeds = ShardSeeds(*Seeds, *Shard);
     }
-    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level || !ReportLevelWarnings(*Level, Args.bStrict, Console))
+    if (Args.Match.Player.find(',') != std::string::npos)
     {
-        return ExitUsage;
-    }
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console);
-    if (!Tuning || !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
-    {
-        return ExitUsage;
-    }
-
-    FMatchOptions Base;
-    Base.Seconds = Args.Seconds;
-    Base.Fps = Args.Fps;
-    if (Args.Player.find(',') != std::string::npos)
-    {
-        Console.Err << "palecrest: --player " << Args.Player
+        Console.Err << "palecrest: --player " << Args.Match.Player
                     << ": a list of players is played by --report; a table is one player's\n";
         return ExitUsage;
     }
-    Base.bPlayerChosen = !Args.Player.empty();
-    Base.Player = Args.Player.empty() ? EPlayerDriver::Auto : PlayerDriverNamed(Args.Player, &Base.Bot);
-    std::optional<std::vector<std::string>> Listed = ParseDifficultyList(Args.Difficulties, Problem);
-    if (!Listed)
+    FPrepareResult Prepared = PrepareMatch(Args.Match, BatchOptions, Console);
+    if (!Prepared.Match)
     {
-        Console.Err << "palecrest: " << Problem << "\n";
-        return ExitUsage;
+        return Prepared.Exit;
     }
-    std::vector<std::string> Difficulties = std::move(*Listed);
-    std::sort(Difficulties.begin(), Difficulties.end(), DifficultyBefore);
-    for (const std::string& D : Difficulties)
-    {
-        FMatchOptions Options = Base;
-        if (!D.empty())
-        {
-            Options.Difficulty = D;
-        }
-        if (const std::string Why = CheckMatchOptions(*Level, Options); !Why.empty())
-        {
-            Console.Err << "palecrest: " << Why << "\n";
-            return ExitUsage;
-        }
-    }
+    const FLevel& Level = Prepared.Match->Level;
+    const FMatchOptions& Base = Prepared.Match->Options;
+    const std::vector<std::string>& Difficulties = Prepared.Match->Difficulties;
     std::vector<FFight> Fights;
     for (const std::string& D : Difficulties)
     {
@@ -942,7 +876,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     std::string Failure;
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        FWorkerPool Pool(*Level, Base, Fights, Jobs);
+        FWorkerPool Pool(Level, Base, Fights, Jobs);
         Failure =
             Pool.Run(Records,
                      [&](size_t Done)
@@ -989,31 +923,18 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
     std::map<std::pair<std::string, uint64>, std::string> Seen;
     for (const std::string& File : Files)
     {
-        std::ifstream In(File, std::ios::binary);
-        if (!In)
+        // Read through the guard every JSON-lines file has: a regular file within its limits, numbers
+        // within a double's range, no key given twice.
+        JsonLines::FReader In;
+        if (const std::string Problem = In.Open(File, JsonLines::BatchRecordLimits); !Problem.empty())
         {
-            Console.Err << "palecrest: " << File
-                        << ": cannot open the file; expected the JSON lines of a batch shard\n";
+            Console.Err << "palecrest: " << Problem << "\n";
             return ExitUsage;
         }
-        std::string Line;
-        for (size_t LineNo = 1; std::getline(In, Line); ++LineNo)
+        Json Record;
+        while (In.Next(Record))
         {
-            if (Line.find_first_not_of(" \t\r") == std::string::npos)
-            {
-                continue;
-            }
-            const std::string Place = File + ": line " + std::to_string(LineNo);
-            Json Record;
-            try
-            {
-                Record = Json::parse(Line);
-            }
-            catch (const Json::exception&)
-            {
-                Console.Err << "palecrest: " << Place << ": expected one fight's JSON object per line\n";
-                return ExitUsage;
-            }
+            const std::string Place = File + ": line " + std::to_string(In.LineNumber());
             if (!Record.is_object() || !Record.contains("seed") || !Record["seed"].is_number_unsigned() ||
                 !Record.contains("end") || !Record.contains("difficulty"))
             {
@@ -1029,6 +950,11 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
                 return ExitUsage;
             }
             Records.push_back(std::move(Record));
+        }
+        if (!In.Error().empty())
+        {
+            Console.Err << "palecrest: " << In.Error() << "; expected one fight's JSON object per line\n";
+            return ExitUsage;
         }
     }
     if (Records.empty())

@@ -93,34 +93,34 @@ std::optional<FRun> RunOf(const std::string& Side, std::string& Error)
 // the limits, the base tuning, and the player unless the run names its own.
 std::vector<std::string> CommonArgs(const FBatchArgs& Args, const FRun& Run)
 {
-    std::vector<std::string> Out = {"batch",     Args.Level,
+    std::vector<std::string> Out = {"batch",     Args.Match.Level,
                                     "--seeds",   Args.Seeds,
-                                    "--seconds", Formatted("%.17g", Args.Seconds),
-                                    "--fps",     Formatted("%.17g", Args.Fps)};
-    if (!Args.Difficulties.empty())
+                                    "--seconds", Formatted("%.17g", Args.Match.Seconds),
+                                    "--fps",     Formatted("%.17g", Args.Match.Fps)};
+    if (!Args.Match.Difficulty.empty())
     {
-        Out.insert(Out.end(), {"--difficulty", Args.Difficulties});
+        Out.insert(Out.end(), {"--difficulty", Args.Match.Difficulty});
     }
     if (Args.Jobs > 0)
     {
         Out.insert(Out.end(), {"--jobs", std::to_string(Args.Jobs)});
     }
-    if (Args.bStrict)
+    if (Args.Match.bStrict)
     {
         Out.push_back("--strict");
     }
-    if (!Args.Tuning.File.empty())
+    if (!Args.Match.Tuning.File.empty())
     {
-        Out.insert(Out.end(), {"--tuning", Args.Tuning.File});
+        Out.insert(Out.end(), {"--tuning", Args.Match.Tuning.File});
     }
-    for (const std::string& Set : Args.Tuning.Sets)
+    for (const std::string& Set : Args.Match.Tuning.Sets)
     {
         Out.insert(Out.end(), {"--set", Set});
     }
     const bool bOwnPlayer = std::find(Run.Extra.begin(), Run.Extra.end(), "--player") != Run.Extra.end();
-    if (!bOwnPlayer && !Args.Player.empty())
+    if (!bOwnPlayer && !Args.Match.Player.empty())
     {
-        Out.insert(Out.end(), {"--player", Args.Player});
+        Out.insert(Out.end(), {"--player", Args.Match.Player});
     }
     Out.insert(Out.end(), Run.Extra.begin(), Run.Extra.end());
     return Out;
@@ -697,7 +697,7 @@ int BatchStudy(const FBatchArgs& Args, const FConsole& Console)
     }
     // The players of the report: the --player list, or the one player.
     std::vector<FRun> Players;
-    for (const std::string& P : SplitList(Args.Player.empty() ? std::string("auto") : Args.Player))
+    for (const std::string& P : SplitList(Args.Match.Player.empty() ? std::string("auto") : Args.Match.Player))
     {
         if (!IsPlayerName(P))
         {

@@ -1,18 +1,19 @@
 #include "palecrest/Commands.h"
 
-#include "Match/Branch.h"
-
+#include "CommandLine/HostSupport.h"
+#include "CommandLine/MatchArgs.h"
 #include "LevelLoader/LevelFile.h"
+#include "Match/Branch.h"
 #include "Match/InputRecording.h"
 #include "Match/Match.h"
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
-#include "palecrest/HostSupport.h"
 #include "palecrest/StopSignals.h"
 #include "palecrest/WindowLauncher.h"
 
 #include "GameFramework/GameMode.h"
 #include "Object/Reflection.h"
+#include "Serialization/WholeFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,85 +27,6 @@
 
 namespace PalecrestHost
 {
-// ---------------------------------------------------------------------------------------------
-// Arguments
-
-// A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
-CLI::Validator PlayerValidator(std::vector<std::string> Allowed)
-{
-    return CLI::Validator(
-        [Allowed](std::string& Given) -> std::string
-        {
-            // A list (batch --report plays each) is checked name by name.
-            std::vector<std::string> Names;
-            size_t Start = 0;
-            for (size_t Comma = Given.find(',');; Comma = Given.find(',', Start))
-            {
-                Names.push_back(
-                    Given.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start));
-                if (Comma == std::string::npos)
-                {
-                    break;
-                }
-                Start = Comma + 1;
-            }
-            for (const std::string& Text : Names)
-            {
-                if (std::find(Allowed.begin(), Allowed.end(), Text) != Allowed.end())
-                {
-                    continue;
-                }
-                std::string Error;
-                if (PlaytesterNamed(Text, &Error))
-                {
-                    continue;
-                }
-                if (!Error.empty())
-                {
-                    return Error;
-                }
-                std::string Expected;
-                for (const std::string& A : Allowed)
-                {
-                    Expected += A + ", ";
-                }
-                return "expected " + Expected + "bot or bot:PERSONA:SKILL, got " +
-                       (Text.size() > 32 ? Text.substr(0, 32) + "..." : Text);
-            }
-            return {};
-        },
-        "PLAYER");
-}
-
-CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
-{
-    return CLI::Validator(
-        [What, Max, MinIncluded](std::string& Text) -> std::string
-        {
-            char* End = nullptr;
-            const double V = std::strtod(Text.c_str(), &End);
-            const bool bAboveMin = MinIncluded ? V >= *MinIncluded : V > 0.0;
-            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || !bAboveMin || V > Max)
-            {
-                const std::string Shown = Text.size() > 32 ? Text.substr(0, 32) + "..." : Text;
-                char Buffer[160];
-                if (MinIncluded)
-                {
-                    std::snprintf(Buffer, sizeof(Buffer), "expected %s from %g to %g, got %s", What,
-                                  *MinIncluded, Max, Shown.c_str());
-                }
-                else
-                {
-                    std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What,
-                                  Max, Shown.c_str());
-                }
-                return Buffer;
-            }
-            return {};
-        },
-        "NUMBER");
-}
-
 // Everything a command printed reaches standard output, or the command fails: a summary lost to a
 // full disk or a closed pipe is not a success.
 int CheckedOutput(int Exit, const FConsole& Console)
@@ -125,28 +47,39 @@ namespace
 
 struct FRunArgs
 {
-    std::string Level = "Arena";
-    double Seconds = 60.0;
-    std::string Seed = "1";
-    std::string Difficulty;
-    std::string Player;
-    double Fps = 60.0;
+    FMatchArgs Match;
     std::string ReplayPath;
     std::string InputsPath;
     bool bJson = false;
     std::string Debug;
-    bool bStrict = false;
-    FTuningArgs Tuning;
     std::optional<uint64> BranchAt; // the tuning applies from this frame on ("what if")
 };
 
+const FMatchOptionChoice RunOptions{};
+
+// A recording says what was played; what the command line gives explicitly still wins. False
+// (after saying why) when the recording cannot be read or a player is given against it.
+bool TakeRecording(FMatchArgs& Args, const FInputRecording& Recording, const CLI::App& Command,
+                   const FConsole& Console)
+{
+    const auto Given = [&Command](const char* Name) { return Command.count(Name) > 0; };
+    Args.Level = Given("LEVEL") ? Args.Level : Recording.Level;
+    Args.Seed = Given("--seed") ? Args.Seed : std::to_string(Recording.Seed);
+    Args.Difficulty = Given("--difficulty") ? Args.Difficulty : Recording.Difficulty;
+    Args.Fps = Given("--fps") ? Args.Fps : Recording.Fps;
+    Args.Seconds = Given("--seconds") ? Args.Seconds : Recording.Seconds;
+    if (!Args.Player.empty() && Args.Player != "human")
+    {
+        Console.Err << "palecrest: --inputs plays the recorded person's keys; --player " << Args.Player
+                    << " cannot be given with it\n";
+        return false;
+    }
+    Args.Player = "human";
+    return true;
+}
+
 int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
 {
-    if (!CheckProbeNames(Console))
-    {
-        return ExitFailure;
-    }
-    // A recording says what was played; what the command line gives explicitly still wins.
     std::optional<FInputRecording> Recording;
     if (!Args.InputsPath.empty())
     {
@@ -157,61 +90,30 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
             return ExitUsage;
         }
         Recording = std::move(Read.Recording);
-        const auto Given = [&Command](const char* Name) { return Command.count(Name) > 0; };
-        Args.Level = Given("LEVEL") ? Args.Level : Recording->Level;
-        Args.Seed = Given("--seed") ? Args.Seed : std::to_string(Recording->Seed);
-        Args.Difficulty = Given("--difficulty") ? Args.Difficulty : Recording->Difficulty;
-        Args.Fps = Given("--fps") ? Args.Fps : Recording->Fps;
-        Args.Seconds = Given("--seconds") ? Args.Seconds : Recording->Seconds;
-        if (!Args.Player.empty() && Args.Player != "human")
+        if (!TakeRecording(Args.Match, *Recording, Command, Console))
         {
-            Console.Err << "palecrest: --inputs plays the recorded person's keys; --player " << Args.Player
-                        << " cannot be given with it\n";
             return ExitUsage;
         }
-        Args.Player = "human";
     }
-    std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level)
-    {
-        return ExitUsage;
-    }
-    if (!ReportLevelWarnings(*Level, Args.bStrict, Console))
-    {
-        return ExitUsage;
-    }
-    const std::optional<FTuning> Tuning = LoadTuningArgs(Args.Tuning, Console, Args.BranchAt.has_value());
-    if (!Tuning)
-    {
-        return ExitUsage;
-    }
-    if (!Args.BranchAt && !ApplyTuningAndReport(*Tuning, *Level, Args.bStrict, Console))
-    {
-        return ExitUsage;
-    }
-    FMatchOptions Options;
-    Options.Seconds = Args.Seconds;
-    Options.Seed = ParseSeed(Args.Seed).value_or(0);
-    Options.Fps = Args.Fps;
-    if (!Args.Difficulty.empty())
-    {
-        Options.Difficulty = Args.Difficulty;
-    }
-    Options.bPlayerChosen = !Args.Player.empty();
-    Options.Player = PlayerDriverNamed(Args.Player, &Options.Bot);
-    Options.Inputs = Recording ? &Recording->Keys : nullptr;
-    Options.bDebugPaths = Args.Debug == "paths";
-    if (Options.bDebugPaths && Args.ReplayPath.empty())
+    if (Args.Debug == "paths" && Args.ReplayPath.empty())
     {
         Console.Err
             << "palecrest: --debug paths adds the doctors' paths to the replay: give --replay FILE too\n";
         return ExitUsage;
     }
-    if (const std::string Problem = CheckMatchOptions(*Level, Options); !Problem.empty())
+    // A recording is played by the person's keys, whatever kinds the option offers.
+    FMatchOptionChoice Choice = RunOptions;
+    Choice.Players.push_back("human");
+    Args.Match.bTuningAtBranch = Args.BranchAt.has_value();
+    FPrepareResult Prepared = PrepareMatch(Args.Match, Choice, Console);
+    if (!Prepared.Match)
     {
-        Console.Err << "palecrest: " << Problem << "\n";
-        return ExitUsage;
+        return Prepared.Exit;
     }
+    const FLevel& Level = Prepared.Match->Level;
+    FMatchOptions& Options = Prepared.Match->Options;
+    Options.Inputs = Recording ? &Recording->Keys : nullptr;
+    Options.bDebugPaths = Args.Debug == "paths";
     std::optional<FBranchScope> Branch;
     if (Args.BranchAt)
     {
@@ -220,18 +122,18 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
             Console.Err << "palecrest: --branch-at: " << Problem << "\n";
             return ExitUsage;
         }
-        Branch.emplace(FBranchChange{*Args.BranchAt, *Tuning}, Options);
+        Branch.emplace(FBranchChange{*Args.BranchAt, Prepared.Match->Tuning}, Options);
     }
     // "--replay -" sends the replay to standard output and the summary to standard error.
     const bool bReplayToOut = Args.ReplayPath == "-";
     std::ostream& SummaryOut = bReplayToOut ? Console.Err : Console.Out;
-    std::ofstream ReplayFile;
+    FWholeFileWriter ReplayFile;
     if (!Args.ReplayPath.empty() && !bReplayToOut)
     {
-        ReplayFile.open(Args.ReplayPath, std::ios::binary | std::ios::trunc);
-        if (!ReplayFile)
+        std::string Error;
+        if (!ReplayFile.Open(Args.ReplayPath, Error))
         {
-            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": cannot write the file\n";
+            Console.Err << "palecrest: --replay " << Error << "\n";
             return ExitUsage;
         }
     }
@@ -242,8 +144,9 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        std::ostream* Replay = bReplayToOut ? &Console.Out : (ReplayFile.is_open() ? &ReplayFile : nullptr);
-        Summary = PlayMatch(*Level, Options, Replay,
+        std::ostream* Replay =
+            bReplayToOut ? &Console.Out : (ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr);
+        Summary = PlayMatch(Level, Options, Replay,
                             [&Bar](double Done, double Total)
                             {
                                 char Text[64];
@@ -253,14 +156,10 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     }
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
-    if (ReplayFile.is_open())
+    if (std::string Error; ReplayFile.IsOpen() && !ReplayFile.Commit(Error))
     {
-        ReplayFile.close();
-        if (!ReplayFile)
-        {
-            Console.Err << "palecrest: --replay " << Args.ReplayPath << ": writing the file failed\n";
-            return ExitFailure;
-        }
+        Console.Err << "palecrest: --replay " << Error << "\n";
+        return ExitFailure;
     }
     if (bReplayToOut)
     {
@@ -622,24 +521,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 
     FRunArgs RunArgs;
     CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
-    RunCommand->add_option("LEVEL", RunArgs.Level,
-                           "Level file to play, or the name of one of the game's levels (default: Arena)");
-    RunCommand
-        ->add_option("--seconds", RunArgs.Seconds,
-                     "The longest game time to play, in seconds, at most 86400 (default 60); the fight ends "
-                     "sooner when the player dies or the level is cleared")
-        ->check(BoundedNumber("a number of seconds", 86400.0));
-    RunCommand->add_option("--seed", RunArgs.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
-        ->check(SeedValidator());
-    RunCommand->add_option("--difficulty", RunArgs.Difficulty, "easy, normal or hard (default: the level's)")
-        ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    RunCommand
-        ->add_option("--player", RunArgs.Player,
-                     "auto (plays by itself, the default), idle, or a playtesting bot: bot (a skilled "
-                     "brawler) or bot:PERSONA:SKILL (brawler, survivor, collector; novice, skilled, expert)")
-        ->check(PlayerValidator({"auto", "idle"}));
-    RunCommand->add_option("--fps", RunArgs.Fps, "Frames per second of game time (default 60)")
-        ->check(BoundedNumber("a frame rate", MaxFps, MinFps));
+    AddMatchOptions(*RunCommand, RunArgs.Match, RunOptions);
     RunCommand->add_option("--replay", RunArgs.ReplayPath,
                            "Write one JSON line per frame to this file (- for standard output; the summary "
                            "then goes to standard error)");
@@ -649,8 +531,6 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_flag("--json", RunArgs.bJson, "Print the summary as one JSON object");
     RunCommand->add_option("--debug", RunArgs.Debug, "paths: each moving doctor's path in the replay")
         ->check(CLI::IsMember({"paths"}));
-    RunCommand->add_flag("--strict", RunArgs.bStrict, "Refuse a level that has warnings (exit 2)");
-    AddTuningOptions(RunCommand, RunArgs.Tuning);
     RunCommand->add_option("--branch-at", RunArgs.BranchAt,
                            "Play the fight unchanged to this frame and apply --tuning/--set from it on (a "
                            "\"what if\" branch; the tuning may also change actors by name)");
@@ -680,12 +560,13 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     // Listed for --help; IsWindowCommand hands them to the window program before parsing.
     App.add_subcommand("play", "Play a level in a window (palecrest play --help)");
     App.add_subcommand("view", "Watch a replay in a window (palecrest view --help)");
+    App.add_subcommand("edit", "Edit a level in the top-down view of a window (palecrest edit --help)");
 
     FSoakArgs SoakArgs;
     CLI::App* SoakCommand = AddSoakCommand(App, SoakArgs);
 
     // A mistyped command reads better as such than as a missing one.
-    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view"};
+    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view", "edit"};
     Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())

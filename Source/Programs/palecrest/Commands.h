@@ -2,26 +2,12 @@
 // level and prints what it holds, `classes` lists the registered classes or one class's
 // reflection. Exit codes: 0 success, 2 bad arguments or a bad file, 1 anything else.
 #pragma once
-#include <ostream>
+#include "CommandLine/Console.h"
+
 #include <string>
 
 namespace PalecrestHost
 {
-enum EExitCode : int
-{
-    ExitSuccess = 0,
-    ExitFailure = 1,
-    ExitUsage = 2,
-};
-
-struct FConsole
-{
-    std::ostream& Out;
-    std::ostream& Err;
-    // Draw a progress bar on Err for runs that last over a second (only for a terminal).
-    bool bProgress = false;
-};
-
 int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console);
 
 // The level file `run` plays without a LEVEL argument.

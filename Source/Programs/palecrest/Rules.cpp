@@ -3,12 +3,13 @@
 // content and any tuning given with it.
 #include "palecrest/Designer.h"
 
+#include "Match/GameProbes.h"
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"
-#include "Match/GameProbes.h"
 
 // The enemy record is a plain member of the game's game mode, not reflected: read it natively.
 #include "Palecrest/Framework/PalecrestGameMode.h"
+#include "Palecrest/Observation/DifficultyNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,11 +218,11 @@ std::vector<FDifficultyPair> DifficultyPairs(UClass* Class, const FTuning& Tunin
         }
     }
     std::vector<FDifficultyPair> Out;
-    for (const char* Level : {"DS_EASY", "DS_NORMAL", "DS_HARD"})
+    for (const FDifficultyName& Level : DifficultyNames)
     {
-        if (Set->Invoke(GameMode, {std::string(Level)}).bOk)
+        if (Set->Invoke(GameMode, {std::string(Level.ValueName)}).bOk)
         {
-            Out.push_back({Level, static_cast<int64>(GameMode->CommonKnowledge.GetNumAggressive()),
+            Out.push_back({Level.ValueName, static_cast<int64>(GameMode->CommonKnowledge.GetNumAggressive()),
                            static_cast<int64>(GameMode->CommonKnowledge.GetNumAttacking())});
         }
     }
@@ -460,13 +461,11 @@ std::string PropertyValueText(const UObject* Defaults, const FProperty& P)
 
 int Rules(const std::string& ClassName, const FTuningArgs& TuningArgs, const FConsole& Console)
 {
-    const std::optional<FTuning> Tuning = LoadTuningArgs(TuningArgs, Console);
+    const std::optional<FTuning> Tuning = ApplyTuningArgs(TuningArgs, Console);
     if (!Tuning)
     {
         return ExitUsage;
     }
-    ApplyTuning(*Tuning);
-    ReportTuningWarnings(*Tuning, false, Console);
     if (!ClassName.empty())
     {
         UClass* Class = FClassRegistry::Find(ClassName);

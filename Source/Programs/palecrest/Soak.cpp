@@ -1,10 +1,10 @@
 #include "palecrest/Soak.h"
 
+#include "CommandLine/HostSupport.h"
 #include "Match/GameProbes.h"
 #include "Match/Match.h"
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
-#include "palecrest/HostSupport.h"
 
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
@@ -278,35 +278,41 @@ void PrintSoakReport(const FSoakReport& R, double WallSeconds, std::ostream& Out
 
 namespace PalecrestHost
 {
+// The soak plays its own driver and time: of a match, only the level and the seed.
+const FMatchOptionChoice SoakOptions{.bSeconds = false,
+                                     .bFps = false,
+                                     .bDifficulty = false,
+                                     .bPlayer = false,
+                                     .bTuning = false,
+                                     .bStrict = false};
+
 CLI::App* AddSoakCommand(CLI::App& App, FSoakArgs& Args)
 {
     CLI::App* Command = App.add_subcommand(
         "soak", "Play a level for a long time with the player kept alive and endless spawners; report "
                 "actors and memory.");
-    Command->add_option("LEVEL", Args.Level,
-                        "Level file to play, or the name of one of the game's levels (default: Arena)");
+    AddMatchOptions(*Command, Args.Match, SoakOptions);
     Command->add_option("--minutes", Args.Minutes, "Game time to play, in minutes (default 60)")
         ->check(BoundedNumber("a number of minutes", 1440.0));
-    Command->add_option("--seed", Args.Seed, "Seed of the random numbers, 0 to 2^64-1 (default 1)")
-        ->check(SeedValidator());
     return Command;
 }
 
 int Soak(const FSoakArgs& Args, const FConsole& Console)
 {
-    const std::optional<FLevel> Level = LoadOrReport(Args.Level, Console);
-    if (!Level)
+    const FPrepareResult Prepared = PrepareMatch(Args.Match, SoakOptions, Console);
+    if (!Prepared.Match)
     {
-        return ExitUsage;
+        return Prepared.Exit;
     }
+    const FLevel& Level = Prepared.Match->Level;
     FSoakOptions Options;
     Options.Minutes = Args.Minutes;
-    Options.Seed = ParseSeed(Args.Seed).value_or(0);
+    Options.Seed = Prepared.Match->Options.Seed;
     const auto WallStart = std::chrono::steady_clock::now();
     FSoakReport Report;
     {
         FProgressBar Bar(Console.Err, Console.bProgress);
-        Report = PlaySoak(*Level, Options,
+        Report = PlaySoak(Level, Options,
                           [&Bar](double Done, double Total)
                           {
                               char Text[64];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,6 +40,7 @@ class NavGridTest : public ::testing::Test
 {
 protected:
     void Build(const std::vector<FStaticBox>& Boxes) { Grid.Build(Boxes, FNavGridConfig{}); }
+    FNavPathQuery Query;
 
     // Finds a path between two points and checks that it is walkable as a whole: from one point to
     // the next a straight walk.
@@ -47,7 +49,7 @@ protected:
         std::vector<int> Cells;
         std::vector<FVector> Points;
         const int Start = Grid.NearestWalkableCell(From, 100.f);
-        EXPECT_TRUE(Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Cells, bPartial));
+        EXPECT_TRUE(Grid.FindPath(Start, Grid.CellAt(To.X, To.Y), Query, Cells, bPartial));
         Grid.SmoothPath(Grid.CellPoint(Start), Cells, Points);
         FVector At = Grid.CellPoint(Start);
         for (const FVector& P : Points)
@@ -192,6 +194,39 @@ TEST_F(NavGridTest, StraightWalkabilityFromFlatPatchesAgreesWithTheCellWalk)
     Boxes.push_back(Box({-700.f, -1000.f, 100.f}, {25.f, 400.f, 100.f}));
     Grid.RebuildArea(Boxes, {-725.f, -1400.f, 0.f}, {-675.f, -600.f, 200.f});
     EXPECT_FALSE(Grid.IsStraightWalkable(West, East)) << "the new wall bars the way";
+}
+
+// The steps into a cell that flow fields settle over are exactly the steps out of the cells round
+// it, on a level with a platform, its ramp and ledges, and again after part of it is built anew.
+TEST_F(NavGridTest, StepsIntoACellAreTheStepsOutOfItsNeighbours)
+{
+    std::vector<FStaticBox> Boxes = Platform(true);
+    Build(Boxes);
+    const auto Check = [this](const char* When)
+    {
+        std::vector<std::vector<std::pair<int, uint32>>> FromOut(static_cast<size_t>(Grid.NumCells()));
+        for (int C = 0; C < Grid.NumCells(); ++C)
+        {
+            Grid.ForEachStepFrom(C,
+                                 [&](int To, uint32 Cost) {
+                                     FromOut[static_cast<size_t>(To)].push_back({C, Cost});
+                                 });
+        }
+        size_t Steps = 0;
+        for (int C = 0; C < Grid.NumCells(); ++C)
+        {
+            std::vector<std::pair<int, uint32>> Into;
+            Grid.ForEachStepInto(C, [&](int From, uint32 Cost) { Into.push_back({From, Cost}); });
+            std::sort(Into.begin(), Into.end());
+            ASSERT_EQ(Into, FromOut[static_cast<size_t>(C)]) << When << ": cell " << C;
+            Steps += Into.size();
+        }
+        EXPECT_GT(Steps, static_cast<size_t>(Grid.NumCells())) << When;
+    };
+    Check("built");
+    Boxes.push_back(Box({-1000.f, -1000.f, 150.f}, {200.f, 200.f, 150.f}));
+    Grid.RebuildArea(Boxes, {-1200.f, -1200.f, 0.f}, {-800.f, -800.f, 300.f});
+    Check("rebuilt");
 }
 
 TEST_F(NavGridTest, AFlowFieldSearchedOnlyAsFarAsAskedAgreesWithTheWholeOne)

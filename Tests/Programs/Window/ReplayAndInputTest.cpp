@@ -130,7 +130,39 @@ TEST_F(ReplayAndInput, BadReplaysAreRefusedWithTheirFileAndLine)
         {"not an object", Header + "\n[1, 2]", "2: expected a JSON object"},
         {"frame of the wrong type",
          Header + "\n" + R"({"frame":"0","time":0,"actors":[],"events":[],"effects":[]})",
-         "2: \"frame\" must be a whole number, got string"},
+         "2: \"frame\" must be a whole number from 0 to 2^64 - 1, got string"},
+        {"frame below 0", Header + "\n" + R"({"frame":-1,"time":0,"actors":[],"events":[],"effects":[]})",
+         "2: \"frame\" must be a whole number from 0 to 2^64 - 1, got -1"},
+        {"frame that does not follow",
+         Header + "\n" + R"({"frame":18446744073709551615,"time":0,"actors":[],"events":[],"effects":[]})" +
+             "\n" + R"({"frame":3,"time":0.1,"actors":[],"events":[],"effects":[]})",
+         "3: \"frame\" 3 does not follow frame 18446744073709551615 of the line before"},
+        {"time going back",
+         Header + "\n" + R"({"frame":0,"time":1.5,"actors":[],"events":[],"effects":[]})" + "\n" +
+             R"({"frame":1,"time":0.5,"actors":[],"events":[],"effects":[]})",
+         "3: \"time\" 0.5 goes back from 1.5 on the line before"},
+        {"number beyond a double",
+         Header + "\n" +
+             R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2,1e400],"yaw":0}],"events":[],"effects":[]})",
+         "2: actors[0].location[2]: the number 1e400 is out of range (beyond a double)"},
+        {"negative number beyond a double", Header + "\n" + R"({"frame":0,"time":-1e999,"actors":[]})",
+         "2: time: the number -1e999 is out of range (beyond a double)"},
+        {"key given twice", Header + "\n" + R"({"frame":0,"time":0,"frame":1,"actors":[]})",
+         "2: the key \"frame\" is given twice"},
+        {"nested too deep",
+         Header + "\n" + R"({"frame":0,"time":0,"actors":)" + std::string(40, '[') + std::string(40, ']') +
+             "}",
+         "2: actors[0][0][0]"},
+        {"geometry not an array",
+         R"({"replay":2,"level":"L","seed":1,"difficulty":"easy","numAggressive":null,"numAttacking":null,"fps":60,"geometry":5,"spawns":[]})",
+         "1: \"geometry\" must be an array, got 5"},
+        {"geometry of numbers",
+         R"({"replay":2,"level":"L","seed":1,"difficulty":"easy","numAggressive":null,"numAttacking":null,"fps":60,"geometry":[5],"spawns":[]})",
+         "1: \"geometry\"[0] must be an object, got 5"},
+        {"health beyond an int32",
+         Header + "\n" +
+             R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2,3],"yaw":0,"health":3000000000}],"events":[],"effects":[]})",
+         "2: \"health\" must be a whole number from -2147483648 to 2147483647, got 3000000000"},
         {"location of the wrong shape",
          Header + "\n" +
              R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2],"yaw":0}],"events":[],"effects":[]})",
@@ -142,7 +174,7 @@ TEST_F(ReplayAndInput, BadReplaysAreRefusedWithTheirFileAndLine)
         {"health of the wrong type",
          Header + "\n" + Frame0 + "\n" +
              R"({"frame":1,"time":0.1,"actors":[{"class":"C","name":"N","location":[1,2,3],"yaw":0,"health":"full"}],"events":[],"effects":[]})",
-         "3: \"health\" must be a whole number, got string"},
+         "3: \"health\" must be a whole number from -2147483648 to 2147483647, got string"},
         {"unknown doctor state",
          Header + "\n" +
              R"({"frame":0,"time":0,"actors":[{"class":"C","name":"N","location":[1,2,3],"yaw":0,"doctor":{"state":"asleep","aggressive":false,"slot":-1}}],"events":[],"effects":[]})",
@@ -272,7 +304,21 @@ TEST_F(ReplayAndInput, BadRecordingsAreRefused)
         {"frames going back",
          Header + "\n" + R"({"frame":5,"key":"W","event":"pressed","amount":1})" + "\n" +
              R"({"frame":4,"key":"W","event":"released","amount":1})",
-         ":3: \"frame\" must be 1 or more and never go back"},
+         ":3: \"frame\" 4 comes before frame 5 of the line before; frames never go back"},
+        {"frame below 1", Header + "\n" + R"({"frame":0,"key":"W","event":"pressed","amount":1})",
+         ":2: \"frame\" must be 1 or more"},
+        {"unknown key", Header + "\n" + R"({"frame":1,"key":"Jump","event":"pressed","amount":1})",
+         ":2: unknown key \"Jump\"; the game's keys are SpaceBar, Gamepad_FaceButton_Bottom, LeftShift,"},
+        {"empty key", Header + "\n" + R"({"frame":1,"key":"","event":"pressed","amount":1})",
+         ":2: an empty key name; the game's keys are SpaceBar,"},
+        {"amount beyond a double",
+         Header + "\n" + R"({"frame":1,"key":"W","event":"pressed","amount":1e400})",
+         ":2: amount: the number 1e400 is out of range (beyond a double)"},
+        {"amount beyond a float", Header + "\n" + R"({"frame":1,"key":"W","event":"pressed","amount":1e300})",
+         ":2: \"amount\" is out of range (beyond a float)"},
+        {"difficulty of the header",
+         R"({"inputs":1,"level":"Arena","seed":1,"difficulty":"brutal","fps":60,"seconds":1})",
+         ":1: \"difficulty\" must be easy, normal, hard or \"\" (the level's own), got \"brutal\""},
     };
     for (const FCase& C : Cases)
     {

@@ -300,7 +300,9 @@ TEST_F(Window, ArgumentsAndDisplayErrors)
          "",
          "--at 5 is after the fight's end"},
         {{"view", (Dir / "none.jsonl").string()}, "", "none.jsonl: cannot read the file"},
-        {{"view", Replay, "--screenshot", "/nonexistent-dir/x.png"}, "", "cannot write the PNG file"},
+        {{"view", Replay, "--screenshot", "/nonexistent-dir/x.png"},
+         "",
+         "--screenshot /nonexistent-dir/x.png: cannot write the file (No such file or directory)"},
     };
     for (const FCase& C : Cases)
     {

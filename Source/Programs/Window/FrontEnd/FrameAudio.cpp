@@ -37,7 +37,7 @@ void FFrameAudio::Frame(const std::vector<FEffectRecord>& Effects, const FVector
     }
 }
 
-bool FFrameAudio::Close()
+bool FFrameAudio::Close(std::string* Error)
 {
-    return Capture.Close();
+    return Capture.Close(Error);
 }

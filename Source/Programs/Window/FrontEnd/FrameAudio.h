@@ -29,8 +29,8 @@ public:
     void Frame(const std::vector<FEffectRecord>& Effects, const FVector& ListenerLocation,
                const FRotator& ListenerRotation, double Seconds);
 
-    // Finishes the capture; false when the file could not be completed.
-    bool Close();
+    // Finishes the capture; false when the file could not be completed (the reason in Error).
+    bool Close(std::string* Error = nullptr);
 
     FAudioMixer& GetMixer() { return Mixer; }
     uint64 GetSamplesMixed() const { return SamplesMixed; }

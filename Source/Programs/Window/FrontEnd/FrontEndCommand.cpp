@@ -175,7 +175,12 @@ int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
     if (!bOffscreen && Run.Script.empty())
     {
         App->Run();
-        return FrontEnd->Close() ? ExitSuccess : ExitFailure;
+        if (!FrontEnd->Close(&Error))
+        {
+            Console.Err << "palecrest: --audio-capture " << Error << "\n";
+            return ExitFailure;
+        }
+        return ExitSuccess;
     }
     App->DrawOnce();
     PlayScript(*App, Run.Script, Run.At);
@@ -184,12 +189,12 @@ int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
     if (bOffscreen && !App->SavePng(Run.Screenshot, Error))
     {
         Console.Err << "palecrest: --screenshot " << Error << "\n";
-        return ExitUsage;
+        return ExitFailure;
     }
     Report(*App, *FrontEnd, Console.Out);
-    if (!FrontEnd->Close())
+    if (!FrontEnd->Close(&Error))
     {
-        Console.Err << "palecrest: --audio-capture " << Run.AudioCapture << ": cannot finish the file\n";
+        Console.Err << "palecrest: --audio-capture " << Error << "\n";
         return ExitFailure;
     }
     return ExitSuccess;

@@ -1,9 +1,9 @@
 // `palecrest play` with no level: the title menu, in a window, or off screen for a screenshot
 // after scripted menu keys.
 #pragma once
+#include "CommandLine/Console.h"
 #include "Window/PlayScreen.h"
 #include "Window/WindowApp.h"
-#include "palecrest/Commands.h"
 
 #include <SDL.h>
 

@@ -132,9 +132,9 @@ AMenuController* FFrontEnd::GetMenuController() const
     return MenuWorld ? dynamic_cast<AMenuController*>(MenuWorld->GetFirstPlayerController()) : nullptr;
 }
 
-bool FFrontEnd::Close()
+bool FFrontEnd::Close(std::string* Error)
 {
-    return Sound ? Sound->Close() : true;
+    return Sound ? Sound->Close(Error) : true;
 }
 
 void FFrontEnd::ShowTitle(FWindowApp& App)

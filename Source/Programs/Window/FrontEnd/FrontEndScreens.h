@@ -51,7 +51,7 @@ public:
     // The loading screen is done: the fight replaces it.
     void BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty);
     // Finishes the capture; false when the file could not be completed.
-    bool Close();
+    bool Close(std::string* Error = nullptr);
     // Opens a gamepad the window was told of, so its buttons reach the menus.
     void OpenPad(int DeviceIndex);
 

@@ -24,8 +24,8 @@ public:
     {
         Audio.Frame(Effects, {}, {}, Seconds);
     }
-    // Finishes the capture; false when the file could not be completed.
-    bool Close() { return Audio.Close(); }
+    // Finishes the capture; false when the file could not be completed (the reason in Error).
+    bool Close(std::string* Error = nullptr) { return Audio.Close(Error); }
 
     // Makes the fight heard through this output for as long as both exist.
     static void Attach(FPlayScreen& Fight, const std::shared_ptr<FSoundOutput>& Output);

@@ -1,9 +1,10 @@
-#include "palecrest/HostSupport.h"
+#include "CommandLine/HostSupport.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -154,6 +155,54 @@ std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& C
         }
     }
     return All;
+}
+
+// A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max.
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded)
+{
+    return CLI::Validator(
+        [What, Max, MinIncluded](std::string& Text) -> std::string
+        {
+            char* End = nullptr;
+            const double V = std::strtod(Text.c_str(), &End);
+            const bool bAboveMin = MinIncluded ? V >= *MinIncluded : V > 0.0;
+            if (End == Text.c_str() || *End != '\0' || !std::isfinite(V) || !bAboveMin || V > Max)
+            {
+                const std::string Shown = Text.size() > 32 ? Text.substr(0, 32) + "..." : Text;
+                char Buffer[160];
+                if (MinIncluded)
+                {
+                    std::snprintf(Buffer, sizeof(Buffer), "expected %s from %g to %g, got %s", What,
+                                  *MinIncluded, Max, Shown.c_str());
+                }
+                else
+                {
+                    std::snprintf(Buffer, sizeof(Buffer), "expected %s above 0 and at most %g, got %s", What,
+                                  Max, Shown.c_str());
+                }
+                return Buffer;
+            }
+            return {};
+        },
+        "NUMBER");
+}
+
+std::string JoinedNames(const std::vector<std::string>& Names)
+{
+    std::string Out;
+    for (size_t I = 0; I < Names.size(); ++I)
+    {
+        Out += (I == 0 ? "" : (I + 1 == Names.size() ? " or " : ", ")) + Names[I];
+    }
+    return Out;
+}
+
+CLI::Validator SeedValidator()
+{
+    return CLI::Validator(
+        [](std::string& Text) -> std::string
+        { return ParseSeed(Text) ? std::string() : "expected " + SeedRangeText() + ", got " + Text; },
+        "SEED");
 }
 
 std::optional<uint64> ParseSeed(const std::string& Text)

@@ -1,7 +1,7 @@
 // The tuning's sense checks: values that are valid but cannot be what the designer meant, read on
 // the class defaults once the tuning is applied, so that a value is judged with the ones it meets
 // (a window's start against the end the content gives it).
-#include "palecrest/Designer.h"
+#include "CommandLine/LevelWarnings.h"
 
 #include "Object/PropertyPath.h"
 #include "Object/Reflection.h"

@@ -1,8 +1,9 @@
-// What the host's commands share: finding a level by name, loading it with a located message,
-// the tuning options (--tuning, --set), seeds as 64-bit numbers and the progress bar.
+// What the commands of both programs share: finding a level by name, loading it with a located
+// message, the tuning options (--tuning, --set), seeds as 64-bit numbers, checked numbers and the
+// progress bar.
 #pragma once
+#include "CommandLine/Console.h"
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/Commands.h"
 
 #include <chrono>
 #include <optional>
@@ -13,7 +14,8 @@
 namespace CLI
 {
 class App;
-}
+class Validator;
+} // namespace CLI
 
 namespace PalecrestHost
 {
@@ -37,6 +39,14 @@ std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& C
 // A seed: a whole number from 0 to 2^64 - 1.
 std::optional<uint64> ParseSeed(const std::string& Text);
 std::string SeedRangeText();
+CLI::Validator SeedValidator();
+
+// A finite number above 0 (MinIncluded unset) or from MinIncluded, and at most Max; What names it
+// in the message ("a frame rate").
+CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {});
+
+// "a, b or c".
+std::string JoinedNames(const std::vector<std::string>& Names);
 
 // A bar on the terminal, only once the work has lasted a second of wall time.
 class FProgressBar
