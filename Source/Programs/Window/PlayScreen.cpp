@@ -66,6 +66,8 @@ bool FPlayScreen::Start(std::string& Error)
     FightView.ClearEffects();
     FightView.AddEffects(Session->Snapshot());
     Pending.clear();
+    Played.clear();
+    DesignerPanel.reset();
     Accumulator = 0.0;
     bOver = false;
     SummaryText.clear();
@@ -95,6 +97,7 @@ void FPlayScreen::StepOnce()
     for (FRecordedKey& K : Pending)
     {
         K.Frame = Frame;
+        Played.push_back(K);
         if (RecordFile.IsOpen())
         {
             WriteRecordedKey(K, RecordFile.Stream());
@@ -170,6 +173,23 @@ void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
             return;
         case SDLK_p:
             bPaused = !bPaused;
+            if (!bPaused)
+            {
+                // Playing on leaves the held moment behind.
+                DesignerPanel.reset();
+            }
+            return;
+        case SDLK_h:
+            if (bPaused || bOver)
+            {
+                OpenDesigner().HoldAfter(ShownFrame());
+            }
+            return;
+        case SDLK_b:
+            if ((bPaused || bOver) && DesignerPanel && DesignerPanel->IsHeld())
+            {
+                DesignerPanel->Branch();
+            }
             return;
         case SDLK_BACKSPACE:
         {
@@ -233,15 +253,34 @@ void FPlayScreen::Update(double RealSeconds, FWindowApp& App)
     }
 }
 
+FDesignerPanel& FPlayScreen::OpenDesigner()
+{
+    if (!DesignerPanel)
+    {
+        DesignerPanel = std::make_unique<FDesignerPanel>(Setup.Level, Setup.Options, Played, std::string());
+    }
+    return *DesignerPanel;
+}
+
 void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
+    // Paused, a selection (or a held fight) opens the designer's panel in the inspector's place.
+    const bool bPanel = (bPaused || bOver) && (!FightView.SelectedName().empty() || DesignerPanel);
+    FightView.bShowInspector = !bPanel;
     FightView.Draw(Canvas, Session->Level(), Session->Snapshot(), App);
+    if (bPanel)
+    {
+        OpenDesigner().Draw(App, FightView.SelectedName(), ShownFrame());
+        return;
+    }
     if (bOver && !App.IsOffscreen())
     {
         DrawCentrePanel("The fight is over", SummaryText + "\nBackspace: play again   Escape: quit");
     }
     else if (bPaused)
     {
-        DrawCentrePanel("Paused", "P: play on   a click: inspect   Backspace: restart   Escape: quit");
+        DrawCentrePanel(
+            "Paused",
+            "P: play on   a click: details   H: hold for \"what if\"   Backspace: restart   Escape: quit");
     }
 }

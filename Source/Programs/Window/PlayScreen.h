@@ -2,11 +2,12 @@
 // plays) from an accumulator of real time, whatever the drawing rate. The person's keys reach the
 // player controller before the next frame, and can be recorded for `run --inputs`.
 #pragma once
+#include "Match/Match.h"
+#include "Serialization/WholeFile.h"
+#include "Window/DesignerPanel.h"
 #include "Window/FightView.h"
 #include "Window/KeyNames.h"
 #include "Window/Screen.h"
-#include "Match/Match.h"
-#include "Serialization/WholeFile.h"
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,12 @@ public:
     void Update(double RealSeconds, FWindowApp& App) override;
     void Draw(FCanvas& Canvas, FWindowApp& App) override;
 
+    // The designer's panel on the fight so far (paused: H holds it at the frame shown, B branches);
+    // the keys played so far go with it, so the fight is played again as it went.
+    FDesignerPanel& OpenDesigner();
+    FDesignerPanel* Designer() { return DesignerPanel.get(); }
+    uint64 ShownFrame() const { return Session->Snapshot().Frame; }
+
 private:
     void StepOnce();
     void EndFight(const char* Reason);
@@ -64,6 +71,8 @@ private:
     FFightView FightView;
     FGameKeys GameKeys;
     std::vector<FRecordedKey> Pending;
+    std::vector<FRecordedKey> Played; // every key delivered since the start, with its frame
+    std::unique_ptr<FDesignerPanel> DesignerPanel;
     std::vector<SDL_GameController*> Pads;
     double Accumulator = 0.0;
     double StartedAt = 0.0;

@@ -146,10 +146,14 @@ struct FDesignerArgs
     }
 };
 
-void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args)
+void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args, bool bInputs = true)
 {
-    Command.add_option("--inputs", Args.InputsPath,
-                       "The keys recorded with the fight (play --record), to play a person's fight again");
+    if (bInputs)
+    {
+        Command.add_option(
+            "--inputs", Args.InputsPath,
+            "The keys recorded with the fight (play --record), to play a person's fight again");
+    }
     Command.add_option("--select", Args.Select, "Select this actor and hold the fight at the frame of --at");
     Command.add_option("--edit", Args.Edits, "PATH=VALUE: change the selected actor (repeatable)");
     Command.add_option(
@@ -163,9 +167,9 @@ void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args)
 }
 
 // Empty on success, otherwise what failed.
-std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FConsole& Console)
+std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& View, const FDesignerArgs& Args,
+                        const FConsole& Console)
 {
-    FDesignerPanel* Panel = Screen.Designer();
     if (!Panel)
     {
         return "the replay's fight cannot be played again here";
@@ -174,7 +178,7 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
     {
         return "--edit and --edit-default change the actor given with --select";
     }
-    if (std::string Why = Panel->HoldAfter(Screen.ShownFrame()); !Why.empty())
+    if (std::string Why = Panel->HoldAfter(ShownFrame); !Why.empty())
     {
         return Why;
     }
@@ -183,9 +187,9 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
         if (!Panel->Details(Args.Select))
         {
             return "--select: no actor named \"" + Args.Select + "\" is in the fight at frame " +
-                   std::to_string(Screen.ShownFrame());
+                   std::to_string(ShownFrame);
         }
-        Screen.View().Select(Args.Select);
+        View.Select(Args.Select);
     }
     const auto Apply = [&](const std::vector<std::string>& Edits, bool bDefaults) -> std::string
     {
@@ -282,7 +286,9 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         View->SeekTo(Args.At);
         if (DesignerArgs.Any())
         {
-            if (std::string Why = RunDesigner(*View, DesignerArgs, Console); !Why.empty())
+            if (std::string Why =
+                    RunDesigner(View->Designer(), View->ShownFrame(), View->View(), DesignerArgs, Console);
+                !Why.empty())
             {
                 Console.Err << "palecrest: " << Why << "\n";
                 return ExitUsage;
@@ -389,7 +395,8 @@ int Edit(const FEditArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitSuccess;
     }
     std::unique_ptr<FWindowApp> App =
-        bOffscreen ? OffscreenApp(Size, Console) : FWindowApp::CreateWindow("Palecrest: edit " + Args.Level, Size, Error);
+        bOffscreen ? OffscreenApp(Size, Console)
+                   : FWindowApp::CreateWindow("Palecrest: edit " + Args.Level, Size, Error);
     if (!App)
     {
         if (!bOffscreen)
@@ -432,8 +439,16 @@ const PalecrestHost::FMatchOptionChoice PlayOptions{
     .Players = {"human", "auto", "idle", "bot"},
 };
 
-int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
+int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs& DesignerArgs,
+         FWindowSize Size, const FConsole& Console)
 {
+    if (DesignerArgs.Any() && Picture.Screenshot.empty())
+    {
+        Console.Err
+            << "palecrest: play takes --select, --edit, --edit-default, --branch-replay and --save-tuning "
+               "with --screenshot (in a window: pause, click an actor, H and B)\n";
+        return ExitUsage;
+    }
     if (Args.Match.Level.empty())
     {
         if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
@@ -528,6 +543,18 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
     if (!Picture.Screenshot.empty())
     {
         PlayScreen->AdvanceTo(Picture.At);
+        if (DesignerArgs.Any())
+        {
+            // Paused at --at, as a person would pause before asking "what if".
+            PlayScreen->SetPaused(true);
+            if (std::string Why = RunDesigner(&PlayScreen->OpenDesigner(), PlayScreen->ShownFrame(),
+                                              PlayScreen->View(), DesignerArgs, Console);
+                !Why.empty())
+            {
+                Console.Err << "palecrest: " << Why << "\n";
+                return FinishFiles(ExitUsage);
+            }
+        }
         return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
     if (Picture.Measure > 0.0)
@@ -571,6 +598,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     PlayCommand->add_option("--audio-capture", PlayArgs.AudioCapture,
                             "Write everything heard to this WAV file");
     AddPictureOptions(*PlayCommand, PlayPicture);
+    FDesignerArgs PlayDesigner;
+    AddDesignerOptions(*PlayCommand, PlayDesigner, false);
 
     std::string ReplayPath;
     FPictureArgs ViewPicture;
@@ -584,13 +613,18 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     FEditArgs EditArgs;
     FPictureArgs EditPicture;
     CLI::App* EditCommand = App.add_subcommand(
-        "edit", "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
-    EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")->required();
+        "edit",
+        "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
+    EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")
+        ->required();
     EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
-    EditCommand->add_flag("--save", EditArgs.bSave,
-                          "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
-    EditCommand->add_option("--screenshot", EditPicture.Screenshot, "Render the editor to this PNG file and exit");
-    EditCommand->add_option("--size", EditPicture.Size, "Size of the window or the screenshot, WxH (default 1280x720)");
+    EditCommand->add_flag(
+        "--save", EditArgs.bSave,
+        "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
+    EditCommand->add_option("--screenshot", EditPicture.Screenshot,
+                            "Render the editor to this PNG file and exit");
+    EditCommand->add_option("--size", EditPicture.Size,
+                            "Size of the window or the screenshot, WxH (default 1280x720)");
 
     try
     {
@@ -600,7 +634,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     {
         return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
     }
-    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : EditCommand->parsed() ? EditPicture : ViewPicture;
+    const FPictureArgs& Picture = PlayCommand->parsed()   ? PlayPicture
+                                  : EditCommand->parsed() ? EditPicture
+                                                          : ViewPicture;
     FWindowSize Size;
     if (!ParseSize(Picture.Size, Size))
     {
@@ -614,7 +650,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
         {
             return Edit(EditArgs, Picture, Size, Console);
         }
-        return PlayCommand->parsed() ? Play(PlayArgs, Picture, Size, Console)
+        return PlayCommand->parsed() ? Play(PlayArgs, Picture, PlayDesigner, Size, Console)
                                      : View(ReplayPath, Picture, ViewDesigner, Size, Console);
     }
     catch (const std::exception& E)
