@@ -24,8 +24,13 @@ namespace PalecrestContent
 namespace
 {
 constexpr float CorpseLifeSpan = 3.f;
-constexpr int32 DoctorHealth = 40;
-constexpr float DoctorAttackDamage = 4.f;
+constexpr int32 DoctorHealth = 60;
+constexpr float DoctorAttackDamage = 12.f;
+// The blow is wound up for longer than a player takes to see it coming (about a quarter of a
+// second), so that it can be dodged or struck first; it then follows through for half a second.
+constexpr float DoctorAttackStart = 0.35f;
+constexpr float DoctorAttackEnd = 0.45f;
+constexpr float DoctorAttackFullRecovery = 0.95f;
 
 UClass* MakeDoctorController()
 {
@@ -60,10 +65,13 @@ void TakeBodyOutOfFight(ACharacterDoctor& D)
 
 UClass* MakeDoctor()
 {
-    // Doctors come in numbers: each one falls to a short combo.
+    // Doctors come in numbers: each one falls to two short combos.
     return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
         .Default("HealthComponent.MaxHealthAllowed", int64{DoctorHealth})
         .Default("AttackStats.AttackDamage", double{DoctorAttackDamage})
+        .Default("AttackStats.AttackStart", double{DoctorAttackStart})
+        .Default("AttackStats.AttackEnd", double{DoctorAttackEnd})
+        .Default("AttackStats.AttackFullRecovery", double{DoctorAttackFullRecovery})
         .Construct(ForClass<ACharacterDoctor>(
             [](ACharacterDoctor& D)
             {

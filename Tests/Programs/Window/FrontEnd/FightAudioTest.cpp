@@ -119,7 +119,7 @@ int PeakOfFrame(const std::vector<int16>& S, int Frame)
 
 TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
 {
-    constexpr int Frames = 40 * Fps;
+    constexpr int Frames = 60 * Fps;
     const FCapture Normal = PlayArena(1.f, Frames);
     const FCapture Muted = PlayArena(0.f, Frames);
     const FCapture Loud = PlayArena(2.f, Frames);
