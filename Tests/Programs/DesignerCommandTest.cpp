@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,7 +223,10 @@ TEST_F(DesignerCommand, BatchGivesTheSameFightsWhateverTheWorkersAndShards)
     {
         const std::string Seed = std::to_string(Fight["seed"].get<uint64_t>());
         const FRun Alone = Run({"run", "--seed", Seed, "--seconds", "20", "--json"});
-        EXPECT_EQ(FightOf(Alone.Out), Fight) << "seed " << Seed;
+        Json Played = Fight;
+        Played.erase("provenance");
+        Played.erase("batch");
+        EXPECT_EQ(FightOf(Alone.Out), Played) << "seed " << Seed;
     }
 
     const fs::path A = Dir / "a.jsonl", B = Dir / "b.jsonl";
@@ -284,7 +289,14 @@ TEST_F(DesignerCommand, BatchTablesEachDifficultyWithRatesAndSpreads)
     }
     const std::string Rows = ReadFile(Csv);
     EXPECT_EQ(std::count(Rows.begin(), Rows.end(), '\n'), 5) << Rows;
-    EXPECT_EQ(Rows.rfind("seed,difficulty,end,time_to_the_end_s,doctors_killed", 0), 0u) << Rows;
+    // A column for every field of the record, nested names joined by dots.
+    const std::string Header = Rows.substr(0, Rows.find('\n'));
+    for (const char* Column : {",seed,", ",difficulty,", ",end,", ",doctors.killed,", ",doctors.fell,",
+                               ",player.hits.light ground,", ",player.pickups.health,",
+                               ",provenance.level_hash,", ",fell.doctors,"})
+    {
+        EXPECT_NE(("," + Header + ",").find(Column), std::string::npos) << Column << "\n" << Header;
+    }
 }
 
 // A gate over a void: its doctors fall, an idle player strikes nobody, the level is cleared all the
@@ -340,6 +352,177 @@ TEST_F(DesignerCommand, BatchCountsKillsFallsAndDeathsOnArrivalApart)
     EXPECT_NE(Doa.Out.find("  spawns refused"), std::string::npos) << Doa.Out;
 }
 
+// Shards are merged only when they come from one batch: the same level's bytes, tuning, player,
+// frame rate, time limit, build and seed list; missing seeds are named against what they announce.
+TEST_F(DesignerCommand, MergeRefusesShardsOfDifferentBatchesAndNamesMissingSeeds)
+{
+    const std::vector<std::string> Common = {"batch", "--seeds", "1-6", "--seconds", "2", "--jobs", "2"};
+    const auto Shard = [&](const std::string& Name, const std::string& K, std::vector<std::string> More)
+    {
+        std::vector<std::string> Args = Common;
+        Args.insert(Args.end(), {"--shard", K + "/3", "--json", (Dir / Name).string()});
+        Args.insert(Args.end(), More.begin(), More.end());
+        const FRun R = Run(Args);
+        EXPECT_EQ(R.Exit, 0) << Name << "\n" << R.Err;
+        return (Dir / Name).string();
+    };
+    const std::string One = Shard("1.jsonl", "1", {}), Two = Shard("2.jsonl", "2", {}),
+                      Three = Shard("3.jsonl", "3", {});
+    const fs::path Csv = Dir / "merged.csv";
+    const FRun Whole = Run({"batch-merge", One, Two, Three, "--csv", Csv.string()});
+    ASSERT_EQ(Whole.Exit, 0) << Whole.Err;
+    EXPECT_NE(
+        Whole.Out.find("level: Content/Levels/Arena.json (player auto, 60 fps), 6 fights\n  level bytes "),
+        std::string::npos)
+        << Whole.Out;
+    EXPECT_NE(Whole.Out.find("  tuning: none\n"), std::string::npos) << Whole.Out;
+    const std::string Rows = ReadFile(Csv);
+    EXPECT_EQ(std::count(Rows.begin(), Rows.end(), '\n'), 7) << Rows;
+
+    const fs::path Other = Write("other.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "actors": [ {"class": "ABlockingBox", "location": [0, 0, -50], "properties": {"BoxExtent": [500, 500, 50]}},
+                  {"class": "APlayerStart", "location": [0, 0, 100]} ]})");
+    const std::pair<std::vector<std::string>, std::string> Mixes[] = {
+        {{"--fps", "30"}, "provenance.fps (60.0 in "},
+        {{"--player", "idle"}, "provenance.player (\"auto\" in "},
+        {{"--set", "BP_Doctor.AttackStats.AttackDamage=8"}, "provenance.tuning ({} in "},
+        {{Other.string()}, "provenance.level (\"Content/Levels/Arena.json\" in "},
+    };
+    for (const auto& [More, Field] : Mixes)
+    {
+        const std::string Mixed = Shard("mixed.jsonl", "3", More);
+        const FRun R = Run({"batch-merge", One, Two, Mixed});
+        EXPECT_EQ(R.Exit, 2) << More.front();
+        EXPECT_NE(R.Err.find("the fights do not belong to one batch: " + Field), std::string::npos)
+            << More.front() << "\n"
+            << R.Err;
+        EXPECT_NE(R.Err.find(Mixed + ": line 1)"), std::string::npos) << R.Err;
+        EXPECT_EQ(R.Out, "");
+    }
+
+    const FRun Short = Run({"batch-merge", One, Three});
+    EXPECT_EQ(Short.Exit, 1);
+    EXPECT_NE(Short.Out.find("missing from the files: the level's difficulty: 2 fight(s), seeds 3-4\n"),
+              std::string::npos)
+        << Short.Out;
+
+    // An empty shard leaves an empty file, not an older one.
+    const fs::path Empty = Write("empty.jsonl", "an older file\n");
+    const FRun None = Run({"batch", "--seeds", "1-3", "--shard", "5/8", "--json", Empty.string()});
+    EXPECT_EQ(None.Exit, 0) << None.Err;
+    EXPECT_EQ(ReadFile(Empty), "");
+}
+
+struct FBackground
+{
+    pid_t Pid = -1;
+    int Wait()
+    {
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    }
+};
+
+// Ctrl-C, a worker killed or stopped, and a full disk: every finished fight is kept, in whole lines,
+// and the table of what finished says what was not played.
+TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
+{
+    const fs::path Fights = Dir / "fights.jsonl", Csv = Dir / "fights.csv";
+    const fs::path Out = Dir / "out.txt", Err = Dir / "err.txt";
+    const auto Start = [&](const std::string& Extra)
+    {
+        const std::string Command =
+            "exec " + Quoted(PALECREST_PROGRAM) + " batch --seeds 1-400 --seconds 60 --jobs 2 --json " +
+            Quoted(Fights.string()) + " --csv " + Quoted(Csv.string()) + " " + Extra + " >" +
+            Quoted(Out.string()) + " 2>" + Quoted(Err.string()) + " </dev/null";
+        FBackground B;
+        B.Pid = fork();
+        if (B.Pid == 0)
+        {
+            execl("/bin/sh", "sh", "-c", Command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return B;
+    };
+    // The fights go to a temporary file beside the name until the batch ends.
+    const auto WaitForFights = [&](long Count)
+    {
+        for (int I = 0; I < 400; ++I)
+        {
+            for (const auto& Entry : fs::directory_iterator(Dir))
+            {
+                const std::string Text = Entry.path().filename().string().rfind(".fights.jsonl.tmp-", 0) == 0
+                                             ? ReadFile(Entry.path())
+                                             : std::string();
+                if (std::count(Text.begin(), Text.end(), '\n') >= Count)
+                {
+                    return true;
+                }
+            }
+            usleep(25'000);
+        }
+        return false;
+    };
+    const auto CheckKept = [&](const char* Case, const std::string& Why)
+    {
+        const std::vector<Json> Kept = JsonLines(ReadFile(Fights));
+        const std::string Rows = ReadFile(Csv);
+        EXPECT_GT(Kept.size(), 0u) << Case;
+        EXPECT_LT(Kept.size(), 400u) << Case;
+        EXPECT_EQ(static_cast<size_t>(std::count(Rows.begin(), Rows.end(), '\n')), Kept.size() + 1) << Case;
+        const std::string Table = ReadFile(Out);
+        EXPECT_NE(Table.find("difficulty easy: " + std::to_string(Kept.size()) + " fights"),
+                  std::string::npos)
+            << Case << "\n"
+            << Table;
+        EXPECT_NE(Table.find("not played: " + std::to_string(400 - Kept.size()) + " of 400 fights (" + Why),
+                  std::string::npos)
+            << Case << "\n"
+            << Table;
+    };
+
+    FBackground Interrupted = Start("");
+    ASSERT_TRUE(WaitForFights(3));
+    kill(Interrupted.Pid, SIGINT);
+    EXPECT_EQ(Interrupted.Wait(), 130);
+    CheckKept("SIGINT", "interrupted by Ctrl-C (SIGINT)");
+
+    // A worker stopped (SIGSTOP) makes no progress: the batch ends it after --stall-seconds.
+    fs::remove(Fights);
+    FBackground Stalled = Start("--stall-seconds 1");
+    ASSERT_TRUE(WaitForFights(3));
+    std::ifstream Children("/proc/" + std::to_string(Stalled.Pid) + "/task/" + std::to_string(Stalled.Pid) +
+                           "/children");
+    pid_t Worker = 0;
+    ASSERT_TRUE(Children >> Worker) << "no worker seen";
+    kill(Worker, SIGSTOP);
+    EXPECT_EQ(Stalled.Wait(), 1);
+    EXPECT_NE(ReadFile(Err).find("made no progress for 1 s (--stall-seconds); its worker was stopped"),
+              std::string::npos)
+        << ReadFile(Err);
+    CheckKept("a stalled worker", "stopped after a failure: the fight of seed ");
+
+    // A worker killed from outside: reported, and the fights finished before are kept.
+    fs::remove(Fights);
+    FBackground Killed = Start("");
+    ASSERT_TRUE(WaitForFights(3));
+    std::ifstream KilledChildren("/proc/" + std::to_string(Killed.Pid) + "/task/" +
+                                 std::to_string(Killed.Pid) + "/children");
+    ASSERT_TRUE(KilledChildren >> Worker) << "no worker seen";
+    kill(Worker, SIGKILL);
+    EXPECT_EQ(Killed.Wait(), 1);
+    EXPECT_NE(ReadFile(Err).find("ended its worker abnormally (signal 9)"), std::string::npos)
+        << ReadFile(Err);
+    CheckKept("a killed worker", "stopped after a failure: the fight of seed ");
+
+    // A full disk: a clear message and exit 1, never half a line.
+    const FRun Full = Run({"batch", "--seeds", "1-4", "--seconds", "1", "--json", "/dev/full"});
+    EXPECT_EQ(Full.Exit, 1);
+    EXPECT_NE(Full.Err.find("--json /dev/full: writing failed (No space left on device)"), std::string::npos)
+        << Full.Err;
+}
+
 TEST_F(DesignerCommand, BatchRefusesBadRangesBeforePlaying)
 {
     const std::pair<std::vector<std::string>, std::string> Cases[] = {
@@ -370,7 +553,7 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
 {
     const FRun Content = Run({"rules"});
     ASSERT_EQ(Content.Exit, 0) << Content.Err;
-    EXPECT_NE(Content.Out.find("BP_Doctor (an enemy, ACharacterDoctor)\n  health 40;"), std::string::npos)
+    EXPECT_NE(Content.Out.find("BP_Doctor (an enemy, ACharacterDoctor)\n  health 60;"), std::string::npos)
         << Content.Out;
     EXPECT_NE(Content.Out.find("    light ground 1      0.1      0.2      0.3      0.7        8"),
               std::string::npos)
@@ -386,12 +569,12 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
               std::string::npos)
         << Tuned.Out;
 
-    // The derived numbers: 8 damage over a 0.7 s recovery, 40 health in hits of 8; 4 every 0.7 s
-    // from each of the easy pair's 2 doctors against 250 health.
+    // The derived numbers: 8 damage over a 0.7 s recovery, 60 health in hits of 8; 12 every
+    // 0.95 s from each of the easy pair's 2 doctors against 250 health.
     for (const char* Line :
-         {"    light ground 1       11.4      5\n", "    air slam             25.0      2\n",
-          "  BP_Doctor: 5.7 damage per second against BP_Selvane (4 every 0.7 s)\n",
-          "BP_PalecrestGameMode: DS_EASY 21.9 s (2), DS_NORMAL 10.9 s (4), DS_HARD 6.2 s (7)\n"})
+         {"    light ground 1       11.4      8\n", "    air slam             25.0      3\n",
+          "  BP_Doctor: 12.6 damage per second against BP_Selvane (12 every 0.95 s)\n",
+          "BP_PalecrestGameMode: DS_EASY 9.9 s (2), DS_NORMAL 4.9 s (4), DS_HARD 2.8 s (7)\n"})
     {
         EXPECT_NE(Content.Out.find(Line), std::string::npos) << Line << Content.Out;
     }
@@ -406,8 +589,8 @@ TEST_F(DesignerCommand, ClassesShowStructValuesAndWhatALevelMayPlace)
     const FRun Doctor = Run({"classes", "BP_Doctor"});
     ASSERT_EQ(Doctor.Exit, 0) << Doctor.Err;
     EXPECT_NE(Doctor.Out.find(
-                  "AttackStats: AttackStatsStruct = {AttackStart 0.1, AttackEnd 0.2, AttackComboRecovery "
-                  "0.3, AttackFullRecovery 0.7, AttackDamage 4,"),
+                  "AttackStats: AttackStatsStruct = {AttackStart 0.35, AttackEnd 0.45, AttackComboRecovery "
+                  "0.3, AttackFullRecovery 0.95, AttackDamage 12,"),
               std::string::npos)
         << Doctor.Out;
     const FRun Struct = Run({"classes", "AttackStatsStruct"});
@@ -565,7 +748,7 @@ TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhen
         {"dead on arrival", R"("BP_Doctor": { "HealthComponent.MaxHealthAllowed": -10 })",
          "defaults.BP_Doctor.HealthComponent.MaxHealthAllowed: health -10 is not positive"},
         {"window closes before it opens", R"("BP_Doctor": { "AttackStats.AttackStart": 0.5 })",
-         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.2 s) before it "
+         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.45 s) before it "
          "opens "
          "(AttackStart 0.5 s)"},
         {"recovery before the window closes",

@@ -45,6 +45,8 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
         Standable.clear();
         Walkable.clear();
         Region.clear();
+        Steps.clear();
+        StepsInto.clear();
         FlatReach.clear();
         return;
     }
@@ -91,6 +93,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
     MarkWalkable(0, 0, Width - 1, Height - 1);
     MarkSteps(0, 0, Width - 1, Height - 1);
+    MarkStepsInto();
     LabelRegions();
     MeasureFlatReach();
 }
@@ -125,6 +128,7 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
                  std::min(Height - 1, Y1 + Room));
     MarkSteps(std::max(0, X0 - Reach), std::max(0, Y0 - Reach), std::min(Width - 1, X1 + Reach),
               std::min(Height - 1, Y1 + Reach));
+    MarkStepsInto();
     LabelRegions();
     MeasureFlatReach();
 }
@@ -180,8 +184,9 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
         {
             const int C = CellIndex(X, Y);
             bool bRoom = Standable[C] != 0;
-            // Nothing within the radius may rise more than a step above the surface.
-            const float Limit = Top[C] + Config.MaxStepHeight;
+            // Nothing within the radius may rise more than a step above the surface, unless the
+            // surface itself rises there (a ramp, steps) as a character can walk it.
+            const float Limit = Top[C] + WalkableLimits::StepReach(Config.MaxStepHeight);
             for (int DY = -RadiusCells; DY <= RadiusCells && bRoom; ++DY)
             {
                 const int NY = Y + DY;
@@ -191,14 +196,34 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
                     continue;
                 }
                 const float* Row = &Top[static_cast<size_t>(CellIndex(0, NY))];
-                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W); ++NX)
+                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W) && bRoom; ++NX)
                 {
-                    bRoom = bRoom && Row[NX] <= Limit;
+                    bRoom = Row[NX] <= Limit || IsWalkedUpTo(C, CellIndex(NX, NY));
                 }
             }
             Walkable[C] = bRoom ? 1 : 0;
         }
     }
+}
+
+bool FNavGrid::IsWalkedUpTo(int From, int To) const
+{
+    // One cell at a time toward To, diagonally first: every cell stood on, every rise a step.
+    int X = From % Width, Y = From / Width;
+    const int TX = To % Width, TY = To / Width;
+    int Prev = From;
+    while (X != TX || Y != TY)
+    {
+        X += (TX > X) - (TX < X);
+        Y += (TY > Y) - (TY < Y);
+        const int Next = CellIndex(X, Y);
+        if (!Standable[Next] || !WalkableLimits::IsWithinStep(Top[Next] - Top[Prev], Config.MaxStepHeight))
+        {
+            return false;
+        }
+        Prev = Next;
+    }
+    return true;
 }
 
 void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
@@ -258,6 +283,27 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                         Masks[Reach - 1] = static_cast<uint8>(Masks[Reach - 1] | (1u << Dir));
                     }
                 }
+            }
+        }
+    }
+}
+
+void FNavGrid::MarkStepsInto()
+{
+    const size_t Reaches = static_cast<size_t>(DropReach);
+    StepsInto.assign(Steps.size(), 0);
+    for (int From = 0; From < NumCells(); ++From)
+    {
+        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        {
+            // Masks hold only steps that stay on the grid.
+            for (uint32 Mask = Steps[static_cast<size_t>(From) * Reaches + static_cast<size_t>(Reach - 1)];
+                 Mask != 0; Mask &= Mask - 1)
+            {
+                const int Dir = std::countr_zero(Mask);
+                const int To = From + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+                uint8& Into = StepsInto[static_cast<size_t>(To) * Reaches + static_cast<size_t>(Reach - 1)];
+                Into = static_cast<uint8>(Into | (1u << Dir));
             }
         }
     }
@@ -357,10 +403,11 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
         return false;
     }
     const float Rise = Top[To] - Top[From];
-    const bool bDrop = Rise < -Config.MaxStepHeight && Rise >= -Config.MaxDropHeight;
+    const bool bDown = !WalkableLimits::IsWithinStep(-Rise, Config.MaxStepHeight);
+    const bool bDrop = bDown && Rise >= -Config.MaxDropHeight;
     if (Reach == 1)
     {
-        if (Rise > Config.MaxStepHeight || (Rise < -Config.MaxStepHeight && !bDrop))
+        if (!WalkableLimits::IsWithinStep(Rise, Config.MaxStepHeight) || (bDown && !bDrop))
         {
             return false;
         }
@@ -385,7 +432,7 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
     for (int K = 1; K < Reach; ++K)
     {
         const int M = CellIndex(X + NavGridDetail::DX[Dir] * K, Y + NavGridDetail::DY[Dir] * K);
-        if (Walkable[M] || Top[M] > Top[From] + Config.MaxStepHeight)
+        if (Walkable[M] || !WalkableLimits::IsWithinStep(Top[M] - Top[From], Config.MaxStepHeight))
         {
             return false;
         }
@@ -536,7 +583,8 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
             return false;
         }
         const int C = CellIndex(X, Y);
-        if (!Walkable[C] || std::fabs(Top[C] - Top[Prev]) > Config.MaxStepHeight)
+        if (!Walkable[C] ||
+            !WalkableLimits::IsWithinStep(std::fabs(Top[C] - Top[Prev]), Config.MaxStepHeight))
         {
             return false;
         }

@@ -20,8 +20,9 @@ struct FNavGridConfig
 {
     float CellSize = 25.f;
     float AgentRadius = 42.f;
-    float MaxStepHeight = 45.f;
-    float WalkableFloorAngle = 45.f;
+    // The same limits as character movement's.
+    float MaxStepHeight = WalkableLimits::DefaultStepHeight;
+    float WalkableFloorAngle = WalkableLimits::DefaultFloorAngle;
     // The highest ledge a path goes down.
     float MaxDropHeight = 400.f;
     // Space left around the level's boxes on the floor plan.
@@ -134,7 +135,12 @@ public:
 private:
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
+    // Can a character standing on From walk to To, a cell near it, over the cells between, each
+    // stood on and no more than a step above the one before? (Up a ramp, not up a wall.)
+    bool IsWalkedUpTo(int From, int To) const;
     void MarkSteps(int X0, int Y0, int X1, int Y1);
+    // The steps into each cell, from the steps out of the cells round it.
+    void MarkStepsInto();
     void LabelRegions();
     void MeasureFlatReach();
     // Whether there is a step From -> To along direction Dir, Reach cells long (worked out once,
@@ -152,7 +158,7 @@ private:
     int CellIndex(int X, int Y) const { return Y * Width + X; }
 
     FNavGridConfig Config;
-    float WalkableFloorZ = 0.7071f;
+    float WalkableFloorZ = WalkableFloorZFromAngle(WalkableLimits::DefaultFloorAngle);
     int Width = 0, Height = 0;
     float OriginX = 0.f, OriginY = 0.f; // the corner of cell 0
     int RadiusCells = 2;
@@ -162,6 +168,9 @@ private:
     std::vector<uint8> Walkable;  // standable with room for the radius
     // One bit per direction for each reach 1..DropReach: is there a step that way, that long.
     std::vector<uint8> Steps;
+    // The same steps seen from where they arrive: bit Dir of reach R is set for a cell when the cell
+    // R cells back along Dir has that step into it.
+    std::vector<uint8> StepsInto;
     // How far to each side of a cell the radius reaches, for each row above or below it.
     std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
@@ -194,20 +203,14 @@ template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 
 template <class F> void FNavGrid::ForEachStepInto(int Cell, F&& Visit) const
 {
-    const int X = Cell % Width, Y = Cell / Width;
-    for (int Dir = 0; Dir < 8; ++Dir)
+    const uint8* Masks = &StepsInto[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
+    for (int Reach = 1; Reach <= DropReach; ++Reach)
     {
-        for (int Reach = 1; Reach <= DropReach; ++Reach)
+        for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int PX = X - NavGridDetail::DX[Dir] * Reach, PY = Y - NavGridDetail::DY[Dir] * Reach;
-            if (PX < 0 || PY < 0 || PX >= Width || PY >= Height)
-            {
-                break;
-            }
-            if (const uint32 Cost = StepCost(CellIndex(PX, PY), Dir, Reach))
-            {
-                Visit(CellIndex(PX, PY), Cost);
-            }
+            const int Dir = std::countr_zero(Mask);
+            const int From = Cell - (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
+            Visit(From, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
         }
     }
 }

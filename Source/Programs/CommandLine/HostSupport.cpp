@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #ifndef PALECREST_CONTENT_DIR
 #define PALECREST_CONTENT_DIR "Content"
@@ -185,6 +186,18 @@ CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double>
             return {};
         },
         "NUMBER");
+}
+
+std::vector<std::string> Split(const std::string& Text, char Separator)
+{
+    std::vector<std::string> Out;
+    std::string Item;
+    std::istringstream In(Text);
+    while (std::getline(In, Item, Separator))
+    {
+        Out.push_back(Item);
+    }
+    return Out;
 }
 
 std::string JoinedNames(const std::vector<std::string>& Names)

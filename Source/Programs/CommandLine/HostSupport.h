@@ -45,6 +45,9 @@ CLI::Validator SeedValidator();
 // in the message ("a frame rate").
 CLI::Validator BoundedNumber(const char* What, double Max, std::optional<double> MinIncluded = {});
 
+// Text cut at each Separator ("a,b" gives a and b; a trailing separator adds nothing).
+std::vector<std::string> Split(const std::string& Text, char Separator);
+
 // "a, b or c".
 std::string JoinedNames(const std::vector<std::string>& Names);
 

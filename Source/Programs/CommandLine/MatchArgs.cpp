@@ -12,17 +12,6 @@ namespace PalecrestHost
 {
 namespace
 {
-std::vector<std::string> Split(const std::string& Text, char Separator)
-{
-    std::vector<std::string> Out;
-    std::string Item;
-    std::istringstream In(Text);
-    while (std::getline(In, Item, Separator))
-    {
-        Out.push_back(Item);
-    }
-    return Out;
-}
 
 bool DifficultyBefore(const std::string& A, const std::string& B)
 {

@@ -1120,6 +1120,18 @@ std::string FLevelError::ToString() const
     return Out + ": " + Message;
 }
 
+std::string NoClassNamedText(const std::string& Name)
+{
+    std::vector<std::string> Known;
+    for (const UClass* C : FClassRegistry::All())
+    {
+        Known.push_back(C->GetName());
+    }
+    const auto Near = NearestName(Name, Known);
+    return "no class named " + QuotedForMessage(Name) +
+           (Near ? " (did you mean " + QuotedForMessage(*Near) + "?)" : std::string());
+}
+
 std::string QuotedForMessage(const std::string& Name)
 {
     if (Name.size() <= MaxNameLengthInMessages)
@@ -1376,14 +1388,7 @@ FTuningLoadResult ParseTuningAssignment(const std::string& Assignment)
         UClass* Class = FClassRegistry::Find(ClassName);
         if (!Class)
         {
-            std::vector<std::string> Known;
-            for (const UClass* C : FClassRegistry::All())
-            {
-                Known.push_back(C->GetName());
-            }
-            const auto Near = NearestName(ClassName, Known);
-            throw FRefusal{ClassName, "no class named " + Quoted(ClassName) +
-                                          (Near ? " (did you mean " + Quoted(*Near) + "?)" : std::string())};
+            throw FRefusal{ClassName, NoClassNamedText(ClassName)};
         }
         FTuning Tuning;
         Tuning.File = Label;

@@ -188,3 +188,5 @@ void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned);
 // Helpers shared with the command line (NearestName, from Core/NameSuggest.h, suggests names).
 // A name as messages show it: in quotes, cut to MaxNameLengthInMessages with its length said.
 std::string QuotedForMessage(const std::string& Name);
+// "no class named "X" (did you mean "Y"?)": the message of every place a class is looked up by name.
+std::string NoClassNamedText(const std::string& Name);

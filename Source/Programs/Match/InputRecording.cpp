@@ -1,5 +1,7 @@
 #include "Match/InputRecording.h"
 
+#include "Palecrest/Observation/DifficultyNames.h"
+
 #include "Match/JsonLines.h"
 #include "Match/Match.h"
 
@@ -69,14 +71,16 @@ std::string CheckedKeyName(const std::string& Name)
 
 void CheckDifficulty(const std::string& Difficulty)
 {
-    for (const char* Known : {"", "easy", "normal", "hard"})
+    if (Difficulty.empty() || FindDifficulty(Difficulty))
     {
-        if (Difficulty == Known)
-        {
-            return;
-        }
+        return;
     }
-    throw FLineError("\"difficulty\" must be easy, normal, hard or \"\" (the level's own), got " +
+    std::string Names;
+    for (const FDifficultyName& D : DifficultyNames)
+    {
+        Names += (Names.empty() ? "" : ", ") + std::string(D.Option);
+    }
+    throw FLineError("\"difficulty\" must be " + Names + " or \"\" (the level's own), got " +
                      QuotedForMessage(Difficulty));
 }
 } // namespace

@@ -1,9 +1,11 @@
 #include "Window/DesignerPanel.h"
 
+#include "Palecrest/Observation/DifficultyNames.h"
+
+#include "CommandLine/HostSupport.h"
 #include "LevelLoader/TuningWriter.h"
 #include "Window/WindowApp.h"
 #include "World/World.h"
-#include "CommandLine/HostSupport.h"
 
 #include <imgui.h>
 
@@ -549,7 +551,7 @@ std::unique_ptr<FDesignerPanel> DesignerPanelForReplay(const FSnapLevel& Header,
     FMatchOptions Options;
     Options.Seed = Header.Seed;
     Options.Fps = Header.Fps;
-    if (Header.Difficulty == "easy" || Header.Difficulty == "normal" || Header.Difficulty == "hard")
+    if (FindDifficulty(Header.Difficulty))
     {
         Options.Difficulty = Header.Difficulty;
     }

@@ -2,11 +2,12 @@
 // plays) from an accumulator of real time, whatever the drawing rate. The person's keys reach the
 // player controller before the next frame, and can be recorded for `run --inputs`.
 #pragma once
+#include "Match/Match.h"
+#include "Serialization/WholeFile.h"
+#include "Window/DesignerPanel.h"
 #include "Window/FightView.h"
 #include "Window/KeyNames.h"
 #include "Window/Screen.h"
-#include "Match/Match.h"
-#include "Serialization/WholeFile.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     double StepSeconds() const { return LastStepSeconds; }
     FFightView& View() { return FightView; }
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // The end screen's text of the fight that ended (meaningful once IsOver).
+    std::string EndScreenText() const;
     // The match being played; null before Start.
     const FMatchSession* GetSession() const { return Session.get(); }
 
@@ -46,10 +49,18 @@ public:
     // and every frame the match runs is passed to OnFrame with its length in game seconds.
     std::function<void(FPlayScreen&, FWindowApp&)> OnEscape;
     std::function<void(const FFrameSnapshot&, double)> OnFrame;
+    // Escape on the end screen of a fight that came from the title goes back to it.
+    std::function<void(FWindowApp&)> OnLeave;
 
     void HandleEvent(const SDL_Event& Event, FWindowApp& App) override;
     void Update(double RealSeconds, FWindowApp& App) override;
     void Draw(FCanvas& Canvas, FWindowApp& App) override;
+
+    // The designer's panel on the fight so far (paused: H holds it at the frame shown, B branches);
+    // the keys played so far go with it, so the fight is played again as it went.
+    FDesignerPanel& OpenDesigner();
+    FDesignerPanel* Designer() { return DesignerPanel.get(); }
+    uint64 ShownFrame() const { return Session->Snapshot().Frame; }
 
 private:
     void StepOnce();
@@ -64,11 +75,16 @@ private:
     FFightView FightView;
     FGameKeys GameKeys;
     std::vector<FRecordedKey> Pending;
+    std::vector<FRecordedKey> Played; // every key delivered since the start, with its frame
+    std::unique_ptr<FDesignerPanel> DesignerPanel;
     std::vector<SDL_GameController*> Pads;
     double Accumulator = 0.0;
     double StartedAt = 0.0;
     double LastStepSeconds = 0.0;
     bool bPaused = false;
     bool bOver = false;
+    bool bConfirmQuit = false; // the end screen asked "Escape again to quit"
     std::string SummaryText;
+    FMatchSummary Final; // the summary of the fight that ended
+    int BestCombo = 0;   // the longest chain of combo steps reached so far
 };

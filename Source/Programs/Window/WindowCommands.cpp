@@ -1,8 +1,10 @@
 #include "Window/WindowCommands.h"
 
+#include "Audio/GameSounds.h"
 #include "CommandLine/HostSupport.h"
 #include "CommandLine/MatchArgs.h"
 #include "Match/InputRecording.h"
+#include "Window/EditScreen.h"
 #include "Window/FrontEnd/FrontEndCommand.h"
 #include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
@@ -145,10 +147,14 @@ struct FDesignerArgs
     }
 };
 
-void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args)
+void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args, bool bInputs = true)
 {
-    Command.add_option("--inputs", Args.InputsPath,
-                       "The keys recorded with the fight (play --record), to play a person's fight again");
+    if (bInputs)
+    {
+        Command.add_option(
+            "--inputs", Args.InputsPath,
+            "The keys recorded with the fight (play --record), to play a person's fight again");
+    }
     Command.add_option("--select", Args.Select, "Select this actor and hold the fight at the frame of --at");
     Command.add_option("--edit", Args.Edits, "PATH=VALUE: change the selected actor (repeatable)");
     Command.add_option(
@@ -162,9 +168,9 @@ void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args)
 }
 
 // Empty on success, otherwise what failed.
-std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FConsole& Console)
+std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& View, const FDesignerArgs& Args,
+                        const FConsole& Console)
 {
-    FDesignerPanel* Panel = Screen.Designer();
     if (!Panel)
     {
         return "the replay's fight cannot be played again here";
@@ -173,7 +179,7 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
     {
         return "--edit and --edit-default change the actor given with --select";
     }
-    if (std::string Why = Panel->HoldAfter(Screen.ShownFrame()); !Why.empty())
+    if (std::string Why = Panel->HoldAfter(ShownFrame); !Why.empty())
     {
         return Why;
     }
@@ -182,9 +188,9 @@ std::string RunDesigner(FViewScreen& Screen, const FDesignerArgs& Args, const FC
         if (!Panel->Details(Args.Select))
         {
             return "--select: no actor named \"" + Args.Select + "\" is in the fight at frame " +
-                   std::to_string(Screen.ShownFrame());
+                   std::to_string(ShownFrame);
         }
-        Screen.View().Select(Args.Select);
+        View.Select(Args.Select);
     }
     const auto Apply = [&](const std::vector<std::string>& Edits, bool bDefaults) -> std::string
     {
@@ -281,7 +287,9 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         View->SeekTo(Args.At);
         if (DesignerArgs.Any())
         {
-            if (std::string Why = RunDesigner(*View, DesignerArgs, Console); !Why.empty())
+            if (std::string Why =
+                    RunDesigner(View->Designer(), View->ShownFrame(), View->View(), DesignerArgs, Console);
+                !Why.empty())
             {
                 Console.Err << "palecrest: " << Why << "\n";
                 return ExitUsage;
@@ -307,7 +315,7 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         for (double T = Args.At; T <= std::min(View->Duration(), Args.At + Args.Measure); T += 1.0 / Fps)
         {
             View->SeekTo(T);
-            App->DrawOnce();
+            App->DrawOnce(true);
             Drawing += App->LastDrawSeconds();
             ++Frames;
         }
@@ -322,6 +330,87 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         return ExitUsage;
     }
     App->Push(std::move(Screen));
+    App->Run();
+    return ExitSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------
+// edit
+
+struct FEditArgs
+{
+    std::string Level;
+    std::vector<std::string> Moves; // NAME=X,Y,Z
+    bool bSave = false;
+};
+
+int Edit(const FEditArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
+{
+    const std::string Path = PalecrestHost::ResolveLevelPath(Args.Level);
+    std::string Error;
+    std::optional<FLevelEditor> Editor = FLevelEditor::Open(Path.empty() ? Args.Level : Path, Error);
+    if (!Editor)
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    for (const std::string& Move : Args.Moves)
+    {
+        const size_t Equals = Move.find('=');
+        float X = 0.f, Y = 0.f, Z = 0.f;
+        char Extra = 0;
+        if (Equals == std::string::npos ||
+            std::sscanf(Move.c_str() + Equals + 1, "%f,%f,%f%c", &X, &Y, &Z, &Extra) != 3)
+        {
+            Console.Err << "palecrest: --move " << Move << ": expected NAME=X,Y,Z\n";
+            return ExitUsage;
+        }
+        if (std::string Why = Editor->Move(Move.substr(0, Equals), FVector(X, Y, Z)); !Why.empty())
+        {
+            Console.Err << "palecrest: --move " << Move << ": " << Why << "\n";
+            return ExitUsage;
+        }
+    }
+    auto Screen = std::make_unique<FEditScreen>(std::move(*Editor));
+    if (!Args.Moves.empty())
+    {
+        const std::string& Last = Args.Moves.back();
+        Screen->Select(Last.substr(0, Last.find('=')));
+    }
+    for (const std::string& W : Screen->Editor().Warnings())
+    {
+        Console.Err << "palecrest: warning: " << W << "\n";
+    }
+    if (Args.bSave)
+    {
+        if (std::string Why = Screen->Save(); !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return ExitUsage;
+        }
+        Console.Out << Screen->Status() << "\n";
+    }
+    const bool bOffscreen = !Picture.Screenshot.empty();
+    if (!bOffscreen && Args.bSave)
+    {
+        return ExitSuccess;
+    }
+    std::unique_ptr<FWindowApp> App =
+        bOffscreen ? OffscreenApp(Size, Console)
+                   : FWindowApp::CreateWindow("Palecrest: edit " + Args.Level, Size, Error);
+    if (!App)
+    {
+        if (!bOffscreen)
+        {
+            Console.Err << "palecrest: " << Error << "\n";
+        }
+        return bOffscreen ? ExitFailure : ExitUsage;
+    }
+    App->Push(std::move(Screen));
+    if (bOffscreen)
+    {
+        return SaveScreenshot(*App, Picture.Screenshot, Console);
+    }
     App->Run();
     return ExitSuccess;
 }
@@ -351,8 +440,16 @@ const PalecrestHost::FMatchOptionChoice PlayOptions{
     .Players = {"human", "auto", "idle", "bot"},
 };
 
-int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, const FConsole& Console)
+int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs& DesignerArgs,
+         FWindowSize Size, const FConsole& Console)
 {
+    if (DesignerArgs.Any() && Picture.Screenshot.empty())
+    {
+        Console.Err
+            << "palecrest: play takes --select, --edit, --edit-default, --branch-replay and --save-tuning "
+               "with --screenshot (in a window: pause, click an actor, H and B)\n";
+        return ExitUsage;
+    }
     if (Args.Match.Level.empty())
     {
         if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
@@ -420,6 +517,8 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         return ExitUsage;
     }
     FSoundOutput::Attach(*Screen, Sound);
+    // A level played directly is heard as from the title: its sounds are made before it starts.
+    PalecrestContent::LoadAllSounds();
     Screen->View().Options = SceneOptions(Picture);
     if (!Screen->Start(Error))
     {
@@ -447,6 +546,18 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
     if (!Picture.Screenshot.empty())
     {
         PlayScreen->AdvanceTo(Picture.At);
+        if (DesignerArgs.Any())
+        {
+            // Paused at --at, as a person would pause before asking "what if".
+            PlayScreen->SetPaused(true);
+            if (std::string Why = RunDesigner(&PlayScreen->OpenDesigner(), PlayScreen->ShownFrame(),
+                                              PlayScreen->View(), DesignerArgs, Console);
+                !Why.empty())
+            {
+                Console.Err << "palecrest: " << Why << "\n";
+                return FinishFiles(ExitUsage);
+            }
+        }
         return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
     if (Picture.Measure > 0.0)
@@ -459,7 +570,7 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size, c
         {
             PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Match.Fps);
             Stepping += PlayScreen->StepSeconds();
-            App->DrawOnce();
+            App->DrawOnce(true);
             Drawing += App->LastDrawSeconds();
         }
         PrintMeasure(Args.Match.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
@@ -490,6 +601,8 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     PlayCommand->add_option("--audio-capture", PlayArgs.AudioCapture,
                             "Write everything heard to this WAV file");
     AddPictureOptions(*PlayCommand, PlayPicture);
+    FDesignerArgs PlayDesigner;
+    AddDesignerOptions(*PlayCommand, PlayDesigner, false);
 
     std::string ReplayPath;
     FPictureArgs ViewPicture;
@@ -500,6 +613,22 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     AddPictureOptions(*ViewCommand, ViewPicture);
     AddDesignerOptions(*ViewCommand, ViewDesigner);
 
+    FEditArgs EditArgs;
+    FPictureArgs EditPicture;
+    CLI::App* EditCommand = App.add_subcommand(
+        "edit",
+        "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
+    EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")
+        ->required();
+    EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
+    EditCommand->add_flag(
+        "--save", EditArgs.bSave,
+        "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
+    EditCommand->add_option("--screenshot", EditPicture.Screenshot,
+                            "Render the editor to this PNG file and exit");
+    EditCommand->add_option("--size", EditPicture.Size,
+                            "Size of the window or the screenshot, WxH (default 1280x720)");
+
     try
     {
         App.parse(Argc, Argv);
@@ -508,7 +637,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     {
         return App.exit(E, Console.Out, Console.Err) == 0 ? ExitSuccess : ExitUsage;
     }
-    const FPictureArgs& Picture = PlayCommand->parsed() ? PlayPicture : ViewPicture;
+    const FPictureArgs& Picture = PlayCommand->parsed()   ? PlayPicture
+                                  : EditCommand->parsed() ? EditPicture
+                                                          : ViewPicture;
     FWindowSize Size;
     if (!ParseSize(Picture.Size, Size))
     {
@@ -518,7 +649,11 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     }
     try
     {
-        return PlayCommand->parsed() ? Play(PlayArgs, Picture, Size, Console)
+        if (EditCommand->parsed())
+        {
+            return Edit(EditArgs, Picture, Size, Console);
+        }
+        return PlayCommand->parsed() ? Play(PlayArgs, Picture, PlayDesigner, Size, Console)
                                      : View(ReplayPath, Picture, ViewDesigner, Size, Console);
     }
     catch (const std::exception& E)

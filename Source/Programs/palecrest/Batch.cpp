@@ -5,13 +5,17 @@
 #include "Match/JsonLines.h"
 #include "Match/Match.h"
 #include "Palecrest/Observation/DifficultyNames.h"
+#include "palecrest/BatchRecords.h"
 #include "palecrest/Designer.h"
+#include "palecrest/StopSignals.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,22 +32,13 @@ namespace
 {
 using Json = nlohmann::ordered_json;
 
+std::string Formatted(const char* Pattern, double V);
+
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
 constexpr size_t MaxFights = 10'000'000;
 
-std::vector<std::string> Split(const std::string& Text, char Separator)
-{
-    std::vector<std::string> Out;
-    std::string Item;
-    std::istringstream In(Text);
-    while (std::getline(In, Item, Separator))
-    {
-        Out.push_back(Item);
-    }
-    return Out;
-}
 
 // A seed the list gives twice, or two seeds that start the C runtime's stream alike (0 and the
 // seeds above 2^32 - 1 are mixed onto the others), so that no fight is played twice; "" when none.
@@ -180,6 +175,7 @@ struct FWorker
     int Fd = -1;
     size_t Fight = 0;
     std::string Output;
+    std::chrono::steady_clock::time_point Started;
 };
 
 bool WriteAll(int Fd, const std::string& Text)
@@ -205,6 +201,9 @@ bool WriteAll(int Fd, const std::string& Text)
 // without running the parent's exit handlers or flushing its streams.
 [[noreturn]] void PlayInChild(const FLevel& Level, FMatchOptions Options, int Fd)
 {
+    // Ctrl-C reaches the whole process group: the batch decides what stops, and ends its workers.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_DFL);
     std::string Line;
     int Code = 0;
     try
@@ -224,29 +223,46 @@ bool WriteAll(int Fd, const std::string& Text)
     _exit(Code);
 }
 
+// How a pool's run ended: every fight played, or stopped early by a failure or a signal.
+struct FPoolEnd
+{
+    std::string Failure; // the first worker's failure, or ""
+    int Signal = 0;      // the stop signal received, or 0
+};
+
 class FWorkerPool
 {
 public:
     FWorkerPool(const FLevel& InLevel, const FMatchOptions& InBase, const std::vector<FFight>& InFights,
-                unsigned Jobs)
-        : Level(InLevel), Base(InBase), Fights(InFights), MaxWorkers(std::max(1u, Jobs))
+                unsigned Jobs, double InStallSeconds)
+        : Level(InLevel), Base(InBase), Fights(InFights), MaxWorkers(std::max(1u, Jobs)),
+          StallSeconds(InStallSeconds)
     {
     }
 
-    // Plays every fight; Records[i] is fight i's record. Empty string on success, else the reason.
-    std::string Run(std::vector<Json>& Records, const std::function<void(size_t Done)>& Progress)
+    ~FWorkerPool() { StopAll(); }
+
+    // Plays the fights, giving each record to OnRecord as its fight finishes. A failing worker
+    // stops the starting of fights (those running finish and are kept); a stop signal ends the
+    // running ones at once, unplayed.
+    FPoolEnd Run(const std::function<void(size_t Fight, Json Record)>& OnRecord,
+                 const std::function<void(size_t Done)>& Progress)
     {
-        Records.assign(Fights.size(), Json());
         size_t Next = 0;
         size_t Done = 0;
-        std::string Failure;
-        while ((Next < Fights.size() && Failure.empty()) || !Workers.empty())
+        FPoolEnd End;
+        while ((Next < Fights.size() && End.Failure.empty()) || !Workers.empty())
         {
-            while (Failure.empty() && Next < Fights.size() && Workers.size() < MaxWorkers)
+            if ((End.Signal = FStopSignals::Received()) != 0)
+            {
+                StopAll();
+                break;
+            }
+            while (End.Failure.empty() && Next < Fights.size() && Workers.size() < MaxWorkers)
             {
                 if (std::string Why = Start(Next); !Why.empty())
                 {
-                    Failure = Why;
+                    End.Failure = Why;
                     break;
                 }
                 ++Next;
@@ -255,24 +271,74 @@ public:
             {
                 break;
             }
-            if (std::string Why = Collect(Records, Done); !Why.empty() && Failure.empty())
+            if (std::string Why = Collect(OnRecord, Done); !Why.empty() && End.Failure.empty())
             {
-                Failure = Why;
+                End.Failure = Why;
+            }
+            if (std::string Why = StopStalled(); !Why.empty() && End.Failure.empty())
+            {
+                End.Failure = Why;
             }
             if (Progress)
             {
                 Progress(Done);
             }
         }
-        return Failure;
+        return End;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     const FLevel& Level;
     const FMatchOptions& Base;
     const std::vector<FFight>& Fights;
     const size_t MaxWorkers;
+    const double StallSeconds;
     std::vector<FWorker> Workers;
+
+    std::string Which(const FFight& F) const
+    {
+        return "the fight of seed " + std::to_string(F.Seed) +
+               (F.Difficulty.empty() ? "" : " (" + F.Difficulty + ")");
+    }
+
+    void Drop(size_t I)
+    {
+        kill(Workers[I].Pid, SIGKILL);
+        close(Workers[I].Fd);
+        waitpid(Workers[I].Pid, nullptr, 0);
+        Workers.erase(Workers.begin() + static_cast<std::ptrdiff_t>(I));
+    }
+
+    void StopAll()
+    {
+        while (!Workers.empty())
+        {
+            Drop(Workers.size() - 1);
+        }
+    }
+
+    // A worker that has given nothing for the time a fight may take (stopped, or looping) is
+    // ended, and its fight reported.
+    std::string StopStalled()
+    {
+        std::string Failure;
+        const Clock::time_point Now = Clock::now();
+        for (size_t I = Workers.size(); I-- > 0;)
+        {
+            if (std::chrono::duration<double>(Now - Workers[I].Started).count() <= StallSeconds)
+            {
+                continue;
+            }
+            if (Failure.empty())
+            {
+                Failure = Which(Fights[Workers[I].Fight]) + " made no progress for " +
+                          Formatted("%g", StallSeconds) + " s (--stall-seconds); its worker was stopped";
+            }
+            Drop(I);
+        }
+        return Failure;
+    }
 
     std::string Start(size_t Fight)
     {
@@ -304,12 +370,12 @@ private:
             PlayInChild(Level, Options, Pipe[1]);
         }
         close(Pipe[1]);
-        Workers.push_back(FWorker{Pid, Pipe[0], Fight, {}});
+        Workers.push_back(FWorker{Pid, Pipe[0], Fight, {}, Clock::now()});
         return {};
     }
 
     // Waits for output from any worker; finished workers give their record.
-    std::string Collect(std::vector<Json>& Records, size_t& Done)
+    std::string Collect(const std::function<void(size_t, Json)>& OnRecord, size_t& Done)
     {
         std::vector<pollfd> Fds;
         for (const FWorker& W : Workers)
@@ -342,7 +408,7 @@ private:
             close(W.Fd);
             int Status = 0;
             waitpid(W.Pid, &Status, 0);
-            const std::string Why = Finish(W, Status, Records);
+            const std::string Why = Finish(W, Status, OnRecord);
             if (!Why.empty() && Failure.empty())
             {
                 Failure = Why;
@@ -353,11 +419,9 @@ private:
         return Failure;
     }
 
-    std::string Finish(const FWorker& W, int Status, std::vector<Json>& Records)
+    std::string Finish(const FWorker& W, int Status, const std::function<void(size_t, Json)>& OnRecord)
     {
-        const FFight& F = Fights[W.Fight];
-        const std::string Which = "the fight of seed " + std::to_string(F.Seed) +
-                                  (F.Difficulty.empty() ? "" : " (" + F.Difficulty + ")");
+        const std::string Which = this->Which(Fights[W.Fight]);
         if (W.Output.rfind("error: ", 0) == 0)
         {
             return Which + " failed: " + W.Output.substr(7, W.Output.find('\n') - 7);
@@ -373,7 +437,7 @@ private:
             Json Record = Json::parse(W.Output);
             Record.erase("wall_seconds");
             Record.erase("speed");
-            Records[W.Fight] = std::move(Record);
+            OnRecord(W.Fight, std::move(Record));
         }
         catch (const Json::exception&)
         {
@@ -684,6 +748,31 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
     PrintSurvival(Group, Out);
 }
 
+// Where the fights came from, under the table's first line: what a reader needs to trust it.
+void PrintProvenance(const Json& Provenance, std::ostream& Out)
+{
+    if (Provenance.empty())
+    {
+        return;
+    }
+    std::string Tuning;
+    const Json Values = Provenance.value("tuning", Json::object());
+    const Json Calls = Provenance.value("tuning_calls", Json::array());
+    for (const auto& [Path, Value] : Values.items())
+    {
+        Tuning += (Tuning.empty() ? "" : ", ") + Path + " = " +
+                  (Value.is_string() ? Value.get<std::string>() : Value.dump());
+    }
+    for (const Json& Call : Calls)
+    {
+        Tuning += (Tuning.empty() ? "" : ", ") + (Call.is_string() ? Call.get<std::string>() : Call.dump());
+    }
+    Out << "  level bytes " << Provenance.value("level_hash", std::string("?")) << ", time limit "
+        << Formatted("%g", Number(Provenance, {"time_limit"}).value_or(0.0)) << " s, build "
+        << Provenance.value("build", std::string("?")) << "\n";
+    Out << "  tuning: " << (Tuning.empty() ? std::string("none") : Tuning) << "\n";
+}
+
 // The table of a set of records, in an order that does not depend on how they were played.
 void PrintTable(std::vector<Json> Records, std::ostream& Out)
 {
@@ -694,10 +783,13 @@ void PrintTable(std::vector<Json> Records, std::ostream& Out)
                   const std::string DB = DifficultyOf(B);
                   return DA != DB ? DifficultyBefore(DA, DB) : SeedOf(A) < SeedOf(B);
               });
-    Out << "level: " << Records.front().value("level", std::string("?")) << " (player "
-        << Records.front().value("player_driver", std::string("?")) << ", "
-        << Formatted("%g", Number(Records.front(), {"fps"}).value_or(0.0)) << " fps), " << Records.size()
+    const Json& First = Records.front();
+    const Json Provenance = First.contains("provenance") ? First["provenance"] : Json::object();
+    Out << "level: " << Provenance.value("level", First.value("level", std::string("?"))) << " (player "
+        << First.value("player_driver", std::string("?")) << ", "
+        << Formatted("%g", Number(First, {"fps"}).value_or(0.0)) << " fps), " << Records.size()
         << " fights\n";
+    PrintProvenance(Provenance, Out);
     size_t I = 0;
     while (I < Records.size())
     {
@@ -711,64 +803,6 @@ void PrintTable(std::vector<Json> Records, std::ostream& Out)
     }
 }
 
-std::string JsonLine(const Json& J)
-{
-    return J.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-bool WriteJsonLines(const std::vector<Json>& Records, const std::string& Path, const FConsole& Console)
-{
-    std::ofstream File;
-    if (Path != "-")
-    {
-        File.open(Path, std::ios::binary | std::ios::trunc);
-    }
-    std::ostream& Out = Path == "-" ? Console.Out : File;
-    for (const Json& R : Records)
-    {
-        Out << JsonLine(R) << '\n';
-    }
-    Out.flush();
-    if (!Out)
-    {
-        Console.Err << "palecrest: --json " << Path << ": writing the file failed\n";
-        return false;
-    }
-    return true;
-}
-
-bool WriteCsv(const std::vector<Json>& Records, const std::string& Path, const FConsole& Console)
-{
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << "seed,difficulty,end";
-    for (const FMetric& M : Metrics())
-    {
-        std::string Column = M.Label;
-        std::replace(Column.begin(), Column.end(), ' ', '_');
-        Column.erase(
-            std::remove_if(Column.begin(), Column.end(), [](char C) { return C == '(' || C == ')'; }),
-            Column.end());
-        Out << "," << Column;
-    }
-    Out << "\n";
-    for (const Json& R : Records)
-    {
-        Out << SeedOf(R) << "," << DifficultyOf(R) << "," << R.value("end", std::string());
-        for (const FMetric& M : Metrics())
-        {
-            const auto V = M.Read(R);
-            Out << "," << (V ? Formatted("%.6g", *V) : std::string());
-        }
-        Out << "\n";
-    }
-    Out.flush();
-    if (!Out)
-    {
-        Console.Err << "palecrest: --csv " << Path << ": writing the file failed\n";
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 namespace BatchTable
@@ -862,64 +896,140 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
             Fights.push_back(FFight{D, S});
         }
     }
+    const Json Provenance =
+        BatchProvenance(Level, Prepared.Match->Tuning,
+                        Base.Player == EPlayerDriver::Bot ? Base.Bot.Name() : Prepared.Match->Player.Kind,
+                        Base.Fps, Base.Seconds);
+    const Json Announced = BatchAnnouncement(Args.Seeds, Difficulties, Args.Shard);
+    const std::string JsonPath = Shard && Args.JsonPath.empty() ? "-" : Args.JsonPath;
+    std::optional<FFightsFile> FightsFile;
+    if (!JsonPath.empty())
+    {
+        FightsFile.emplace(JsonPath);
+        if (const std::string Why = FightsFile->Open(); !Why.empty())
+        {
+            Console.Err << "palecrest: --json " << Why << "\n";
+            return ExitFailure;
+        }
+    }
     if (Fights.empty())
     {
+        // The file is still written, empty, so that an old one is not taken for this shard's.
         Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
-        return ExitSuccess;
+        const std::string Why = FightsFile ? FightsFile->Close() : std::string();
+        const std::string CsvWhy = Args.CsvPath.empty() ? std::string() : WriteFightsCsv({}, Args.CsvPath);
+        for (const std::string& W : {Why, CsvWhy})
+        {
+            Console.Err << (W.empty() ? "" : "palecrest: " + W + "\n");
+        }
+        return Why.empty() && CsvWhy.empty() ? ExitSuccess : ExitFailure;
     }
 
     const unsigned Jobs = Args.Jobs > 0 ? Args.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    const double StallSeconds = Args.StallSeconds > 0 ? Args.StallSeconds : 300.0 + Base.Seconds;
     const auto WallStart = std::chrono::steady_clock::now();
     const auto Elapsed = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count(); };
-    std::vector<Json> Records;
-    std::string Failure;
+    std::vector<std::optional<Json>> Finished(Fights.size());
+    FPoolEnd End;
     {
+        FStopSignals Signals;
         FProgressBar Bar(Console.Err, Console.bProgress);
-        FWorkerPool Pool(Level, Base, Fights, Jobs);
-        Failure =
-            Pool.Run(Records,
-                     [&](size_t Done)
-                     {
-                         const double Seconds = Elapsed();
-                         const double Rate = Seconds > 0.0 ? static_cast<double>(Done) / Seconds : 0.0;
-                         char Text[96];
-                         std::snprintf(Text, sizeof(Text), "%zu / %zu fights  %.1f fights/s  %.0f s left",
-                                       Done, Fights.size(), Rate,
-                                       Rate > 0.0 ? static_cast<double>(Fights.size() - Done) / Rate : 0.0);
-                         Bar.Update(static_cast<double>(Done) / static_cast<double>(Fights.size()), Text);
-                     });
+        FWorkerPool Pool(Level, Base, Fights, Jobs, StallSeconds);
+        End = Pool.Run(
+            [&](size_t Fight, Json Record)
+            {
+                Record["provenance"] = Provenance;
+                Record["batch"] = Announced;
+                if (FightsFile)
+                {
+                    FightsFile->Add(Fight, Record);
+                }
+                Finished[Fight] = std::move(Record);
+            },
+            [&](size_t Done)
+            {
+                const double Seconds = Elapsed();
+                const double Rate = Seconds > 0.0 ? static_cast<double>(Done) / Seconds : 0.0;
+                char Text[96];
+                std::snprintf(Text, sizeof(Text), "%zu / %zu fights  %.1f fights/s  %.0f s left", Done,
+                              Fights.size(), Rate,
+                              Rate > 0.0 ? static_cast<double>(Fights.size() - Done) / Rate : 0.0);
+                Bar.Update(static_cast<double>(Done) / static_cast<double>(Fights.size()), Text);
+            });
     }
-    if (!Failure.empty())
+    std::vector<Json> Records;
+    std::map<std::string, std::vector<uint64>> Unplayed;
+    for (size_t I = 0; I < Fights.size(); ++I)
     {
-        Console.Err << "palecrest: batch: " << Failure << "\n";
-        return ExitFailure;
+        if (Finished[I])
+        {
+            Records.push_back(std::move(*Finished[I]));
+        }
+        else
+        {
+            Unplayed[Fights[I].Difficulty].push_back(Fights[I].Seed);
+        }
     }
     const double Seconds = Elapsed();
-    Console.Err << "batch: " << Fights.size() << " fights in " << Formatted("%.2f", Seconds) << " s, "
-                << Formatted("%.1f", Seconds > 0.0 ? static_cast<double>(Fights.size()) / Seconds : 0.0)
+    Console.Err << "batch: " << Records.size() << " of " << Fights.size() << " fights in "
+                << Formatted("%.2f", Seconds) << " s, "
+                << Formatted("%.1f", Seconds > 0.0 ? static_cast<double>(Records.size()) / Seconds : 0.0)
                 << " fights a second on " << Jobs << " worker process" << (Jobs == 1 ? "" : "es") << "\n";
-
-    if (Shard)
+    int Exit = End.Signal ? 128 + End.Signal : End.Failure.empty() ? ExitSuccess : ExitFailure;
+    if (!End.Failure.empty())
     {
-        return WriteJsonLines(Records, Args.JsonPath.empty() ? "-" : Args.JsonPath, Console) ? ExitSuccess
-                                                                                             : ExitFailure;
+        Console.Err << "palecrest: batch: " << End.Failure << "\n";
     }
-    if (!Args.JsonPath.empty() && !WriteJsonLines(Records, Args.JsonPath, Console))
+    // Whatever ended the batch, what finished is kept: written, tabled, and what is missing said.
+    if (FightsFile)
     {
-        return ExitFailure;
+        if (const std::string Why = FightsFile->Close(); !Why.empty())
+        {
+            Console.Err << "palecrest: --json " << Why << "\n";
+            Exit = Exit == ExitSuccess ? ExitFailure : Exit;
+        }
     }
-    if (!Args.CsvPath.empty() && !WriteCsv(Records, Args.CsvPath, Console))
+    if (!Args.CsvPath.empty())
     {
-        return ExitFailure;
+        if (const std::string Why = WriteFightsCsv(Records, Args.CsvPath); !Why.empty())
+        {
+            Console.Err << "palecrest: --csv " << Why << "\n";
+            Exit = Exit == ExitSuccess ? ExitFailure : Exit;
+        }
     }
-    PrintTable(std::move(Records), Console.Out);
-    return ExitSuccess;
+    std::string Missing;
+    if (Records.size() < Fights.size())
+    {
+        Missing = "not played: " + std::to_string(Fights.size() - Records.size()) + " of " +
+                  std::to_string(Fights.size()) + " fights (" +
+                  (End.Signal ? std::string(End.Signal == SIGINT ? "interrupted by Ctrl-C (SIGINT)"
+                                                                 : "stopped by SIGTERM")
+                              : "stopped after a failure: " + End.Failure) +
+                  ")";
+        for (auto& [Difficulty, Seeds] : Unplayed)
+        {
+            std::sort(Seeds.begin(), Seeds.end());
+            Missing += std::string("; ") + (Difficulty.empty() ? "" : Difficulty + " ") + "seeds " +
+                       SeedRangesText(Seeds);
+        }
+        Console.Err << "palecrest: batch: " << Missing << "\n";
+    }
+    if (!Shard && !Records.empty())
+    {
+        PrintTable(std::move(Records), Console.Out);
+        if (!Missing.empty())
+        {
+            Console.Out << Missing << "\n";
+        }
+    }
+    return Exit;
 }
 
-int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
+int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath, const FConsole& Console)
 {
     std::vector<Json> Records;
+    std::string FirstPlace;
     std::map<std::pair<std::string, uint64>, std::string> Seen;
     for (const std::string& File : Files)
     {
@@ -942,6 +1052,18 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
                             << ": expected a fight record with \"seed\", \"difficulty\" and \"end\"\n";
                 return ExitUsage;
             }
+            if (Records.empty())
+            {
+                FirstPlace = Place;
+            }
+            else if (const std::string Differs =
+                         ProvenanceDifference(Records.front(), FirstPlace, Record, Place);
+                     !Differs.empty())
+            {
+                Console.Err << "palecrest: batch-merge: the fights do not belong to one batch: " << Differs
+                            << "\n";
+                return ExitUsage;
+            }
             const auto Key = std::make_pair(DifficultyOf(Record), SeedOf(Record));
             if (const auto [It, bNew] = Seen.emplace(Key, Place); !bNew)
             {
@@ -962,7 +1084,28 @@ int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console)
         Console.Err << "palecrest: batch-merge: the files hold no fights\n";
         return ExitUsage;
     }
+    int Exit = ExitSuccess;
+    if (!CsvPath.empty())
+    {
+        if (const std::string Why = WriteFightsCsv(Records, CsvPath); !Why.empty())
+        {
+            Console.Err << "palecrest: --csv " << Why << "\n";
+            Exit = ExitFailure;
+        }
+    }
+    const std::vector<std::string> Missing = MissingFights(Records,
+                                                           [](const std::string& Seeds)
+                                                           {
+                                                               std::string Ignored;
+                                                               return ParseSeedList(Seeds, Ignored);
+                                                           });
     PrintTable(std::move(Records), Console.Out);
-    return ExitSuccess;
+    for (const std::string& M : Missing)
+    {
+        Console.Out << "missing from the files: " << M << "\n";
+        Console.Err << "palecrest: batch-merge: missing from the files: " << M << "\n";
+        Exit = ExitFailure;
+    }
+    return Exit;
 }
 } // namespace PalecrestHost

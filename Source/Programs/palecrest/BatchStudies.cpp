@@ -697,7 +697,8 @@ int BatchStudy(const FBatchArgs& Args, const FConsole& Console)
     }
     // The players of the report: the --player list, or the one player.
     std::vector<FRun> Players;
-    for (const std::string& P : SplitList(Args.Match.Player.empty() ? std::string("auto") : Args.Match.Player))
+    for (const std::string& P :
+         SplitList(Args.Match.Player.empty() ? std::string("auto") : Args.Match.Player))
     {
         if (!IsPlayerName(P))
         {

@@ -560,12 +560,13 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     // Listed for --help; IsWindowCommand hands them to the window program before parsing.
     App.add_subcommand("play", "Play a level in a window (palecrest play --help)");
     App.add_subcommand("view", "Watch a replay in a window (palecrest view --help)");
+    App.add_subcommand("edit", "Edit a level in the top-down view of a window (palecrest edit --help)");
 
     FSoakArgs SoakArgs;
     CLI::App* SoakCommand = AddSoakCommand(App, SoakArgs);
 
     // A mistyped command reads better as such than as a missing one.
-    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view"};
+    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view", "edit"};
     Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
     if (Argc > 1 && Argv[1][0] != '-' &&
         std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())

@@ -88,7 +88,13 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
         "lines (to standard output, or to --json FILE)");
     BatchCommand->add_option("--json", B.JsonPath,
                              "Write each fight's summary as one JSON line to this file");
-    BatchCommand->add_option("--csv", B.CsvPath, "Write one CSV row per fight to this file");
+    BatchCommand->add_option("--csv", B.CsvPath,
+                             "Write one CSV row per fight to this file, a column per field of the record");
+    BatchCommand
+        ->add_option("--stall-seconds", B.StallSeconds,
+                     "End a worker that gives nothing for this many seconds of wall time, and report its "
+                     "fight (default: 300 more than --seconds)")
+        ->check(CLI::Range(0.001, 1e7));
     BatchCommand->add_option("--merge", B.MergeFiles,
                              "Print the table of these shard files instead of playing (as batch-merge)");
     BatchCommand
@@ -106,6 +112,7 @@ FDesignerCommands::FDesignerCommands(CLI::App& App)
     MergeCommand = App.add_subcommand(
         "batch-merge", "Print the table of the fights of shard files, as one unsharded batch.");
     MergeCommand->add_option("FILES", MergeFiles, "JSON-lines files written by batch --shard")->required();
+    MergeCommand->add_option("--csv", MergeCsvPath, "Write one CSV row per fight to this file");
 
     RulesCommand = App.add_subcommand(
         "rules", "Print the game's numbers as the content tunes them, read through the reflection.");
@@ -122,11 +129,11 @@ std::optional<int> FDesignerCommands::RunParsed(const FConsole& Console)
             return BatchStudy(BatchArgs, Console);
         }
         return BatchArgs.MergeFiles.empty() ? Batch(BatchArgs, Console)
-                                            : BatchMerge(BatchArgs.MergeFiles, Console);
+                                            : BatchMerge(BatchArgs.MergeFiles, BatchArgs.CsvPath, Console);
     }
     if (MergeCommand->parsed())
     {
-        return BatchMerge(MergeFiles, Console);
+        return BatchMerge(MergeFiles, MergeCsvPath, Console);
     }
     if (RulesCommand->parsed())
     {

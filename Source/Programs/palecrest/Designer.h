@@ -33,6 +33,7 @@ struct FBatchArgs
     std::string Shard; // "K/N"
     std::string JsonPath;
     std::string CsvPath;
+    double StallSeconds = 0; // 0: 300 s more than the fight's time limit
     std::vector<std::string> MergeFiles;
     // Studies: two players or tunings over the same seeds; one batch per value of a path; a page.
     std::vector<std::string> Compare;
@@ -42,7 +43,7 @@ struct FBatchArgs
 // The match options batch takes: several difficulties, no single seed.
 extern const FMatchOptionChoice BatchOptions;
 int Batch(const FBatchArgs& Args, const FConsole& Console);
-int BatchMerge(const std::vector<std::string>& Files, const FConsole& Console);
+int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath, const FConsole& Console);
 
 // Adds the commands to the command line and runs the one that was parsed.
 class FDesignerCommands
@@ -55,6 +56,7 @@ public:
 private:
     FBatchArgs BatchArgs;
     std::vector<std::string> MergeFiles;
+    std::string MergeCsvPath;
     std::string RulesClass;
     FMatchArgs RulesArgs;
     CLI::App* BatchCommand = nullptr;

@@ -471,14 +471,7 @@ int Rules(const std::string& ClassName, const FTuningArgs& TuningArgs, const FCo
         UClass* Class = FClassRegistry::Find(ClassName);
         if (!Class)
         {
-            std::vector<std::string> Known;
-            for (const UClass* C : FClassRegistry::All())
-            {
-                Known.push_back(C->GetName());
-            }
-            const auto Near = NearestName(ClassName, Known);
-            Console.Err << "palecrest: rules: no class named \"" << ClassName << "\""
-                        << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "\n";
+            Console.Err << "palecrest: rules: " << NoClassNamedText(ClassName) << "\n";
             return ExitUsage;
         }
         PrintRulesOf(Class, *Tuning, Console.Out);

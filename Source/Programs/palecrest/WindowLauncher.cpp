@@ -10,7 +10,7 @@ namespace PalecrestHost
 {
 bool IsWindowCommand(const std::string& Command)
 {
-    return Command == "play" || Command == "view";
+    return Command == "play" || Command == "view" || Command == "edit";
 }
 
 int LaunchWindowProgram(int Argc, const char* const* Argv, std::ostream& Err)

@@ -3,6 +3,7 @@
 // that keeps the frames before it and plays again headless to the same bytes; what the access
 // rules forbid on the instance is refused there.
 #include "Support/ProgramRun.h"
+#include "palecrest/Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,43 @@ TEST_F(DesignerWindowTest, BranchFromTheViewKeepsTheFramesBeforeItAndPlaysAgainH
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_TRUE(ProgramRun::ReadFile(Again) == ProgramRun::ReadFile(Branch))
         << "run --branch-at plays the branch";
+}
+
+TEST_F(DesignerWindowTest, PausedPlayBranchesLikeTheViewOfItsReplay)
+{
+    // The same fight paused in play at 4 s: the same branch as from its replay.
+    const std::string FromView = (Dir / "from-view.jsonl").string(),
+                      FromPlay = (Dir / "from-play.jsonl").string();
+    const std::vector<std::string> Change = {
+        "--at", "4", "--select", "BP_Doctor_0", "--edit-default", "HealthComponent.MaxHealthAllowed=1"};
+    std::vector<std::string> View = {"view", Original, "--branch-replay", FromView};
+    std::vector<std::string> Play = {"play",
+                                     PalecrestHost::DefaultLevelPath(),
+                                     "--player",
+                                     "auto",
+                                     "--seed",
+                                     "3",
+                                     "--seconds",
+                                     "20",
+                                     "--branch-replay",
+                                     FromPlay,
+                                     "--screenshot",
+                                     (Dir / "play.png").string()};
+    View.insert(View.end(), Change.begin(), Change.end());
+    Play.insert(Play.end(), Change.begin(), Change.end());
+    const FProgramRun V = Palecrest(View), P = Palecrest(Play);
+    ASSERT_EQ(V.Exit, 0) << V.Err;
+    ASSERT_EQ(P.Exit, 0) << P.Err;
+    EXPECT_EQ(P.Out.substr(P.Out.find("difference:")), V.Out.substr(V.Out.find("difference:")));
+    const std::vector<std::string> A = Lines(ProgramRun::ReadFile(FromView)),
+                                   B = Lines(ProgramRun::ReadFile(FromPlay));
+    ASSERT_EQ(A.size(), B.size());
+    EXPECT_TRUE(std::equal(A.begin() + 1, A.end(), B.begin() + 1))
+        << "every frame of the two branches is the same";
+
+    const FProgramRun Unpictured = Palecrest({"play", "--player", "auto", "--select", "BP_Doctor_0"});
+    EXPECT_EQ(Unpictured.Exit, 2);
+    EXPECT_NE(Unpictured.Err.find("with --screenshot"), std::string::npos) << Unpictured.Err;
 }
 
 TEST_F(DesignerWindowTest, RefusesWhatTheAccessRulesOrTheFightDoNotAllow)
