@@ -23,11 +23,16 @@ need_packages() {
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
   [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
   [ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
-  # The window: SDL2, Dear ImGui with its backends' sources, stb_image_write; Xvfb and xdotool
-  # for the tests that drive a real window.
+  # The window: SDL2, Dear ImGui with its backends' sources, stb_image_write, the OpenGL headers
+  # and Mesa's drivers (its software rasteriser draws where there is no GPU, and off screen through
+  # EGL); Xvfb and xdotool for the tests that drive a real window.
   command -v pkg-config >/dev/null || missing+=(pkg-config)
   [ -f /usr/include/SDL2/SDL.h ] || missing+=(libsdl2-dev)
-  [ -f /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_sdlrenderer.cpp ] || missing+=(libimgui-dev)
+  [ -f /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_opengl3.cpp ] || missing+=(libimgui-dev)
+  [ -f /usr/include/GL/glcorearb.h ] || missing+=(libgl-dev)
+  [ -f /usr/include/EGL/egl.h ] || missing+=(libegl-dev)
+  compgen -G "/usr/lib/*/dri/swrast_dri.so" >/dev/null || missing+=(libgl1-mesa-dri)
+  compgen -G "/usr/lib/*/libEGL_mesa.so.0" >/dev/null || missing+=(libegl-mesa0)
   [ -f /usr/include/stb/stb_image_write.h ] || missing+=(libstb-dev)
   command -v Xvfb >/dev/null || missing+=(xvfb)
   command -v xauth >/dev/null || missing+=(xauth)

@@ -24,6 +24,7 @@ const bool bAssetsDeclared = []
         {"/Game/Audio/S_LightImpact1", "USoundCue"},   {"/Game/Audio/S_LightImpact2", "USoundCue"},
         {"/Game/Audio/S_LightImpact3", "USoundCue"},   {"/Game/Audio/S_HeavyImpact1", "USoundCue"},
         {"/Game/Audio/S_HeavyImpact2", "USoundCue"},   {"/Game/Audio/S_HeavyImpact3", "USoundCue"},
+        {"/Game/Audio/S_DoctorBlow", "USoundCue"},     {"/Game/Audio/S_PlayerStruck", "USoundCue"},
         {APhysicsText::TextMaterialPath, "UMaterial"}, {APhysicsText::TextFontPath, "UFont"},
     };
     for (const FDeclaredAsset& A : Catalogue)

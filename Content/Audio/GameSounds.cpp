@@ -15,6 +15,9 @@ constexpr float Tau = 2.f * std::numbers::pi_v<float>;
 // Every recipe peaks well below full scale, so several sounds at once and a volume of 2 stay
 // clear of clipping.
 constexpr float Peak = 0.3f;
+// The menus' clicks sit well under the fight (8 dB below its loudest), so moving through the
+// options never startles.
+constexpr float InterfaceGain = 0.4f;
 
 const char* const Master = "/Game/Audio/SC_Master";
 const char* const Effects = "/Game/Audio/SC_Effects";
@@ -118,6 +121,21 @@ std::vector<float> Notes(std::vector<float> Freqs, float Step, float Seconds)
                   });
 }
 
+// A blow landing on the player: a low crunch with a sting on top, unlike any of the player's own
+// impacts, so being struck is heard as such.
+std::vector<float> Struck(float Seconds, uint32 Seed)
+{
+    return Render(Seconds, Seed,
+                  [=](float T, FNoise& N)
+                  {
+                      const float Env = std::exp(-T * 9.f / Seconds);
+                      const float Body = std::sin(Tau * 75.f * T) * std::exp(-T * 18.f);
+                      const float Sting = std::sin(Tau * 1250.f * T + 3.f * std::sin(Tau * 90.f * T));
+                      return Env * (Body + 0.45f * Sting * std::exp(-T * 25.f) +
+                                    0.5f * N.Next() * std::exp(-T * 45.f));
+                  });
+}
+
 struct FRecipe
 {
     FSoundInfo Info;
@@ -139,6 +157,9 @@ const std::vector<FRecipe>& Recipes()
          [] { return Impact(0.22f, 130.f, 0.9f, 22); }},
         {{"/Game/Audio/S_HeavyImpact3", Effects, false, false}, [] { return Impact(0.3f, 90.f, 1.f, 23); }},
         {{"/Game/Audio/S_AirSlam", Effects, false, false}, [] { return Impact(0.5f, 60.f, 1.2f, 31); }},
+        // The doctor's swing, heard from where it strikes; the player's being struck, heard close.
+        {{"/Game/Audio/S_DoctorBlow", Effects, true, false}, [] { return Whoosh(0.16f, true, 51); }},
+        {{"/Game/Audio/S_PlayerStruck", Effects, false, false}, [] { return Struck(0.28f, 52); }},
         {{"/Game/Audio/S_Dash", Movement, false, false}, [] { return Whoosh(0.3f, false, 41); }},
         {{"/Game/Audio/S_DoubleJump", Movement, false, false}, [] { return Chirp(0.18f, 300.f, 900.f); }},
         {{"/Game/Audio/S_DoctorArrival", World, true, false},
@@ -255,6 +276,13 @@ bool LoadSound(const std::string& Path)
         auto Wave = std::make_shared<FSoundWave>();
         Wave->SampleRate = Rate;
         Wave->Samples = R->Make();
+        if (R->Info.bInterface)
+        {
+            for (float& Sample : Wave->Samples)
+            {
+                Sample *= InterfaceGain;
+            }
+        }
         Sound->Wave = std::move(Wave);
     }
     return true;

@@ -8,6 +8,7 @@
 #include "Characters/Hitboxes.h"
 #include "Characters/ScriptClasses.h"
 #include "Collision/PrimitiveComponent.h"
+#include "GameFramework/GameplayStatics.h"
 #include "GameFramework/SkeletalMeshComponent.h"
 #include "Object/ScriptClass.h"
 #include "Palecrest/AI/CoordinatedControllerAI.h"
@@ -23,14 +24,20 @@ namespace PalecrestContent
 namespace
 {
 constexpr float CorpseLifeSpan = 3.f;
-constexpr int32 DoctorHealth = 40;
-constexpr float DoctorAttackDamage = 4.f;
+constexpr int32 DoctorHealth = 60;
+constexpr float DoctorAttackDamage = 12.f;
+// The blow is wound up for longer than a player takes to see it coming (about a quarter of a
+// second), so that it can be dodged or struck first; it then follows through for half a second.
+constexpr float DoctorAttackStart = 0.35f;
+constexpr float DoctorAttackEnd = 0.45f;
+constexpr float DoctorAttackFullRecovery = 0.95f;
 
 UClass* MakeDoctorController()
 {
     return FScriptClassBuilder("BP_DoctorController", ACoordinatedControllerAI::StaticClass())
         .On("ReceivePossess",
-            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
                 Parent();
                 if (auto* AI = Cast<ACoordinatedControllerAI>(Self))
                 {
@@ -58,32 +65,50 @@ void TakeBodyOutOfFight(ACharacterDoctor& D)
 
 UClass* MakeDoctor()
 {
-    // Doctors come in numbers: each one falls to a short combo.
+    // Doctors come in numbers: each one falls to two short combos.
     return FScriptClassBuilder("BP_Doctor", ACharacterDoctor::StaticClass())
         .Default("HealthComponent.MaxHealthAllowed", int64{DoctorHealth})
         .Default("AttackStats.AttackDamage", double{DoctorAttackDamage})
-        .Construct(ForClass<ACharacterDoctor>([](ACharacterDoctor& D) {
-            D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
-            // A box in front of the capsule, reaching a little past arm's length.
-            D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
-            D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
-            StrikeBodiesOnly(*D.AttackHitbox);
-            D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
-            D.AIControllerClass = DoctorControllerClass();
-            UCharacterMovementComponent* Move = D.GetCharacterMovement();
-            Move->MaxWalkSpeed = 400.f;
-            Move->bOrientRotationToMovement = true;
-            Move->RotationRate = FRotator(0.f, 540.f, 0.f);
-        }))
+        .Default("AttackStats.AttackStart", double{DoctorAttackStart})
+        .Default("AttackStats.AttackEnd", double{DoctorAttackEnd})
+        .Default("AttackStats.AttackFullRecovery", double{DoctorAttackFullRecovery})
+        .Construct(ForClass<ACharacterDoctor>(
+            [](ACharacterDoctor& D)
+            {
+                D.CreateDefaultSubobject<UEnemyTypeComponent>("EnemyType");
+                // A box in front of the capsule, reaching a little past arm's length.
+                D.AttackHitbox->SetRelativeLocation(FVector(80.f, 0.f, 0.f));
+                D.AttackHitbox->SetBoxExtent(FVector(60.f, 45.f, 60.f));
+                StrikeBodiesOnly(*D.AttackHitbox);
+                D.GetMesh()->SetAnimInstanceClass(UBaseEnemyAnimInstance::StaticClass());
+                D.AIControllerClass = DoctorControllerClass();
+                UCharacterMovementComponent* Move = D.GetCharacterMovement();
+                Move->MaxWalkSpeed = 400.f;
+                Move->bOrientRotationToMovement = true;
+                Move->RotationRate = FRotator(0.f, 540.f, 0.f);
+            }))
         .On("ReceiveAnyDamage",
-            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&)
+            {
                 if (auto* D = Cast<ACharacterDoctor>(Self))
                 {
                     ApplyDamageStep(*D, DamageArgument(Args), TextType::T_DamageEnemy);
                 }
             })
+        .On("ActivateAttackHitboxNotify",
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
+                Parent();
+                if (auto* D = Cast<ACharacterDoctor>(Self))
+                {
+                    // The blow's own sound, whether it lands or not, so a strike is heard coming.
+                    UGameplayStatics::PlaySoundAtLocation(
+                        D, FAssets::Get<USoundCue>("/Game/Audio/S_DoctorBlow"), D->GetActorLocation());
+                }
+            })
         .On("DeathNotify",
-            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
                 Parent();
                 if (auto* D = Cast<ACharacterDoctor>(Self))
                 {

@@ -77,8 +77,10 @@ void AssignAssets(ACharacterSelvane& S)
     S.DoubleJumpSFX = FAssets::Get<USoundCue>("/Game/Audio/S_DoubleJump");
     S.AirSlamParticle = FAssets::Get<UParticleSystem>("/Game/FX/P_AirSlam");
     S.AirSlamSFX = FAssets::Get<USoundCue>("/Game/Audio/S_AirSlam");
-    const char* Light[3] = {"/Game/Audio/S_LightImpact1", "/Game/Audio/S_LightImpact2", "/Game/Audio/S_LightImpact3"};
-    const char* Heavy[3] = {"/Game/Audio/S_HeavyImpact1", "/Game/Audio/S_HeavyImpact2", "/Game/Audio/S_HeavyImpact3"};
+    const char* Light[3] = {"/Game/Audio/S_LightImpact1", "/Game/Audio/S_LightImpact2",
+                            "/Game/Audio/S_LightImpact3"};
+    const char* Heavy[3] = {"/Game/Audio/S_HeavyImpact1", "/Game/Audio/S_HeavyImpact2",
+                            "/Game/Audio/S_HeavyImpact3"};
     for (int I = 0; I < 3; ++I)
     {
         S.LightGroundAttackImpactSFX[I] = FAssets::Get<USoundCue>(Light[I]);
@@ -89,25 +91,34 @@ void AssignAssets(ACharacterSelvane& S)
 UClass* MakePlayer()
 {
     FScriptClassBuilder Builder("BP_Selvane", ACharacterSelvane::StaticClass());
-    Builder.Default("HealthComponent.MaxHealthAllowed", int64{PlayerHealth}).Default("bShouldFinishRotation", true);
+    Builder.Default("HealthComponent.MaxHealthAllowed", int64{PlayerHealth})
+        .Default("bShouldFinishRotation", true);
     return TuneAttacks(Builder)
-        .Construct(ForClass<ACharacterSelvane>([](ACharacterSelvane& S) {
-            S.Tags.push_back("Player");
-            S.HumanFormCollision = HumanForm();
-            S.LightFormCollision = LightForm();
-            SizeHitboxes(S);
-            AssignAssets(S);
-            S.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
-        }))
+        .Construct(ForClass<ACharacterSelvane>(
+            [](ACharacterSelvane& S)
+            {
+                S.Tags.push_back("Player");
+                S.HumanFormCollision = HumanForm();
+                S.LightFormCollision = LightForm();
+                SizeHitboxes(S);
+                AssignAssets(S);
+                S.GetMesh()->SetAnimInstanceClass(USelvaneAnimInstance::StaticClass());
+            }))
         .On("ReceiveAnyDamage",
-            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&) {
+            [](UObject* Self, const FEventArgs& Args, const std::function<void()>&)
+            {
                 if (auto* S = Cast<ACharacterSelvane>(Self))
                 {
-                    ApplyDamageStep(*S, DamageArgument(Args), TextType::T_DamagePlayer);
+                    if (ApplyDamageStep(*S, DamageArgument(Args), TextType::T_DamagePlayer) > 0)
+                    {
+                        UGameplayStatics::PlaySoundAtLocation(
+                            S, FAssets::Get<USoundCue>("/Game/Audio/S_PlayerStruck"), S->GetActorLocation());
+                    }
                 }
             })
         .On("ActivateSpecialHealNotify",
-            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent) {
+            [](UObject* Self, const FEventArgs&, const std::function<void()>& Parent)
+            {
                 Parent();
                 if (auto* S = Cast<ACharacterSelvane>(Self))
                 {

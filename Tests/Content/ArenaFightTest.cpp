@@ -1,8 +1,8 @@
 // The game as a whole: the Arena played for 60 s by the random input driver, with the summary
 // checked against the rules and against the per-frame replay.
 #include "LevelLoader/LevelFile.h"
-#include "palecrest/Commands.h"
 #include "Match/Match.h"
+#include "palecrest/Commands.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,7 +15,7 @@ namespace
 {
 using Json = nlohmann::json;
 
-constexpr int64 DoctorHealth = 40;
+constexpr int64 DoctorHealth = 60;
 constexpr int64 PlayerHealth = 250;
 constexpr int64 EasyAggressiveLimit = 2;
 

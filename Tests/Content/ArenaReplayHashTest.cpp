@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "d9a75ccace49e063", "f73c7bfdf43297b3"},
-                                           FStoredArena{7u, "99ca54eec16c8a8b", "a8ddb9d44c4b1852"}),
+                         ::testing::Values(FStoredArena{1u, "c350f5737fdb7856", "c4841e49facbd6de"},
+                                           FStoredArena{7u, "68712eafc4c53634", "871995089261030a"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

@@ -554,7 +554,7 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
 {
     const FRun Content = Run({"rules"});
     ASSERT_EQ(Content.Exit, 0) << Content.Err;
-    EXPECT_NE(Content.Out.find("BP_Doctor (an enemy, ACharacterDoctor)\n  health 40;"), std::string::npos)
+    EXPECT_NE(Content.Out.find("BP_Doctor (an enemy, ACharacterDoctor)\n  health 60;"), std::string::npos)
         << Content.Out;
     EXPECT_NE(Content.Out.find("    light ground 1      0.1      0.2      0.3      0.7        8"),
               std::string::npos)
@@ -570,12 +570,12 @@ TEST_F(DesignerCommand, RulesReadTheContentsNumbersThroughTheReflection)
               std::string::npos)
         << Tuned.Out;
 
-    // The derived numbers: 8 damage over a 0.7 s recovery, 40 health in hits of 8; 4 every 0.7 s
-    // from each of the easy pair's 2 doctors against 250 health.
+    // The derived numbers: 8 damage over a 0.7 s recovery, 60 health in hits of 8; 12 every
+    // 0.95 s from each of the easy pair's 2 doctors against 250 health.
     for (const char* Line :
-         {"    light ground 1       11.4      5\n", "    air slam             25.0      2\n",
-          "  BP_Doctor: 5.7 damage per second against BP_Selvane (4 every 0.7 s)\n",
-          "BP_PalecrestGameMode: DS_EASY 21.9 s (2), DS_NORMAL 10.9 s (4), DS_HARD 6.2 s (7)\n"})
+         {"    light ground 1       11.4      8\n", "    air slam             25.0      3\n",
+          "  BP_Doctor: 12.6 damage per second against BP_Selvane (12 every 0.95 s)\n",
+          "BP_PalecrestGameMode: DS_EASY 9.9 s (2), DS_NORMAL 4.9 s (4), DS_HARD 2.8 s (7)\n"})
     {
         EXPECT_NE(Content.Out.find(Line), std::string::npos) << Line << Content.Out;
     }
@@ -590,8 +590,8 @@ TEST_F(DesignerCommand, ClassesShowStructValuesAndWhatALevelMayPlace)
     const FRun Doctor = Run({"classes", "BP_Doctor"});
     ASSERT_EQ(Doctor.Exit, 0) << Doctor.Err;
     EXPECT_NE(Doctor.Out.find(
-                  "AttackStats: AttackStatsStruct = {AttackStart 0.1, AttackEnd 0.2, AttackComboRecovery "
-                  "0.3, AttackFullRecovery 0.7, AttackDamage 4,"),
+                  "AttackStats: AttackStatsStruct = {AttackStart 0.35, AttackEnd 0.45, AttackComboRecovery "
+                  "0.3, AttackFullRecovery 0.95, AttackDamage 12,"),
               std::string::npos)
         << Doctor.Out;
     const FRun Struct = Run({"classes", "AttackStatsStruct"});
@@ -749,7 +749,7 @@ TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhen
         {"dead on arrival", R"("BP_Doctor": { "HealthComponent.MaxHealthAllowed": -10 })",
          "defaults.BP_Doctor.HealthComponent.MaxHealthAllowed: health -10 is not positive"},
         {"window closes before it opens", R"("BP_Doctor": { "AttackStats.AttackStart": 0.5 })",
-         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.2 s) before it "
+         "defaults.BP_Doctor.AttackStats.AttackStart: the hitbox window closes (AttackEnd 0.45 s) before it "
          "opens "
          "(AttackStart 0.5 s)"},
         {"recovery before the window closes",

@@ -239,6 +239,40 @@ TEST_F(GameLoopCommand, ThePlayerFallingIsADefeat)
     EXPECT_EQ(Fell["fell"]["player"], 1);
     EXPECT_LT(Fell["game_seconds"].get<double>(), 2.0);
 }
+// The player and the last doctor dying in the same frame is a defeat, not a clear: both fall
+// from where they fall at their own speeds to cross the kill height together.
+TEST_F(GameLoopCommand, WhenThePlayerAndTheLastDoctorDieInTheSameFrameTheFightIsDefeated)
+{
+    const std::string Level = WriteLevel("Together.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "killZ": -200, "actors": [
+      {"class": "APlayerStart", "name": "Start", "location": [0, 0, 110]},
+      {"class": "BP_Doctor", "name": "Last", "location": [600, 0, -140]}]})");
+    const fs::path Replay = Dir / "together.jsonl";
+    const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "10", "--replay", Replay.string()});
+    ASSERT_TRUE(Summary.is_object());
+    const std::vector<Json> Frames = ReplayFrames(Replay);
+    const int64_t DoctorDied = FirstEventFrame(Frames, "DeathNotify", "Last");
+    ASSERT_GT(DoctorDied, 0);
+    ASSERT_EQ(FirstEventFrame(Frames, "DeathNotify", "BP_Selvane_0"), DoctorDied) << "not the same frame";
+    EXPECT_EQ(Summary["doctors"]["alive"], 0);
+    EXPECT_EQ(Summary["end"], "defeated");
+}
+
+// A kill height set above the level's own floor removes nothing of the level: the floor (whose
+// centre lies below the height) stays, the player stands on it, and no fall is counted.
+TEST_F(GameLoopCommand, WithAnExplicitKillZAboveAStaticBoxTheBoxStaysAndNoFallIsCounted)
+{
+    const std::string Level = WriteLevel("HighKill.json", R"({"gameMode": {"class": "BP_PalecrestGameMode"},
+      "killZ": 0, "actors": [
+      {"class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": {"BoxExtent": [1000, 1000, 50]}},
+      {"class": "APlayerStart", "name": "Start", "location": [0, 0, 110]}]})");
+    const Json Summary = RunJson({Level, "--player", "idle", "--seconds", "2"});
+    ASSERT_TRUE(Summary.is_object());
+    EXPECT_EQ(Summary["kill_z"], 0);
+    EXPECT_EQ(Summary["fell"], (Json{{"doctors", 0}, {"player", 0}, {"other", 0}}));
+    EXPECT_EQ(Summary["end"], "time limit");
+}
+
 // A gate inside a wall: every request is refused and still uses up the count; the summary says
 // which spawner and why, and a level whose doctors never came has nothing cleared.
 TEST_F(GameLoopCommand, ABlockedGateGivesRefusedSpawns)

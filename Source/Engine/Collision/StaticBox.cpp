@@ -38,10 +38,11 @@ FStaticBox MakeStaticBox(const FWorldShape& S, AActor* Actor)
         B.BoundsMin[I] = B.Center[I] - Half;
         B.BoundsMax[I] = B.Center[I] + Half;
     }
-    // Of the six face normals (+-axes), the one most upward; ties keep the lower axis, so a level
-    // box stands on its Z face only when nothing is more upward.
+    // Of the six face normals (+-axes), the one most upward. A tie (a box pitched exactly to 45
+    // degrees has two faces as upward as each other) keeps the box's own Z face: a ramp turned to
+    // the walkable limit is walked on its long face, not on its end.
     float Best = -2.f;
-    for (int I = 0; I < 3; ++I)
+    for (const int I : {2, 0, 1})
     {
         const float Z = std::fabs(B.Axes[I].Z);
         if (Z > Best + 1e-6f)

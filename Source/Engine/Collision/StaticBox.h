@@ -4,6 +4,38 @@
 #pragma once
 #include "Collision/Shapes.h"
 
+// What a character walks on and steps up, one definition for movement and for navigation: a
+// surface no steeper than the walkable floor angle is stood on, and a ledge no higher than the
+// step height is stepped up. Both limits are themselves inside: a ramp of exactly the angle is
+// walked and a ledge of exactly the height stepped, whatever the rounding of the box's turn.
+namespace WalkableLimits
+{
+inline constexpr float DefaultFloorAngle = 45.f; // degrees from level
+inline constexpr float DefaultStepHeight = 45.f; // cm
+// A face's normal, worked out from its box's turn, is off by a few float roundings; this is far
+// below a thousandth of a degree at any angle.
+inline constexpr float NormalTolerance = 1e-5f;
+// Heights are sums and differences of box centres and sizes: a ledge off by this is the same ledge.
+inline constexpr float HeightTolerance = 0.01f;
+
+// Can a surface whose normal points this far up (its Z) be stood on, given FloorZ (see
+// WalkableFloorZFromAngle)?
+inline bool IsWalkableNormal(float NormalZ, float FloorZ)
+{
+    return NormalZ >= FloorZ - NormalTolerance;
+}
+// The highest rise a step of StepHeight climbs.
+inline float StepReach(float StepHeight)
+{
+    return StepHeight + HeightTolerance;
+}
+// Can a character step up (or down) Rise with a step of StepHeight?
+inline bool IsWithinStep(float Rise, float StepHeight)
+{
+    return Rise <= StepReach(StepHeight);
+}
+} // namespace WalkableLimits
+
 class AActor;
 
 struct FStaticBox
@@ -27,10 +59,14 @@ struct FStaticBox
     bool TopHeightNear(float X, float Y, float Radius, float& OutZ) const;
     // Where the vertical line through (X, Y) leaves the box at the top; false when it misses.
     bool TopAlongVertical(float X, float Y, float& OutZ) const;
-    bool IsTopWalkable(float WalkableFloorZ) const { return TopNormal.Z >= WalkableFloorZ; }
+    bool IsTopWalkable(float WalkableFloorZ) const
+    {
+        return WalkableLimits::IsWalkableNormal(TopNormal.Z, WalkableFloorZ);
+    }
 };
 
 FStaticBox MakeStaticBox(const FWorldShape& Box, AActor* Actor);
 
-// cos(angle): a surface whose normal's Z is at least this may be walked on.
+// cos(angle): a surface whose normal's Z is at least this (WalkableLimits::IsWalkableNormal) may
+// be walked on.
 float WalkableFloorZFromAngle(float AngleDegrees);

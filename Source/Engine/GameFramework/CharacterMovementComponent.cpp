@@ -71,7 +71,7 @@ FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, floa
         {
             const FVector M = B.Axes[I] * Sign;
             const float Flat = std::sqrt(M.X * M.X + M.Y * M.Y);
-            if (M.Z >= WalkableZ || M.Z <= CeilingNormalZ || Flat < 1e-3f)
+            if (WalkableLimits::IsWalkableNormal(M.Z, WalkableZ) || M.Z <= CeilingNormalZ || Flat < 1e-3f)
             {
                 continue;
             }
@@ -114,7 +114,7 @@ void ResolveBoxes(FVector& Loc, FVector& Velocity, EMovementMode Mode, float R, 
         if (D > 1e-3f)
         {
             const FVector N = (OnSeg - OnBox) / D;
-            if (N.Z >= Rules.WalkableFloorZ)
+            if (WalkableLimits::IsWalkableNormal(N.Z, Rules.WalkableFloorZ))
             {
                 continue;
             }
@@ -230,8 +230,8 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
         // out of the wall.
         ResolvePawns(Loc, Velocity, StepDelta, R, H, World.Pawns);
         float FloorZ = 0.f;
-        if (State.Mode == MOVE_Walking &&
-            FindFloor(Loc, Shape, Rules, World.Boxes, Rules.MaxStepHeight, 0.f, FloorZ))
+        const float StepReach = WalkableLimits::StepReach(Rules.MaxStepHeight);
+        if (State.Mode == MOVE_Walking && FindFloor(Loc, Shape, Rules, World.Boxes, StepReach, 0.f, FloorZ))
         {
             Loc.Z = FloorZ + H; // a step up
         }

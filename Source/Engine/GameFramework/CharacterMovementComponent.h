@@ -64,8 +64,8 @@ struct FShape
 
 struct FRules
 {
-    float MaxStepHeight = 45.f;
-    float WalkableFloorZ = 0.7071f; // cos of the walkable floor angle
+    float MaxStepHeight = WalkableLimits::DefaultStepHeight;
+    float WalkableFloorZ = WalkableFloorZFromAngle(WalkableLimits::DefaultFloorAngle);
 };
 
 struct FState
@@ -142,9 +142,9 @@ class UCharacterMovementComponent : public UPawnMovementComponent
     bool bOrientRotationToMovement = false;
     FRotator RotationRate{0.f, 360.f, 0.f};
     // Steps up this far onto a ledge while walking.
-    float MaxStepHeight = 45.f;
+    float MaxStepHeight = WalkableLimits::DefaultStepHeight;
     // The steepest surface, in degrees from level, that the character stands on.
-    float WalkableFloorAngle = 45.f;
+    float WalkableFloorAngle = WalkableLimits::DefaultFloorAngle;
 
     CharacterMotion::FRules GetRules() const;
 

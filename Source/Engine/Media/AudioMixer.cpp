@@ -129,10 +129,28 @@ void FAudioMixer::MixInt16(int16* Out, size_t Frames)
 {
     Scratch.resize(Frames * NumChannels);
     Mix(Scratch.data(), Frames);
-    for (size_t I = 0; I < Scratch.size(); ++I)
+    // A peak limiter: the gain drops at once to hold a louder frame at the ceiling and recovers
+    // over about 50 ms, so a pile of sounds is turned down instead of clipped.
+    const float Release = 1.f - std::exp(-1.f / (0.05f * static_cast<float>(SampleRate)));
+    for (size_t F = 0; F < Frames; ++F)
     {
-        const float Clipped = FMath::Clamp(FiniteOr(Scratch[I], 0.f), -1.f, 1.f);
-        Out[I] = static_cast<int16>(std::lround(Clipped * 32767.f));
+        float* Frame = &Scratch[F * NumChannels];
+        float Peak = 0.f;
+        for (int32 C = 0; C < NumChannels; ++C)
+        {
+            Frame[C] = FiniteOr(Frame[C], 0.f);
+            Peak = std::max(Peak, std::abs(Frame[C]));
+        }
+        LimiterGain += (1.f - LimiterGain) * Release;
+        if (Peak * LimiterGain > LimiterCeiling)
+        {
+            LimiterGain = LimiterCeiling / Peak;
+        }
+        for (int32 C = 0; C < NumChannels; ++C)
+        {
+            const float Limited = FMath::Clamp(Frame[C] * LimiterGain, -LimiterCeiling, LimiterCeiling);
+            Out[F * NumChannels + C] = static_cast<int16>(std::lround(Limited * 32767.f));
+        }
     }
 }
 

@@ -46,8 +46,13 @@ public:
     // Mixes the next Frames sample frames into Out (Frames * NumChannels values, overwritten).
     // Sounds that end are dropped.
     void Mix(float* Out, size_t Frames);
-    // The same, as 16-bit samples clipped to their range.
+    // The same through the output limiter, as 16-bit samples: however many sounds pile up, no
+    // sample passes the limiter's ceiling, so none is clipped.
     void MixInt16(int16* Out, size_t Frames);
+
+    // The limiter's ceiling (about -1 dBFS) and its gain now (1: not limiting).
+    static constexpr float LimiterCeiling = 0.89f;
+    float GetLimiterGain() const { return LimiterGain; }
 
     size_t GetNumActiveSounds() const { return Voices.size(); }
     // Names of the sounds playing now, in the order they started.
@@ -69,4 +74,5 @@ private:
     FRotator ListenerRotation;
     std::vector<FVoice> Voices;
     std::vector<float> Scratch;
+    float LimiterGain = 1.f;
 };

@@ -184,8 +184,9 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
         {
             const int C = CellIndex(X, Y);
             bool bRoom = Standable[C] != 0;
-            // Nothing within the radius may rise more than a step above the surface.
-            const float Limit = Top[C] + Config.MaxStepHeight;
+            // Nothing within the radius may rise more than a step above the surface, unless the
+            // surface itself rises there (a ramp, steps) as a character can walk it.
+            const float Limit = Top[C] + WalkableLimits::StepReach(Config.MaxStepHeight);
             for (int DY = -RadiusCells; DY <= RadiusCells && bRoom; ++DY)
             {
                 const int NY = Y + DY;
@@ -195,14 +196,34 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
                     continue;
                 }
                 const float* Row = &Top[static_cast<size_t>(CellIndex(0, NY))];
-                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W); ++NX)
+                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W) && bRoom; ++NX)
                 {
-                    bRoom = bRoom && Row[NX] <= Limit;
+                    bRoom = Row[NX] <= Limit || IsWalkedUpTo(C, CellIndex(NX, NY));
                 }
             }
             Walkable[C] = bRoom ? 1 : 0;
         }
     }
+}
+
+bool FNavGrid::IsWalkedUpTo(int From, int To) const
+{
+    // One cell at a time toward To, diagonally first: every cell stood on, every rise a step.
+    int X = From % Width, Y = From / Width;
+    const int TX = To % Width, TY = To / Width;
+    int Prev = From;
+    while (X != TX || Y != TY)
+    {
+        X += (TX > X) - (TX < X);
+        Y += (TY > Y) - (TY < Y);
+        const int Next = CellIndex(X, Y);
+        if (!Standable[Next] || !WalkableLimits::IsWithinStep(Top[Next] - Top[Prev], Config.MaxStepHeight))
+        {
+            return false;
+        }
+        Prev = Next;
+    }
+    return true;
 }
 
 void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
@@ -382,10 +403,11 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
         return false;
     }
     const float Rise = Top[To] - Top[From];
-    const bool bDrop = Rise < -Config.MaxStepHeight && Rise >= -Config.MaxDropHeight;
+    const bool bDown = !WalkableLimits::IsWithinStep(-Rise, Config.MaxStepHeight);
+    const bool bDrop = bDown && Rise >= -Config.MaxDropHeight;
     if (Reach == 1)
     {
-        if (Rise > Config.MaxStepHeight || (Rise < -Config.MaxStepHeight && !bDrop))
+        if (!WalkableLimits::IsWithinStep(Rise, Config.MaxStepHeight) || (bDown && !bDrop))
         {
             return false;
         }
@@ -410,7 +432,7 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
     for (int K = 1; K < Reach; ++K)
     {
         const int M = CellIndex(X + NavGridDetail::DX[Dir] * K, Y + NavGridDetail::DY[Dir] * K);
-        if (Walkable[M] || Top[M] > Top[From] + Config.MaxStepHeight)
+        if (Walkable[M] || !WalkableLimits::IsWithinStep(Top[M] - Top[From], Config.MaxStepHeight))
         {
             return false;
         }
@@ -561,7 +583,8 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
             return false;
         }
         const int C = CellIndex(X, Y);
-        if (!Walkable[C] || std::fabs(Top[C] - Top[Prev]) > Config.MaxStepHeight)
+        if (!Walkable[C] ||
+            !WalkableLimits::IsWithinStep(std::fabs(Top[C] - Top[Prev]), Config.MaxStepHeight))
         {
             return false;
         }

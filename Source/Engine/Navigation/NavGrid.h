@@ -20,8 +20,9 @@ struct FNavGridConfig
 {
     float CellSize = 25.f;
     float AgentRadius = 42.f;
-    float MaxStepHeight = 45.f;
-    float WalkableFloorAngle = 45.f;
+    // The same limits as character movement's.
+    float MaxStepHeight = WalkableLimits::DefaultStepHeight;
+    float WalkableFloorAngle = WalkableLimits::DefaultFloorAngle;
     // The highest ledge a path goes down.
     float MaxDropHeight = 400.f;
     // Space left around the level's boxes on the floor plan.
@@ -134,6 +135,9 @@ public:
 private:
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
+    // Can a character standing on From walk to To, a cell near it, over the cells between, each
+    // stood on and no more than a step above the one before? (Up a ramp, not up a wall.)
+    bool IsWalkedUpTo(int From, int To) const;
     void MarkSteps(int X0, int Y0, int X1, int Y1);
     // The steps into each cell, from the steps out of the cells round it.
     void MarkStepsInto();
@@ -154,7 +158,7 @@ private:
     int CellIndex(int X, int Y) const { return Y * Width + X; }
 
     FNavGridConfig Config;
-    float WalkableFloorZ = 0.7071f;
+    float WalkableFloorZ = WalkableFloorZFromAngle(WalkableLimits::DefaultFloorAngle);
     int Width = 0, Height = 0;
     float OriginX = 0.f, OriginY = 0.f; // the corner of cell 0
     int RadiusCells = 2;

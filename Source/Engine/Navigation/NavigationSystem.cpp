@@ -97,7 +97,8 @@ int FNavigationSystem::CellNear(const FVector& Foot, float MaxDistance)
 int FNavigationSystem::CellNearAsBuilt(const FVector& Foot, float MaxDistance) const
 {
     const int Cell = Grid.CellAt(Foot.X, Foot.Y);
-    if (Grid.IsWalkable(Cell) && std::fabs(Grid.CellPoint(Cell).Z - Foot.Z) <= Grid.GetConfig().MaxStepHeight)
+    if (Grid.IsWalkable(Cell) && WalkableLimits::IsWithinStep(std::fabs(Grid.CellPoint(Cell).Z - Foot.Z),
+                                                              Grid.GetConfig().MaxStepHeight))
     {
         return Cell;
     }

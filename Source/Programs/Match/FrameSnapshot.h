@@ -105,6 +105,8 @@ struct FSnapActor
     std::optional<int32> MaxHealth;
     // The raised bool flags of its animation instance, when it has one.
     std::optional<std::vector<std::string>> Flags;
+    // How fast it moves over the ground (cm/s): characters only, what a figure's gait follows.
+    float Speed = 0.f;
     FSnapShape Shape;
     std::optional<FSnapPlayer> Player;
     std::optional<FSnapDoctor> Doctor;

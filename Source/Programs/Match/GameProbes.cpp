@@ -13,6 +13,7 @@
 #include "World/World.h"
 
 #include <cctype>
+#include <cmath>
 
 // What the picture needs of the game's state is asked of the game's own classes: the hitbox its
 // rule uses, its enemy record (a plain member of the game mode, not reflected), its animation flags.
@@ -528,6 +529,14 @@ FFrameSnapshot Frame(UWorld& World, bool bPaths)
         if (AnimInstance(Actor))
         {
             A.Flags = RaisedAnimFlags(Actor);
+        }
+        if (Actor->IsA<ACharacter>())
+        {
+            if (const UCharacterMovementComponent* Move =
+                    static_cast<const ACharacter*>(Actor)->GetCharacterMovement())
+            {
+                A.Speed = std::hypot(Move->Velocity.X, Move->Velocity.Y);
+            }
         }
         A.Shape = RootShape(Actor);
         if (bPaths)

@@ -37,7 +37,11 @@ constexpr double TurnSeconds = 0.12;     // a camera turn takes this long
 constexpr float StepUp = 50.f;           // a ledge higher than this above the feet needs a jump
 constexpr float FeetBelow = 90.f;        // the feet are this far below where the player is
 constexpr float JumpFrom = 200.f;        // a ledge is jumped for from this close to its edge
-constexpr float WallMargin = 150.f;      // goals are kept this far inside the floor's edges
+constexpr float WallMargin = 150.f;
+constexpr float HighUp = 100.f;      // a pickup this far above the player hangs in the air
+constexpr float JumpUnder = 150.f;   // and is jumped for from this close
+constexpr double GiveUpAfter = 15.0; // a pickup sought this long without reaching it is left      // goals
+                                     // are kept this far inside the floor's edges
 
 float YawOf(const FVector& V)
 {
@@ -280,7 +284,8 @@ void FPlaytester::Decide(const FBotView& View)
     {
         return;
     }
-    if (bFullEnergy && bSpecialReady && DoctorsWithin(Me, OffensiveReach * 0.9f) >= Style.OffensiveCrowd)
+    if (bFullEnergy && bSpecialReady && Style.OffensiveCrowd > 0 &&
+        DoctorsWithin(Me, OffensiveReach * 0.9f) >= Style.OffensiveCrowd)
     {
         FireSpecial("F", EGoal::Offensive);
         return;
@@ -291,7 +296,7 @@ void FPlaytester::Decide(const FBotView& View)
         return;
     }
     const auto Health = NearestPickup(View, false);
-    if (Health && HealthShare < Style.FetchHealthBelow)
+    if (Health && HealthShare < Style.FetchHealthBelow && StillWorthFetching(*Health))
     {
         SetIntent(EGoal::FetchHealth);
         GoalLocation = *Health;
@@ -301,7 +306,7 @@ void FPlaytester::Decide(const FBotView& View)
     if (Style.bPickupsFirst)
     {
         const auto Energy = bFullEnergy ? std::nullopt : NearestPickup(View, true);
-        if (Energy)
+        if (Energy && StillWorthFetching(*Energy))
         {
             SetIntent(EGoal::FetchEnergy);
             GoalLocation = *Energy;
@@ -458,6 +463,14 @@ void FPlaytester::Steer(const FBotView& View)
             return;
         }
         HoldDirection(YawOf(GoalLocation - Me), Now);
+        if (Goal != EGoal::KeepDistance && Goal != EGoal::LookAround && GoalLocation.Z > Me.Z + HighUp &&
+            Flat(GoalLocation, Me) < JumpUnder && !View.bInAir && Now - SlamJumpAt > 1.2)
+        {
+            // Hanging in the air over the floor: jumped for, with the air jump at the top.
+            SlamJumpAt = Now;
+            Tap(Now, "SpaceBar");
+            Tap(Now + 0.7, "SpaceBar");
+        }
         break;
     case EGoal::AirSlam:
         if (Now - SlamJumpAt > 1.6)
@@ -615,13 +628,35 @@ FVector FPlaytester::CrowdCentre(const FVector& From, float Radius) const
     return Sum * (1.f / N);
 }
 
+// A pickup sought for long without reaching it is given up, as a person gives up on what they
+// cannot reach.
+bool FPlaytester::StillWorthFetching(const FVector& Pickup)
+{
+    if (!FetchingSince || FVector::Dist(FetchingWhat, Pickup) > 50.f)
+    {
+        FetchingWhat = Pickup;
+        FetchingSince = Now;
+    }
+    if (Now - *FetchingSince <= GiveUpAfter)
+    {
+        return true;
+    }
+    GivenUp.push_back(Pickup);
+    FetchingSince.reset();
+    return false;
+}
+
 std::optional<FVector> FPlaytester::NearestPickup(const FBotView& View, bool bEnergy) const
 {
     std::optional<FVector> Best;
     for (const FBotPickup& P : View.Pickups)
     {
-        if (P.bEnergy == bEnergy && (!Best || FVector::Dist(P.Location, View.PlayerLocation) <
-                                                  FVector::Dist(*Best, View.PlayerLocation)))
+        const bool bGivenUp =
+            std::any_of(GivenUp.begin(), GivenUp.end(),
+                        [&](const FVector& G) { return FVector::Dist(G, P.Location) < 50.f; });
+        if (P.bEnergy == bEnergy && !bGivenUp &&
+            (!Best ||
+             FVector::Dist(P.Location, View.PlayerLocation) < FVector::Dist(*Best, View.PlayerLocation)))
         {
             Best = P.Location;
         }

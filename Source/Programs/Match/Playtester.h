@@ -61,7 +61,7 @@ struct FPlaytesterStyle
     float DodgeBelow;       // dashes out of wind-ups while its health share is at most this (1: always)
     int32 CrowdSize;        // this many doctors close by are too many: it backs away (0: never)
     bool bAirSlam;          // jumps and slams down on two or more doctors close together
-    int32 OffensiveCrowd;   // fires the offensive special when this many doctors are in its reach
+    int32 OffensiveCrowd;   // fires the offensive special when this many doctors are in its reach (0: never)
     bool bHeavyCombo;       // chains the heavy steps (harder hits) rather than light, light, heavy
 };
 
@@ -148,6 +148,7 @@ private:
     int32 DoctorsWithin(const FVector& From, float Radius) const;
     FVector CrowdCentre(const FVector& From, float Radius) const;
     std::optional<FVector> NearestPickup(const FBotView& View, bool bEnergy) const;
+    bool StillWorthFetching(const FVector& Pickup);
     float CameraEstimate() const;
     void HoldDirection(float WorldYaw, double At);
     void ReleaseMovement(double At);
@@ -186,4 +187,7 @@ private:
     double SlamJumpAt = -10.0;
     double DashAt = -10.0;
     double SpecialAt = -10.0;
+    FVector FetchingWhat;
+    std::optional<double> FetchingSince;
+    std::vector<FVector> GivenUp;
 };

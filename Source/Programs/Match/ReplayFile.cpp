@@ -178,6 +178,10 @@ Json ActorJson(const FSnapActor& A)
     {
         J["flags"] = *A.Flags;
     }
+    if (A.Speed >= 0.5f)
+    {
+        J["speed"] = Rounded(A.Speed);
+    }
     if (A.Shape.Kind != FSnapShape::EKind::None)
     {
         J["shape"] = ShapeJson(A.Shape, false);
@@ -246,6 +250,10 @@ FSnapActor ActorFrom(const Json& J)
             throw FLineError("\"flags\" must be an array of strings");
         }
         A.Flags = It->get<std::vector<std::string>>();
+    }
+    if (J.contains("speed"))
+    {
+        A.Speed = FloatFrom(J, "speed");
     }
     if (const auto It = J.find("shape"); It != J.end())
     {

@@ -17,12 +17,16 @@ std::vector<FPoint2> CirclePoints(FPoint2 C, float R)
     }
     return P;
 }
+
+FVertex2 Vertex(FPoint2 P, FRgba C)
+{
+    return {P.X, P.Y, C.R, C.G, C.B, C.A};
+}
 } // namespace
 
 void FCanvas::Clear(FRgba C)
 {
-    SDL_SetRenderDrawColor(Renderer, C.R, C.G, C.B, C.A);
-    SDL_RenderClear(Renderer);
+    Renderer.Clear(C.R, C.G, C.B);
 }
 
 void FCanvas::FillPolygon(const std::vector<FPoint2>& Points, FRgba C)
@@ -32,19 +36,13 @@ void FCanvas::FillPolygon(const std::vector<FPoint2>& Points, FRgba C)
         return;
     }
     Vertices.clear();
-    Indices.clear();
-    const SDL_Color Colour{C.R, C.G, C.B, C.A};
-    for (const FPoint2& P : Points)
+    for (size_t I = 1; I + 1 < Points.size(); ++I)
     {
-        Vertices.push_back({{P.X, P.Y}, Colour, {0.f, 0.f}});
+        Vertices.push_back(Vertex(Points[0], C));
+        Vertices.push_back(Vertex(Points[I], C));
+        Vertices.push_back(Vertex(Points[I + 1], C));
     }
-    for (int I = 1; I + 1 < static_cast<int>(Points.size()); ++I)
-    {
-        Indices.insert(Indices.end(), {0, I, I + 1});
-    }
-    SDL_SetRenderDrawBlendMode(Renderer, C.A == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(Renderer, nullptr, Vertices.data(), static_cast<int>(Vertices.size()), Indices.data(),
-                       static_cast<int>(Indices.size()));
+    Renderer.AddTriangles2D(Vertices.data(), Vertices.size());
 }
 
 void FCanvas::OutlinePolygon(const std::vector<FPoint2>& Points, FRgba C)
@@ -65,9 +63,15 @@ void FCanvas::OutlineCircle(FPoint2 Centre, float Radius, FRgba C)
     OutlinePolygon(CirclePoints(Centre, Radius), C);
 }
 
-void FCanvas::Line(FPoint2 A, FPoint2 B, FRgba C)
+void FCanvas::Line(FPoint2 A, FPoint2 B, FRgba C, float Thickness)
 {
-    SDL_SetRenderDrawBlendMode(Renderer, C.A == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(Renderer, C.R, C.G, C.B, C.A);
-    SDL_RenderDrawLineF(Renderer, A.X, A.Y, B.X, B.Y);
+    const float Dx = B.X - A.X, Dy = B.Y - A.Y;
+    const float L = std::hypot(Dx, Dy);
+    if (!(L > 0.f) || !std::isfinite(L))
+    {
+        return;
+    }
+    // A quad across the line, centred on it.
+    const float Nx = -Dy / L * Thickness * 0.5f, Ny = Dx / L * Thickness * 0.5f;
+    FillPolygon({{A.X + Nx, A.Y + Ny}, {B.X + Nx, B.Y + Ny}, {B.X - Nx, B.Y - Ny}, {A.X - Nx, A.Y - Ny}}, C);
 }

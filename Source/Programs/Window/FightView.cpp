@@ -1,5 +1,7 @@
 #include "Window/FightView.h"
 
+#include "Window/Figure.h"
+#include "Window/Palette.h"
 #include "Window/WindowApp.h"
 
 #include <imgui.h>
@@ -17,12 +19,16 @@ ImU32 LabelColour(const FRgba& C)
 void DrawLabels(const std::vector<FLabel>& Labels)
 {
     ImDrawList* List = ImGui::GetBackgroundDrawList();
+    ImFont* Font = ImGui::GetFont();
     for (const FLabel& L : Labels)
     {
-        const ImVec2 Size = ImGui::CalcTextSize(L.Text.c_str());
+        const float FontSize = L.Size > 0.f ? L.Size : ImGui::GetFontSize();
+        const ImVec2 Size = Font->CalcTextSizeA(FontSize, 1e6f, 0.f, L.Text.c_str());
         const ImVec2 At(L.At.X - Size.x * 0.5f, L.At.Y - Size.y * 0.5f);
-        List->AddText(ImVec2(At.x + 1.f, At.y + 1.f), IM_COL32(0, 0, 0, L.Colour.A), L.Text.c_str());
-        List->AddText(At, LabelColour(L.Colour), L.Text.c_str());
+        const float Shadow = std::max(1.f, FontSize / 14.f);
+        List->AddText(Font, FontSize, ImVec2(At.x + Shadow, At.y + Shadow), IM_COL32(0, 0, 0, L.Colour.A),
+                      L.Text.c_str());
+        List->AddText(Font, FontSize, At, LabelColour(L.Colour), L.Text.c_str());
     }
 }
 
@@ -96,6 +102,20 @@ void DrawHud(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FSceneO
         ImGui::Text("%.0f frames drawn per second", App.FramesPerSecond());
     }
     ImGui::End();
+}
+
+// The player struck: the edges of the screen burn red for the stun, in either view.
+void DrawStruckVignette()
+{
+    ImDrawList* List = ImGui::GetBackgroundDrawList();
+    const ImVec2 D = ImGui::GetIO().DisplaySize;
+    const float Band = std::min(D.x, D.y) * 0.16f;
+    const FRgb C = Palette::StruckFlash;
+    const ImU32 Edge = IM_COL32(C.R, C.G, C.B, 200), Clear = IM_COL32(C.R, C.G, C.B, 0);
+    List->AddRectFilledMultiColor(ImVec2(0.f, 0.f), ImVec2(Band, D.y), Edge, Clear, Clear, Edge);
+    List->AddRectFilledMultiColor(ImVec2(D.x - Band, 0.f), D, Clear, Edge, Edge, Clear);
+    List->AddRectFilledMultiColor(ImVec2(0.f, 0.f), ImVec2(D.x, Band), Edge, Edge, Clear, Clear);
+    List->AddRectFilledMultiColor(ImVec2(0.f, D.y - Band), D, Clear, Clear, Edge, Edge);
 }
 
 void DrawInspector(const FSnapActor& A, FWindowApp& App)
@@ -186,6 +206,10 @@ void FFightView::AgeEffects(double Seconds)
 void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame, FWindowApp& App)
 {
     DrawLabels(DrawScene(Canvas, Level, Frame, Effects, Options));
+    if (const FSnapActor* Player = Frame.PlayerActor(); Player && ShowsStruckFlash(*Player))
+    {
+        DrawStruckVignette();
+    }
     DrawHud(Level, Frame, Options, App);
     if (!Selected.empty() && bShowInspector)
     {
@@ -205,6 +229,21 @@ void DrawCentrePanel(const char* Title, const std::string& Text)
     ImGui::Begin(Title, nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoCollapse);
+    ImGui::TextUnformatted(Text.c_str());
+    ImGui::End();
+}
+
+void DrawEndPanel(const std::string& Headline, const std::string& Text)
+{
+    const ImVec2 Display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(Display.x * 0.5f, Display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.8f);
+    ImGui::Begin("##end", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoTitleBar);
+    ImGui::SetWindowFontScale(3.f);
+    ImGui::TextUnformatted(Headline.c_str());
+    ImGui::SetWindowFontScale(1.3f);
     ImGui::TextUnformatted(Text.c_str());
     ImGui::End();
 }

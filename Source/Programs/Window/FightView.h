@@ -35,5 +35,7 @@ private:
     std::string Selected; // the inspected actor's name
 };
 
-// A panel at the middle of the window: the summary at the end of a fight, or a pause.
+// A panel at the middle of the window: a pause.
 void DrawCentrePanel(const char* Title, const std::string& Text);
+// The end of a fight: a large headline over its lines.
+void DrawEndPanel(const std::string& Headline, const std::string& Text);

@@ -20,6 +20,8 @@ inline constexpr FRgb Slot{90, 110, 140};
 inline constexpr FRgb Path{240, 190, 60}; // a doctor's way ahead, when the replay carries it
 inline constexpr FRgb HealthPickup{80, 220, 90};
 inline constexpr FRgb EnergyPickup{120, 200, 255};
+// The player struck: the figure and the edges of the screen.
+inline constexpr FRgb StruckFlash{255, 60, 50};
 
 inline constexpr FRgb DoctorColour(EDoctorState State)
 {

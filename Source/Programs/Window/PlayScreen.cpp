@@ -1,7 +1,9 @@
 #include "Window/PlayScreen.h"
 
+#include "Window/EndScreen.h"
 #include "Window/WindowApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -70,6 +72,8 @@ bool FPlayScreen::Start(std::string& Error)
     DesignerPanel.reset();
     Accumulator = 0.0;
     bOver = false;
+    bConfirmQuit = false;
+    BestCombo = 0;
     SummaryText.clear();
     StartedAt = NowSeconds();
     return true;
@@ -106,6 +110,12 @@ void FPlayScreen::StepOnce()
     Session->Step(Pending);
     Pending.clear();
     FightView.AddEffects(Session->Snapshot());
+    if (const FSnapActor* Player = Session->Snapshot().PlayerActor(); Player && Player->Player)
+    {
+        const FSnapPlayer& P = *Player->Player;
+        BestCombo = std::max({BestCombo, static_cast<int>(P.LightGroundCombo),
+                              static_cast<int>(P.LightAirCombo), static_cast<int>(P.HeavyGroundCombo)});
+    }
     if (OnFrame)
     {
         OnFrame(Session->Snapshot(), 1.0 / Setup.Options.Fps);
@@ -129,6 +139,7 @@ void FPlayScreen::EndFight(const char* Reason)
     {
         Summary.EndReason = Reason;
     }
+    Final = Summary;
     if (std::string Error; !FinishFiles(Error))
     {
         SummaryOut << "palecrest: " << Error << "\n";
@@ -163,16 +174,33 @@ void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         switch (E.key.keysym.sym)
         {
         case SDLK_ESCAPE:
+            if (bOver && OnLeave)
+            {
+                OnLeave(App);
+                return;
+            }
             if (OnEscape && !bOver)
             {
                 OnEscape(*this, App);
                 return;
             }
-            EndFight("quit");
-            App.Quit();
+            // A level played directly: Escape pauses the fight, and a second Escape quits.
+            if (bPaused || bOver)
+            {
+                if (bOver && !bConfirmQuit)
+                {
+                    bConfirmQuit = true;
+                    return;
+                }
+                EndFight("quit");
+                App.Quit();
+                return;
+            }
+            bPaused = true;
             return;
         case SDLK_p:
             bPaused = !bPaused;
+            bConfirmQuit = false;
             if (!bPaused)
             {
                 // Playing on leaves the held moment behind.
@@ -262,6 +290,17 @@ FDesignerPanel& FPlayScreen::OpenDesigner()
     return *DesignerPanel;
 }
 
+std::string FPlayScreen::EndScreenText() const
+{
+    const FEndScreen E = EndScreenOf(Final, std::min(BestCombo, 3));
+    std::string Text;
+    for (const std::string& Line : E.Lines)
+    {
+        Text += (Text.empty() ? "" : "\n") + Line;
+    }
+    return Text;
+}
+
 void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
     // Paused, a selection (or a held fight) opens the designer's panel in the inspector's place.
@@ -273,9 +312,11 @@ void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
         OpenDesigner().Draw(App, FightView.SelectedName(), ShownFrame());
         return;
     }
-    if (bOver && !App.IsOffscreen())
+    if (bOver)
     {
-        DrawCentrePanel("The fight is over", SummaryText + "\nBackspace: play again   Escape: quit");
+        const char* Leave = OnLeave ? "back to the title" : (bConfirmQuit ? "again to quit" : "quit");
+        DrawEndPanel(EndScreenOf(Final, std::min(BestCombo, 3)).Headline,
+                     EndScreenText() + "\n\nBackspace: play again   Escape: " + Leave);
     }
     else if (bPaused)
     {

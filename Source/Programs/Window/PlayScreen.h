@@ -40,6 +40,8 @@ public:
     double StepSeconds() const { return LastStepSeconds; }
     FFightView& View() { return FightView; }
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // The end screen's text of the fight that ended (meaningful once IsOver).
+    std::string EndScreenText() const;
     // The match being played; null before Start.
     const FMatchSession* GetSession() const { return Session.get(); }
 
@@ -47,6 +49,8 @@ public:
     // and every frame the match runs is passed to OnFrame with its length in game seconds.
     std::function<void(FPlayScreen&, FWindowApp&)> OnEscape;
     std::function<void(const FFrameSnapshot&, double)> OnFrame;
+    // Escape on the end screen of a fight that came from the title goes back to it.
+    std::function<void(FWindowApp&)> OnLeave;
 
     void HandleEvent(const SDL_Event& Event, FWindowApp& App) override;
     void Update(double RealSeconds, FWindowApp& App) override;
@@ -79,5 +83,8 @@ private:
     double LastStepSeconds = 0.0;
     bool bPaused = false;
     bool bOver = false;
+    bool bConfirmQuit = false; // the end screen asked "Escape again to quit"
     std::string SummaryText;
+    FMatchSummary Final; // the summary of the fight that ended
+    int BestCombo = 0;   // the longest chain of combo steps reached so far
 };

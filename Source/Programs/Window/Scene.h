@@ -2,26 +2,13 @@
 // active camera. Everything comes from the snapshot and the level's static parts; the floating
 // texts come back as labels for the text pass.
 #pragma once
-#include "Window/Canvas.h"
-#include "Window/TopDownView.h"
 #include "Match/FrameSnapshot.h"
+#include "Window/Canvas.h"
+#include "Window/SceneWorld.h"
+#include "Window/TopDownView.h"
 
 #include <string>
 #include <vector>
-
-// An effect seen recently, shown as a brief marker.
-struct FRecentEffect
-{
-    FSnapEffect Effect;
-    double Age = 0.0; // real seconds since it played
-};
-
-struct FLabel
-{
-    FPoint2 At;
-    std::string Text;
-    FRgba Colour;
-};
 
 // The levels' north is +Y: north-up turns that yaw up the screen.
 inline constexpr float NorthYaw = 90.f;
@@ -44,6 +31,3 @@ std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FF
 // The actor drawn under a screen point in the top-down view, or -1.
 int PickActor(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FSceneOptions& Options, int Width,
               int Height, float X, float Y);
-
-// How long an effect's marker stays.
-inline constexpr double EffectMarkerSeconds = 0.5;

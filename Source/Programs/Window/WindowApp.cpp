@@ -1,8 +1,8 @@
 #include "Window/WindowApp.h"
 
 #include <imgui.h>
+#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -32,16 +32,17 @@ bool HasDisplay()
 std::unique_ptr<FWindowApp> FWindowApp::CreateOffscreen(FWindowSize Size, std::string& Error)
 {
     std::unique_ptr<FWindowApp> App(new FWindowApp());
-    if (SDL_Init(0) != 0)
+    App->bOffscreen = true;
+    // SDL's off-screen driver makes GL contexts through EGL on Mesa's software rasteriser when
+    // there is no GPU, whatever SDL_VIDEODRIVER says: a picture needs no display.
+    if (SDL_Init(0) != 0 || SDL_VideoInit("offscreen") != 0)
     {
-        Error = std::string("cannot start SDL: ") + SDL_GetError();
+        Error = std::string("cannot start SDL's off-screen video: ") + SDL_GetError();
         return nullptr;
     }
-    App->Surface = SDL_CreateRGBSurfaceWithFormat(0, Size.Width, Size.Height, 32, SDL_PIXELFORMAT_RGBA32);
-    App->Renderer = App->Surface ? SDL_CreateSoftwareRenderer(App->Surface) : nullptr;
-    if (!App->Renderer)
+    if (!App->InitGl("Palecrest", Size, SDL_WINDOW_HIDDEN, Error))
     {
-        Error = std::string("cannot make an off-screen picture: ") + SDL_GetError();
+        Error = "cannot make an off-screen picture: " + Error;
         return nullptr;
     }
     return App->InitImGui(Error) ? std::move(App) : nullptr;
@@ -61,15 +62,41 @@ std::unique_ptr<FWindowApp> FWindowApp::CreateWindow(const std::string& Title, F
         Error = std::string("no display: set DISPLAY or use --screenshot (") + SDL_GetError() + ")";
         return nullptr;
     }
-    App->Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Size.Width,
-                                   Size.Height, SDL_WINDOW_RESIZABLE);
-    App->Renderer = App->Window ? SDL_CreateRenderer(App->Window, -1, 0) : nullptr;
-    if (!App->Renderer)
+    if (!App->InitGl(Title, Size, SDL_WINDOW_RESIZABLE, Error))
     {
-        Error = std::string("no display: set DISPLAY or use --screenshot (") + SDL_GetError() + ")";
+        Error = "no display: set DISPLAY or use --screenshot (" + Error + ")";
         return nullptr;
     }
     return App->InitImGui(Error) ? std::move(App) : nullptr;
+}
+
+bool FWindowApp::InitGl(const std::string& Title, FWindowSize Size, Uint32 Flags, std::string& Error)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Size.Width,
+                              Size.Height, SDL_WINDOW_OPENGL | Flags);
+    Context = Window ? SDL_GL_CreateContext(Window) : nullptr;
+    if (!Context)
+    {
+        Error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(Window, Context);
+    // Drawing is paced by the loop, not by the display's refresh; a measurement counts drawing.
+    SDL_GL_SetSwapInterval(bOffscreen ? 0 : 1);
+    Renderer = std::make_unique<FGlRenderer>();
+    if (!Renderer->Init(Error))
+    {
+        return false;
+    }
+    const auto GetString = reinterpret_cast<const GLubyte* (*)(GLenum)>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* Name = GetString ? GetString(GL_RENDERER) : nullptr;
+    GlRendererName = Name ? reinterpret_cast<const char*>(Name) : "unknown";
+    return true;
 }
 
 bool FWindowApp::InitImGui(std::string& Error)
@@ -80,12 +107,12 @@ bool FWindowApp::InitImGui(std::string& Error)
     Io.IniFilename = nullptr; // panels start where the code puts them, every time
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 0.92f;
-    if (Window && !ImGui_ImplSDL2_InitForSDLRenderer(Window))
+    if (!bOffscreen && !ImGui_ImplSDL2_InitForOpenGL(Window, Context))
     {
         Error = "cannot start the panels' window input";
         return false;
     }
-    if (!ImGui_ImplSDLRenderer_Init(Renderer))
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
     {
         Error = "cannot start the panels' renderer";
         return false;
@@ -98,22 +125,20 @@ FWindowApp::~FWindowApp()
 {
     Screens.clear();
     Popped.clear();
+
     if (bImGui)
     {
-        ImGui_ImplSDLRenderer_Shutdown();
-        if (Window)
+        ImGui_ImplOpenGL3_Shutdown();
+        if (!bOffscreen)
         {
             ImGui_ImplSDL2_Shutdown();
         }
         ImGui::DestroyContext();
     }
-    if (Renderer)
+    Renderer.reset();
+    if (Context)
     {
-        SDL_DestroyRenderer(Renderer);
-    }
-    if (Surface)
-    {
-        SDL_FreeSurface(Surface);
+        SDL_GL_DeleteContext(Context);
     }
     if (Window)
     {
@@ -140,14 +165,7 @@ void FWindowApp::Pop()
 FWindowSize FWindowApp::Size() const
 {
     FWindowSize S;
-    if (Surface)
-    {
-        S = {Surface->w, Surface->h};
-    }
-    else
-    {
-        SDL_GetRendererOutputSize(Renderer, &S.Width, &S.Height);
-    }
+    SDL_GL_GetDrawableSize(Window, &S.Width, &S.Height);
     return S;
 }
 
@@ -156,8 +174,8 @@ void FWindowApp::DrawStack()
     const auto Start = Clock::now();
     const FWindowSize S = Size();
     ImGuiIO& Io = ImGui::GetIO();
-    ImGui_ImplSDLRenderer_NewFrame();
-    if (Window)
+    ImGui_ImplOpenGL3_NewFrame();
+    if (!bOffscreen)
     {
         ImGui_ImplSDL2_NewFrame();
     }
@@ -167,7 +185,8 @@ void FWindowApp::DrawStack()
         Io.DeltaTime = 1.f / 60.f;
     }
     ImGui::NewFrame();
-    FCanvas Canvas(Renderer, S.Width, S.Height);
+    Renderer->BeginFrame(S.Width, S.Height);
+    FCanvas Canvas(*Renderer, S.Width, S.Height);
     // From the lowest screen that covers the window up to the top.
     size_t First = Screens.size();
     while (First > 0)
@@ -182,15 +201,23 @@ void FWindowApp::DrawStack()
     {
         Screens[I]->Draw(Canvas, *this);
     }
+    Renderer->Flush2D();
     ImGui::Render();
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    SDL_RenderFlush(Renderer);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     DrawSeconds = std::chrono::duration<double>(Clock::now() - Start).count();
 }
 
-void FWindowApp::DrawOnce()
+void FWindowApp::DrawOnce(bool bPresent)
 {
+    const auto Start = Clock::now();
     DrawStack();
+    if (bPresent)
+    {
+        SDL_GL_SwapWindow(Window);
+        // Off screen nothing waits for the picture: wait here, so the time is the picture's.
+        Renderer->Finish();
+        DrawSeconds = std::chrono::duration<double>(Clock::now() - Start).count();
+    }
     Popped.clear();
 }
 
@@ -205,7 +232,7 @@ void FWindowApp::Run()
         SDL_Event Event;
         while (SDL_PollEvent(&Event))
         {
-            if (Window)
+            if (!bOffscreen)
             {
                 ImGui_ImplSDL2_ProcessEvent(&Event);
             }
@@ -230,7 +257,7 @@ void FWindowApp::Run()
             break;
         }
         DrawStack();
-        SDL_RenderPresent(Renderer);
+        SDL_GL_SwapWindow(Window);
         Popped.clear();
 
         Elapsed += Dt;
@@ -270,10 +297,10 @@ bool WritePng(const std::string& Path, int Width, int Height, const unsigned cha
 bool FWindowApp::SavePng(const std::string& Path, std::string& Error) const
 {
     const FWindowSize S = Size();
-    std::vector<unsigned char> Pixels(static_cast<size_t>(S.Width) * static_cast<size_t>(S.Height) * 4);
-    if (SDL_RenderReadPixels(Renderer, nullptr, SDL_PIXELFORMAT_RGBA32, Pixels.data(), S.Width * 4) != 0)
+    std::vector<unsigned char> Pixels;
+    if (!Renderer->ReadPixels(S.Width, S.Height, Pixels))
     {
-        Error = std::string("cannot read the picture back: ") + SDL_GetError();
+        Error = "cannot read the picture back from the OpenGL driver";
         return false;
     }
     // The picture is opaque whatever the panels blended into it.

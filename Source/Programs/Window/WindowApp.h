@@ -1,7 +1,9 @@
-// The window: SDL's window and renderer (or an off-screen surface for screenshots), Dear ImGui on
-// top, and a stack of screens driven by one loop. Drawing is decoupled from the game's frames:
+// The window: an SDL window with an OpenGL 3.3 core context (hidden, on SDL's off-screen video
+// driver, for screenshots and measurements with no display), the renderer, Dear ImGui on top, and
+// a stack of screens driven by one loop. Drawing is decoupled from the game's frames:
 // the top screen is told how much real time passed and steps its own clock.
 #pragma once
+#include "Window/Render/Renderer.h"
 #include "Window/Screen.h"
 
 #include <string>
@@ -20,7 +22,7 @@ bool WritePng(const std::string& Path, int Width, int Height, const unsigned cha
 class FWindowApp
 {
 public:
-    // Off-screen: draws into a surface of the given size, no display needed.
+    // Off-screen: draws into a hidden window of the given size, no display needed.
     static std::unique_ptr<FWindowApp> CreateOffscreen(FWindowSize Size, std::string& Error);
     // On screen: a resizable window. Fails with "no display: ..." when there is none.
     static std::unique_ptr<FWindowApp> CreateWindow(const std::string& Title, FWindowSize Size,
@@ -35,27 +37,33 @@ public:
 
     // Runs until Quit or the window is closed.
     void Run();
-    // Draws one picture of the stack (no events) and keeps it for SavePng.
-    void DrawOnce();
+    // Draws one picture of the stack (no events) and keeps it for SavePng; with bPresent it is
+    // also presented, and the drawing time counts until the picture is done.
+    void DrawOnce(bool bPresent = false);
     // The last drawn picture as a PNG; false with Error set when it cannot be written.
     bool SavePng(const std::string& Path, std::string& Error) const;
 
     FWindowSize Size() const;
-    bool IsOffscreen() const { return Window == nullptr; }
+    bool IsOffscreen() const { return bOffscreen; }
     // The window itself (null off screen), for screens that move the cursor or place things.
-    SDL_Window* GetSdlWindow() const { return Window; }
-    // Seconds the last drawing took (scene and panels, before presenting).
+    SDL_Window* GetSdlWindow() const { return bOffscreen ? nullptr : Window; }
+    // What the GL driver is ("llvmpipe (LLVM 15.0.6, 256 bits)"), for measurements.
+    std::string RendererName() const { return GlRendererName; }
+    // Seconds the last drawing took (scene and panels; presenting too when asked).
     double LastDrawSeconds() const { return DrawSeconds; }
     double FramesPerSecond() const { return MeasuredFps; }
 
 private:
     FWindowApp() = default;
+    bool InitGl(const std::string& Title, FWindowSize Size, Uint32 Flags, std::string& Error);
     bool InitImGui(std::string& Error);
     void DrawStack();
 
     SDL_Window* Window = nullptr;
-    SDL_Renderer* Renderer = nullptr;
-    SDL_Surface* Surface = nullptr; // off-screen target
+    SDL_GLContext Context = nullptr;
+    std::unique_ptr<FGlRenderer> Renderer;
+    bool bOffscreen = false;
+    std::string GlRendererName;
     std::vector<std::unique_ptr<FScreen>> Screens;
     std::vector<std::unique_ptr<FScreen>> Popped; // freed after the frame that popped them
     bool bQuit = false;

@@ -1,5 +1,6 @@
 #include "Window/WindowCommands.h"
 
+#include "Audio/GameSounds.h"
 #include "CommandLine/HostSupport.h"
 #include "CommandLine/MatchArgs.h"
 #include "Match/InputRecording.h"
@@ -314,7 +315,7 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         for (double T = Args.At; T <= std::min(View->Duration(), Args.At + Args.Measure); T += 1.0 / Fps)
         {
             View->SeekTo(T);
-            App->DrawOnce();
+            App->DrawOnce(true);
             Drawing += App->LastDrawSeconds();
             ++Frames;
         }
@@ -516,6 +517,8 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs
         return ExitUsage;
     }
     FSoundOutput::Attach(*Screen, Sound);
+    // A level played directly is heard as from the title: its sounds are made before it starts.
+    PalecrestContent::LoadAllSounds();
     Screen->View().Options = SceneOptions(Picture);
     if (!Screen->Start(Error))
     {
@@ -567,7 +570,7 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs
         {
             PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Match.Fps);
             Stepping += PlayScreen->StepSeconds();
-            App->DrawOnce();
+            App->DrawOnce(true);
             Drawing += App->LastDrawSeconds();
         }
         PrintMeasure(Args.Match.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);

@@ -45,10 +45,10 @@ TEST_F(BPDoctorTest, DamageBecomesWholePointsOfHealthLoss)
         int32 HealthAfter;
     };
     const FCase Cases[] = {
-        {5.f, 35},
-        {2.6f, 37},
-        {-4.f, 40}, // a full doctor cannot be healed above its maximum
-        {std::numeric_limits<float>::quiet_NaN(), 40},
+        {5.f, 55},
+        {2.6f, 57},
+        {-4.f, 60}, // a full doctor cannot be healed above its maximum
+        {std::numeric_limits<float>::quiet_NaN(), 60},
         {std::numeric_limits<float>::infinity(), 0},
         {1e12f, 0}, // beyond a 32-bit integer
     };

@@ -43,7 +43,7 @@ protected:
     {
         const int32 Before = Player->HealthComponent->GetHealth();
         Doctor->DoAttack();
-        StepSeconds(0.3);
+        StepSeconds(0.5); // past the blow's window
         return Before - Player->HealthComponent->GetHealth();
     }
 
@@ -74,7 +74,7 @@ TEST_F(StrikeReachTest, TheDoctorsBlowReachesAsFarAsItsBoxPastTheCapsule)
         SCOPED_TRACE("player " + std::to_string(Case.Distance) + " away");
         SetUp();
         Place(Case.Distance);
-        EXPECT_EQ(PlayerHealthLostToOneAttack(), Case.bStruck ? 4 : 0);
+        EXPECT_EQ(PlayerHealthLostToOneAttack(), Case.bStruck ? 12 : 0);
         TearDown();
     }
 }
@@ -146,8 +146,8 @@ TEST_F(StrikeReachTest, ADeadDoctorsBodyLeavesTheFight)
     EXPECT_FALSE(Body.Get());
 }
 
-// The special offensive's first pulse kills the doctors around the player; its later pulses find
-// no body to strike, so each doctor takes one blow and shows one number.
+// The special offensive's first two pulses kill the doctors around the player (60 health, 50 a
+// pulse); its last pulse finds no body to strike, so each doctor takes two blows.
 TEST_F(StrikeReachTest, TheSpecialOffensiveStrikesNoCorpse)
 {
     Place(200.f);
@@ -174,7 +174,7 @@ TEST_F(StrikeReachTest, TheSpecialOffensiveStrikesNoCorpse)
         bool bAlive = true;
         D->GetIsAlive(bAlive);
         EXPECT_FALSE(bAlive);
-        EXPECT_EQ(CountEvents("ReceiveAnyDamage", D), 1);
+        EXPECT_EQ(CountEvents("ReceiveAnyDamage", D), 2);
     }
 }
 } // namespace

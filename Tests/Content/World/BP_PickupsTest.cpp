@@ -101,4 +101,24 @@ TEST_F(BPPickupsTest, TheGrantIsTunedOnThePickup)
     EXPECT_EQ(PalecrestContent::HealthPickupClass()->GetDefaultObject()->GetPropertyValue("HealthRestored"),
               FValue(int64{50}));
 }
+// Energy past the pool's top is cut off the frame it is collected, not a frame later: a player
+// near full never shows (or spends) more than the most it may hold.
+TEST_F(BPPickupsTest, EnergyFromAPickupIsClampedWithinTheFrameItIsCollected)
+{
+    BeginPlay();
+    auto* Player =
+        Spawn<ACharacterSelvane>(PalecrestContent::PlayerCharacterClass(), FVector(0.f, 0.f, StandingZ));
+    ASSERT_NE(Player, nullptr);
+    UEnergyComponent& Energy = *Player->EnergyComponent;
+    Energy.EnergyRegenPerSecond = 0.f;
+    Energy.AddEnergy(Energy.MaxEnergy - 10.f - Energy.CurrentEnergy);
+    APickup* Pickup = PlacePickup(PalecrestContent::EnergyPickupClass(), FVector(0.f, 0.f, 150.f));
+    ASSERT_NE(Pickup, nullptr);
+    for (int Frame = 0; Frame < 4 && CountEvents("OnPickedUp", Pickup) == 0; ++Frame)
+    {
+        StepFrames(1);
+    }
+    ASSERT_EQ(CountEvents("OnPickedUp", Pickup), 1);
+    EXPECT_FLOAT_EQ(Energy.CurrentEnergy, Energy.MaxEnergy) << "over the top at the end of its frame";
+}
 } // namespace

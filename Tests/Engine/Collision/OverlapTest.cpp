@@ -294,6 +294,7 @@ TEST_F(OverlapQuery, ActorTags)
 // Shapes that only touch, or share less depth than the tolerance (a character standing against a
 // wall, a box resting on the floor), do not overlap; a little more depth does, whichever pair of
 // kinds they are.
+// Also: a sphere exactly touching a box face, with no tolerance at all, does not overlap it.
 TEST(ShapeOverlap, TouchingShapesDoNotOverlap)
 {
     struct FCase
@@ -323,14 +324,28 @@ TEST(ShapeOverlap, TouchingShapesDoNotOverlap)
          [](float D) {
              return Capsule({68.f - D, 0.f, 0.f}, 34.f, 88.f);
          }},
+        {"sphere on a box face", Box({0.f, 0.f, 0.f}, {10.f, 10.f, 10.f}),
+         [](float D) {
+             return Sphere({20.f - D, 0.f, 0.f}, 10.f);
+         }},
     };
+    struct FDepth
+    {
+        float Depth;
+        float Tolerance;
+        bool bOverlaps;
+    };
+    // With the default tolerance a graze does not count; with none, any depth does, but touching
+    // still does not.
+    const FDepth Depths[] = {{0.f, 0.01f, false}, {0.005f, 0.01f, false}, {0.1f, 0.01f, true},
+                             {0.f, 0.f, false},   {0.005f, 0.f, true}};
     for (const FCase& C : Cases)
     {
-        for (const auto& [Depth, bOverlaps] : {std::pair{0.f, false}, {0.005f, false}, {0.1f, true}})
+        for (const FDepth& D : Depths)
         {
-            SCOPED_TRACE(testing::Message() << C.What << ", " << Depth << " deep");
-            EXPECT_EQ(ShapeMath::Overlaps(C.A, C.B(Depth)), bOverlaps);
-            EXPECT_EQ(ShapeMath::Overlaps(C.B(Depth), C.A), bOverlaps);
+            SCOPED_TRACE(testing::Message() << C.What << ", " << D.Depth << " deep, tolerance " << D.Tolerance);
+            EXPECT_EQ(ShapeMath::Overlaps(C.A, C.B(D.Depth), D.Tolerance), D.bOverlaps);
+            EXPECT_EQ(ShapeMath::Overlaps(C.B(D.Depth), C.A, D.Tolerance), D.bOverlaps);
         }
     }
 }

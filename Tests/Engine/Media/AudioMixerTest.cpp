@@ -182,7 +182,9 @@ TEST(AudioMixerTest, EffectsLogStartsTheSoundsItNamesAndIgnoresTheRest)
     EXPECT_NEAR(MixBlock(Mixer, 10).PeakLeft(), 0.1f, 1e-6f);
 }
 
-TEST(AudioMixerTest, SixteenBitOutputClipsInsteadOfWrapping)
+// Too many loud sounds at once are turned down by the output limiter, both channels alike, rather
+// than clipped or wrapped; once they end the gain comes back and a quiet sound is heard as it is.
+TEST(AudioMixerTest, SixteenBitOutputIsLimitedInsteadOfClipped)
 {
     FAudioMixer Mixer(Rate);
     FSoundSource S;
@@ -197,14 +199,31 @@ TEST(AudioMixerTest, SixteenBitOutputClipsInsteadOfWrapping)
     Mixer.Play(S);
     std::vector<int16> Out(10 * 2);
     Mixer.MixInt16(Out.data(), 10);
-    // Left: 1.6 - 2.4 = -0.8; right: 1.6 alone (the negative ones are hard left).
-    EXPECT_EQ(Out[0], static_cast<int16>(std::lround(-0.8f * 32767.f)));
-    EXPECT_EQ(Out[1], 32767);
+    // Left: 1.6 - 2.4 = -0.8; right: 1.6 alone (the negative ones are hard left). The louder side
+    // is held at the ceiling and the other keeps its share.
+    const float Gain = FAudioMixer::LimiterCeiling / 1.6f;
+    EXPECT_NEAR(Out[1], FAudioMixer::LimiterCeiling * 32767.f, 2.f);
+    EXPECT_NEAR(Out[0], -0.8f * Gain * 32767.f, 2.f);
+    for (const int16 V : Out)
+    {
+        EXPECT_LE(std::abs(V), static_cast<int>(FAudioMixer::LimiterCeiling * 32767.f) + 1);
+    }
+
+    std::vector<int16> Silence(Rate / 2 * 2);
+    Mixer.MixInt16(Silence.data(), Rate / 2);
+    EXPECT_NEAR(Mixer.GetLimiterGain(), 1.f, 1e-3f) << "half a second later the limiter has let go";
+    S = FSoundSource{};
+    S.Wave = Constant(0.25f, 10);
+    Mixer.Play(S);
+    Mixer.MixInt16(Out.data(), 10);
+    EXPECT_NEAR(Out[0], 0.25f * 32767.f, 40.f);
 }
 
 TEST(WaveFileTest, WritesAndReadsBackSixteenBitPcm)
 {
-    const std::string Path = (std::filesystem::temp_directory_path() / ("palecrest_wave_test_" + std::to_string(getpid()) + ".wav")).string();
+    const std::string Path = (std::filesystem::temp_directory_path() /
+                              ("palecrest_wave_test_" + std::to_string(getpid()) + ".wav"))
+                                 .string();
     FWaveFileData Data;
     Data.SampleRate = 22050;
     Data.NumChannels = 2;

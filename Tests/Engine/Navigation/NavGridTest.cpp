@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace
@@ -270,4 +271,194 @@ TEST_F(NavGridTest, BoxesOfAnySizeNameOnlyTheGridsOwnCells)
     FNavGrid Wide;
     Wide.Build(Boxes, FNavGridConfig{});
     EXPECT_FALSE(Wide.IsBuilt());
+}
+
+namespace
+{
+// What a path of cells costs, counted the way the grid says it counts: about 10 a cell straight,
+// 14 diagonally, a drop by the cells it spans.
+uint32 PathCost(const FNavGrid& Grid, const std::vector<int>& Cells)
+{
+    uint32 Cost = 0;
+    for (size_t I = 1; I < Cells.size(); ++I)
+    {
+        const int DX = std::abs(Cells[I] % Grid.GetWidth() - Cells[I - 1] % Grid.GetWidth());
+        const int DY = std::abs(Cells[I] / Grid.GetWidth() - Cells[I - 1] / Grid.GetWidth());
+        Cost += static_cast<uint32>((DX != 0 && DY != 0 ? 14 : 10) * std::max(DX, DY));
+    }
+    return Cost;
+}
+} // namespace
+
+// Every step of a flow field and of a path costs its length: 10 a cell straight, 14 a cell
+// diagonally, whichever way it goes.
+TEST_F(NavGridTest, StepsCostTheirLengthStraightAndDiagonally)
+{
+    Build(Floor());
+    const int Goal = Grid.CellAt(0.f, 0.f);
+    // Out of a cell and into it: the eight neighbours, each at its own cost.
+    const int W = Grid.GetWidth();
+    const std::map<int, uint32> Neighbours = {{1, 10},     {-1, 10},    {W, 10},      {-W, 10},
+                                              {W + 1, 14}, {W - 1, 14}, {-W + 1, 14}, {-W - 1, 14}};
+    std::map<int, uint32> Out, In;
+    Grid.ForEachStepFrom(Goal, [&](int To, uint32 Cost) { Out[To - Goal] = Cost; });
+    Grid.ForEachStepInto(Goal, [&](int From, uint32 Cost) { In[From - Goal] = Cost; });
+    EXPECT_EQ(Out, Neighbours) << "the steps out of a cell";
+    EXPECT_EQ(In, Neighbours) << "the steps into a cell";
+
+    FNavGrid::FFlowSearch Field;
+    Grid.BuildFlowField(Goal, Field);
+    const float Cs = Grid.GetConfig().CellSize;
+    struct FCase
+    {
+        int DX, DY;
+        uint32 Cost;
+    };
+    for (const FCase& C : {FCase{5, 0, 50}, FCase{0, -5, 50}, FCase{-5, 5, 70}, FCase{5, -5, 70},
+                           FCase{5, 2, 58}, FCase{-2, -5, 58}})
+    {
+        SCOPED_TRACE(testing::Message() << C.DX << " cells across, " << C.DY << " up");
+        const int From = Grid.CellAt(static_cast<float>(C.DX) * Cs, static_cast<float>(C.DY) * Cs);
+        EXPECT_EQ(Field.Cost[static_cast<size_t>(From)], C.Cost) << "the flow field's cost";
+        std::vector<int> Cells;
+        bool bPartial = true;
+        ASSERT_TRUE(Grid.FindPath(From, Goal, Query, Cells, bPartial));
+        EXPECT_FALSE(bPartial);
+        EXPECT_EQ(PathCost(Grid, Cells), C.Cost) << "the path's cost";
+    }
+}
+
+// A* finds the cheapest way (as cheap as the flow field, an exhaustive search, says), round walls
+// and up a ramp, and over open ground it looks at little more than the cells it walks.
+TEST_F(NavGridTest, PathsAreTheCheapestWayAndSearchOnlyTowardTheGoal)
+{
+    std::vector<FStaticBox> Boxes = Platform(true);
+    Boxes.push_back(Box({-900.f, 400.f, 150.f}, {25.f, 800.f, 150.f}));
+    Boxes.push_back(Box({800.f, -900.f, 150.f}, {700.f, 25.f, 150.f}));
+    Build(Boxes);
+    const FVector Goals[] = {{0.f, 0.f, 120.f}, {-1500.f, 600.f, 0.f}, {1200.f, -1500.f, 0.f}};
+    // Starts all over the floor, on every side of the walls and the platform.
+    std::vector<FVector> Starts;
+    for (float X = -1800.f; X <= 1800.f; X += 600.f)
+    {
+        for (float Y = -1800.f; Y <= 1800.f; Y += 600.f)
+        {
+            Starts.push_back({X + 37.f, Y - 23.f, 0.f});
+        }
+    }
+    for (const FVector& G : Goals)
+    {
+        const int Goal = Grid.CellAt(G.X, G.Y);
+        FNavGrid::FFlowSearch Field;
+        Grid.BuildFlowField(Goal, Field);
+        for (const FVector& S : Starts)
+        {
+            SCOPED_TRACE(testing::Message() << "from " << S.X << "," << S.Y << " to " << G.X << "," << G.Y);
+            const int Start = Grid.CellAt(S.X, S.Y);
+            if (!Grid.IsWalkable(Start) || Grid.RegionOf(Start) != Grid.RegionOf(Goal))
+            {
+                continue;
+            }
+            std::vector<int> Cells;
+            bool bPartial = true;
+            ASSERT_TRUE(Grid.FindPath(Start, Goal, Query, Cells, bPartial));
+            EXPECT_FALSE(bPartial);
+            EXPECT_EQ(Cells.back(), Goal);
+            EXPECT_EQ(PathCost(Grid, Cells), Field.Cost[static_cast<size_t>(Start)])
+                << "not the cheapest way";
+        }
+    }
+
+    // 40 cells straight over open floor: the search stays on the line.
+    const int From = Grid.CellAt(-1500.f, -1500.f), To = Grid.CellAt(-500.f, -1500.f);
+    std::vector<int> Cells;
+    bool bPartial = true;
+    ASSERT_TRUE(Grid.FindPath(From, To, Query, Cells, bPartial));
+    EXPECT_EQ(Cells.size(), 41u);
+    EXPECT_LE(Query.GetLastExpanded(), 2u * Cells.size()) << "the search spread away from the goal";
+}
+
+// The cell under a point is the one whose square holds it, its borders included on the low side,
+// and a point off the grid has none.
+TEST_F(NavGridTest, CellAtNamesTheCellUnderAPointAndNoneOffTheGrid)
+{
+    Build(Floor());
+    const float Cs = Grid.GetConfig().CellSize;
+    const FVector First = Grid.CellPoint(0);
+    const float X0 = First.X - 0.5f * Cs, Y0 = First.Y - 0.5f * Cs; // the grid's corner
+    const float X1 = X0 + static_cast<float>(Grid.GetWidth()) * Cs,
+                Y1 = Y0 + static_cast<float>(Grid.GetHeight()) * Cs;
+    for (const FVector& P : {FVector(0.f, 0.f, 0.f), FVector(-1234.5f, 987.6f, 0.f), FVector(X0, Y0, 0.f),
+                             FVector(X1 - 0.5f, Y1 - 0.5f, 0.f), FVector(X0 + Cs, Y0 + 2.f * Cs, 0.f),
+                             FVector(-0.01f, -0.01f, 0.f)})
+    {
+        SCOPED_TRACE(testing::Message() << P.X << "," << P.Y);
+        const int Cell = Grid.CellAt(P.X, P.Y);
+        ASSERT_NE(Cell, FNavGrid::NoCell);
+        const FVector Centre = Grid.CellPoint(Cell);
+        // The square [centre - Cs/2, centre + Cs/2) holds the point.
+        EXPECT_LE(Centre.X - 0.5f * Cs, P.X);
+        EXPECT_GT(Centre.X + 0.5f * Cs, P.X);
+        EXPECT_LE(Centre.Y - 0.5f * Cs, P.Y);
+        EXPECT_GT(Centre.Y + 0.5f * Cs, P.Y);
+    }
+    EXPECT_EQ(Grid.CellAt(X0, Y0), 0);
+    EXPECT_EQ(Grid.CellAt(X0 + Cs, Y0), 1);
+    EXPECT_EQ(Grid.CellAt(X0, Y0 + Cs), Grid.GetWidth());
+    for (const FVector& Off :
+         {FVector(X0 - 0.01f, 0.f, 0.f), FVector(0.f, Y0 - 0.01f, 0.f), FVector(X1, 0.f, 0.f),
+          FVector(0.f, Y1, 0.f), FVector(std::nanf(""), 0.f, 0.f)})
+    {
+        EXPECT_EQ(Grid.CellAt(Off.X, Off.Y), FNavGrid::NoCell) << Off.X << "," << Off.Y;
+    }
+}
+
+// A smoothed path skips every cell a straight walk passes, but over a long straight run it still
+// puts down a point every 24 cells (6 m), so that it looks only so far ahead.
+TEST_F(NavGridTest, SmoothedPathsSkipCellsButPlaceAPointEverySixMetres)
+{
+    Build(Floor());
+    const float Cs = Grid.GetConfig().CellSize;
+    const int From = Grid.CellAt(-1500.f, 0.f), To = Grid.CellAt(1500.f, 0.f); // 120 cells apart
+    std::vector<int> Cells;
+    bool bPartial = true;
+    ASSERT_TRUE(Grid.FindPath(From, To, Query, Cells, bPartial));
+    std::vector<FVector> Points;
+    Grid.SmoothPath(Grid.CellPoint(From), Cells, Points);
+    ASSERT_EQ(Points.size(), 5u) << "120 cells in legs of 24";
+    FVector At = Grid.CellPoint(From);
+    for (const FVector& P : Points)
+    {
+        EXPECT_NEAR(P.X - At.X, 24.f * Cs, 0.01f);
+        EXPECT_NEAR(P.Y, At.Y, 0.01f);
+        At = P;
+    }
+    EXPECT_EQ(Grid.CellAt(Points.back().X, Points.back().Y), To);
+}
+
+// A box turned about two axes so that every face is steeper than the walkable angle gives the grid
+// nothing to stand on; the same box turned about one axis only is a ramp.
+TEST_F(NavGridTest, ABoxTurnedAboutTwoAxesWithEveryFaceSteeperThanTheLimitHasNoWalkableCell)
+{
+    for (const auto& [Rotation, bWalkable] :
+         {std::pair{FRotator(40.f, 0.f, 40.f), false}, {FRotator(40.f, 0.f, 0.f), true}})
+    {
+        SCOPED_TRACE(testing::Message() << "pitch " << Rotation.Pitch << ", roll " << Rotation.Roll);
+        std::vector<FStaticBox> Boxes = Floor();
+        Boxes.push_back(Box({0.f, 0.f, 300.f}, {250.f, 250.f, 250.f}, Rotation));
+        Build(Boxes);
+        const FStaticBox& Turned = Boxes.back();
+        int Walkable = 0;
+        for (int C = 0; C < Grid.NumCells(); ++C)
+        {
+            const FVector P = Grid.CellPoint(C);
+            if (Grid.IsWalkable(C) && P.X >= Turned.BoundsMin.X && P.X <= Turned.BoundsMax.X &&
+                P.Y >= Turned.BoundsMin.Y && P.Y <= Turned.BoundsMax.Y && P.Z > 1.f)
+            {
+                ++Walkable;
+            }
+        }
+        EXPECT_EQ(Walkable > 0, bWalkable) << Walkable << " walkable cells on the box";
+        EXPECT_TRUE(Grid.IsWalkable(Grid.CellAt(1500.f, 1500.f))) << "the floor away from it";
+    }
 }

@@ -3,6 +3,9 @@
 #include "GameFramework/Character.h"
 #include "Support/WorldFixture.h"
 
+#include <cmath>
+#include <vector>
+
 class NavigationSystemTest : public WorldFixture
 {
 };
@@ -88,4 +91,112 @@ TEST_F(NavigationSystemTest, ShowingAPathDownAFlowFieldSearchesNothing)
     EXPECT_GT(Points.front().X, -600.f);
     EXPECT_EQ(Nav.FlowFieldBuilds, Builds) << "no search started";
     EXPECT_EQ(*Nav.FlowFieldSoFar(*Goal), Before) << "no cell settled";
+}
+
+namespace
+{
+// Two agents on the floor plan: one walking +X from the origin, the other standing at Other.
+struct FMeeting
+{
+    FNavigationSystem& Nav;
+    FCrowdAgentHandle Walker, Standing;
+    FMeeting(FNavigationSystem& InNav, const FVector& Other)
+        : Nav(InNav), Walker(Nav.AddAgent(42.f)), Standing(Nav.AddAgent(42.f))
+    {
+        Nav.UpdateAgent(Walker, {0.f, 0.f, 0.f}, {600.f, 0.f, 0.f}, true);
+        Nav.UpdateAgent(Standing, Other, {}, false);
+    }
+    ~FMeeting()
+    {
+        Nav.RemoveAgent(Walker);
+        Nav.RemoveAgent(Standing);
+    }
+    FVector Avoid() const { return Nav.Avoid(Walker, {1.f, 0.f, 0.f}); }
+};
+} // namespace
+
+// A walker meeting an agent in its way turns aside: round the side the other leaves free, and to
+// its right (here -Y) when the other stands dead ahead.
+TEST_F(NavigationSystemTest, AWalkerMeetingAnAgentDeadAheadVeersToItsRight)
+{
+    BeginPlay();
+    FNavigationSystem& Nav = *World->GetNavigationSystem();
+    struct FCase
+    {
+        const char* What;
+        FVector Other;
+        float SignOfY; // which way the walker turns: -1 right, +1 left
+    };
+    const FCase Cases[] = {
+        {"dead ahead", {150.f, 0.f, 0.f}, -1.f},
+        {"ahead, a little to the left", {150.f, 20.f, 0.f}, -1.f},
+        {"ahead, a little to the right", {150.f, -20.f, 0.f}, 1.f},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        const FMeeting Meeting(Nav, C.Other);
+        const FVector Dir = Meeting.Avoid();
+        EXPECT_GT(Dir.Y * C.SignOfY, 0.1f) << "turned " << Dir.Y;
+        EXPECT_GT(Dir.X, 0.f) << "it turned back";
+    }
+}
+
+// Only agents whose heights overlap are avoided: one standing on a platform more than 150 cm
+// above (or below) is passed straight by, one a little higher is not.
+TEST_F(NavigationSystemTest, AnAgentPassingOneStandingMoreThan150HigherDoesNotSwerve)
+{
+    BeginPlay();
+    FNavigationSystem& Nav = *World->GetNavigationSystem();
+    for (const auto& [Height, bSwerves] :
+         {std::pair{0.f, true}, {120.f, true}, {151.f, false}, {-151.f, false}, {400.f, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "the other " << Height << " higher");
+        const FMeeting Meeting(Nav, {150.f, 0.f, Height});
+        const FVector Dir = Meeting.Avoid();
+        if (bSwerves)
+        {
+            EXPECT_GT(std::fabs(Dir.Y), 0.1f);
+        }
+        else
+        {
+            EXPECT_NEAR(Dir.X, 1.f, 1e-6f);
+            EXPECT_NEAR(Dir.Y, 0.f, 1e-6f);
+        }
+    }
+}
+
+// A walker following a path around a wall takes another way on the next frame when a box closes
+// the way it was taking, and its old way again as soon as the box is gone.
+TEST_F(NavigationSystemTest, AWalkerOnAPathTakesANewWayAsSoonAsABoxIsSpawnedAcrossItOrRemoved)
+{
+    SpawnBox({0.f, 0.f, 150.f}, {25.f, 600.f, 150.f}); // a wall from Y = -600 to 600
+    ACharacter* Walker = Spawn<ACharacter>(nullptr, {-800.f, 100.f, 88.f});
+    AAIController* AI = Spawn<AAIController>();
+    AI->Possess(Walker);
+    BeginPlay();
+    ASSERT_EQ(AI->MoveToLocation({800.f, 100.f, 0.f}, 30.f), EPathFollowingRequestResult::RequestSuccessful);
+    StepFrames(1);
+    // Which end of the wall the path goes round: +1 north, -1 south.
+    auto Side = [&]
+    {
+        std::vector<FVector> Points;
+        AI->GetPathPoints(Points);
+        float Most = 0.f;
+        for (const FVector& P : Points)
+        {
+            Most = std::fabs(P.Y) > std::fabs(Most) ? P.Y : Most;
+        }
+        return Most > 600.f ? 1 : (Most < -600.f ? -1 : 0);
+    };
+    const int First = Side();
+    ASSERT_NE(First, 0) << "no path round the wall";
+    // Close that end, from the wall's end to beyond the floor's edge.
+    ABlockingBox* Gate = SpawnBox({0.f, First * 2900.f, 150.f}, {25.f, 2300.f, 150.f});
+    StepFrames(1);
+    EXPECT_EQ(Side(), -First) << "still on the way the box closed";
+    World->DestroyActor(Gate);
+    StepFrames(1);
+    EXPECT_EQ(Side(), First) << "the shorter way did not come back";
+    EXPECT_EQ(AI->GetMoveStatus(), EPathFollowingStatus::Moving);
 }

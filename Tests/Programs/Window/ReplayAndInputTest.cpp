@@ -1,10 +1,10 @@
 // The replay as the window reads it and the recorded input as `run --inputs` plays it: what the
 // live match showed comes back from the file, bad files are refused with their file and line,
 // and a person's keys reach the game through the same path the headless runs use.
-#include "Support/ProgramRun.h"
-#include "palecrest/Commands.h"
 #include "Match/Match.h"
 #include "Match/ReplayFile.h"
+#include "Support/ProgramRun.h"
+#include "palecrest/Commands.h"
 
 #include <gtest/gtest.h>
 

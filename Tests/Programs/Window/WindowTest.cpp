@@ -1,11 +1,11 @@
 // The window as a person sees it: screenshots with the actors' colours where the world puts them,
 // the live window under a virtual display played by synthetic keys, and a headless host that
 // never loads the window system.
+#include "Match/ReplayFile.h"
 #include "Support/ProgramRun.h"
 #include "Window/Palette.h"
 #include "Window/TopDownView.h"
 #include "palecrest/Commands.h"
-#include "Match/ReplayFile.h"
 
 #include <gtest/gtest.h>
 
@@ -419,18 +419,20 @@ TEST_F(LiveWindow, PlayedKeysRecordedAndReplayedHeadless)
     const std::string Out = ProgramRun::ShellQuoted((Dir / "play.txt").string());
     const std::string Err = ProgramRun::ShellQuoted((Dir / "play-err.txt").string());
     // The window takes the pointer's keyboard focus (no window manager): the pointer goes into it.
-    const int Status = OnDisplay(Program + " play Arena --seconds 6 --size 400x300 --record " + Record +
-                                 " --replay " + LiveReplay + " >" + Out + " 2>" + Err +
-                                 " & P=$!\n"
-                                 "W=$(timeout 60 xdotool search --sync --name Palecrest | head -1)\n"
-                                 "[ -n \"$W\" ] || { kill $P; exit 3; }\n"
-                                 "xdotool mousemove --window $W 200 150\n"
-                                 "sleep 0.5; xdotool keydown w; sleep 1.5; xdotool keyup w\n"
-                                 "sleep 2; xdotool click 1; sleep 0.4; xdotool click 1\n"
-                                 "for i in $(seq 100); do grep -q 'wall time' " +
-                                 Out +
-                                 " && break; sleep 0.1; done\n"
-                                 "xdotool key --window $W Escape; wait $P");
+    const int Status =
+        OnDisplay(Program + " play Arena --seconds 6 --size 400x300 --record " + Record + " --replay " +
+                  LiveReplay + " >" + Out + " 2>" + Err +
+                  " & P=$!\n"
+                  "W=$(timeout 60 xdotool search --sync --name Palecrest | head -1)\n"
+                  "[ -n \"$W\" ] || { kill $P; exit 3; }\n"
+                  "xdotool mousemove --window $W 200 150\n"
+                  "sleep 0.5; xdotool keydown w; sleep 1.5; xdotool keyup w\n"
+                  "sleep 2; xdotool click 1; sleep 0.4; xdotool click 1\n"
+                  "for i in $(seq 100); do grep -q 'wall time' " +
+                  Out +
+                  " && break; sleep 0.1; done\n"
+                  // Escape on the end screen asks first; a second one quits.
+                  "xdotool key --window $W Escape; sleep 0.3; xdotool key --window $W Escape; wait $P");
     ASSERT_EQ(Status, 0) << ProgramRun::ReadFile(Dir / "play-err.txt");
     const std::string Played = ProgramRun::ReadFile(Dir / "play.txt");
     ASSERT_NE(Played.find("end: time limit"), std::string::npos) << Played;

@@ -1,13 +1,13 @@
 #include "Window/FrontEnd/FrontEndScreens.h"
 
 #include "Audio/GameSounds.h"
-#include "Window/FrontEnd/MenuPalette.h"
 #include "GameFramework/GameMode.h"
 #include "LevelLoader/LevelFile.h"
 #include "Media/GameViewport.h"
 #include "Media/MoviePlayer.h"
 #include "Movies/LoadingScreenMovie.h"
 #include "Palecrest/Control/MenuController.h"
+#include "Window/FrontEnd/MenuPalette.h"
 #include "Window/WindowApp.h"
 #include "World/World.h"
 
@@ -221,6 +221,15 @@ void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, Diffic
         if (auto F = Weak.lock())
         {
             F->OpenPause(P, A);
+        }
+    };
+    Screen->OnLeave = [Weak](FWindowApp& A)
+    {
+        if (auto F = Weak.lock())
+        {
+            A.Pop(); // the fight
+            F->Fight = nullptr;
+            F->ShowTitle(A);
         }
     };
     FSoundOutput::Attach(*Screen, Sound);

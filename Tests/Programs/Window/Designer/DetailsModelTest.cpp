@@ -73,7 +73,7 @@ TEST_F(DetailsModelTest, ShowsEveryReflectedValueWithItsWidgetAndAccess)
     const FDetailRow* Max = Doctor->Find("HealthComponent.MaxHealthAllowed");
     EXPECT_EQ(Max->Description, "the highest health, and the health at the start");
     EXPECT_EQ(Max->Depth, 1) << "a sub-object's properties sit under its heading";
-    EXPECT_EQ(Max->ValueText, "40") << "the doctor's content gives it 40 health";
+    EXPECT_EQ(Max->ValueText, "60") << "the doctor's content gives it 60 health";
 
     // The player's fixed arrays of structs: one heading per element, its fields under it.
     const std::optional<FDetailsModel> Player = WhatIf.Details("BP_Selvane_0");
@@ -110,7 +110,7 @@ TEST_F(DetailsModelTest, RefusesWhatTheAccessRulesForbidOnAnInstance)
     EXPECT_NE(Doctor->SetText("AttackStats.AttackDamage", "9").find("not editable on placed instances"),
               std::string::npos);
     EXPECT_NE(Doctor->Set("bCanMove", false).find("not editable on placed instances"), std::string::npos);
-    EXPECT_EQ(Doctor->Find("HealthComponent.MaxHealthAllowed")->ValueText, "40")
+    EXPECT_EQ(Doctor->Find("HealthComponent.MaxHealthAllowed")->ValueText, "60")
         << "the refused value is not set";
     EXPECT_TRUE(WhatIf.Changes().Instances.empty() && WhatIf.Changes().Entries.empty()) << "nothing to save";
 
@@ -154,7 +154,7 @@ TEST_F(DetailsModelTest, ClassDefaultsTabTunesWhatIsMadeFromThenOn)
         EXPECT_NE(Check.Out.find("BP_Doctor.AttackStats.AttackDamage = 6.5"), std::string::npos) << Check.Out;
     }
     std::unique_ptr<UObject> After(Doctor->CreateObject());
-    EXPECT_EQ(ValueToString(GetPropertyByPath(After.get(), "HealthComponent.MaxHealthAllowed").Value), "40")
+    EXPECT_EQ(ValueToString(GetPropertyByPath(After.get(), "HealthComponent.MaxHealthAllowed").Value), "60")
         << "the designer's session leaves the classes as it found them";
 }
 } // namespace

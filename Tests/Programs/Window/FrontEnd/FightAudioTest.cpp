@@ -2,7 +2,6 @@
 // the same seed gives the same fight, so captures made at different class volumes line up
 // sample for sample.
 #include "Audio/GameSounds.h"
-#include "Window/FrontEnd/FrameAudio.h"
 #include "GameFramework/Camera.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/GameMode.h"
@@ -11,6 +10,7 @@
 #include "Media/SoundClass.h"
 #include "Palecrest/Control/SelvaneControllerAutoRandom.h"
 #include "Palecrest/Player/CharacterSelvane.h"
+#include "Window/FrontEnd/FrameAudio.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +60,10 @@ FCapture PlayArena(float EffectsVolume, int Frames)
     {
         return Out;
     }
-    const std::string Path = (std::filesystem::temp_directory_path() /
-                              ("palecrest_fight_" + std::to_string(getpid()) + "_" + std::to_string(EffectsVolume) + ".wav"))
-                                 .string();
+    const std::string Path =
+        (std::filesystem::temp_directory_path() /
+         ("palecrest_fight_" + std::to_string(getpid()) + "_" + std::to_string(EffectsVolume) + ".wav"))
+            .string();
     {
         std::srand(1);
         UWorld World;
@@ -118,7 +119,7 @@ int PeakOfFrame(const std::vector<int16>& S, int Frame)
 
 TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
 {
-    constexpr int Frames = 40 * Fps;
+    constexpr int Frames = 60 * Fps;
     const FCapture Normal = PlayArena(1.f, Frames);
     const FCapture Muted = PlayArena(0.f, Frames);
     const FCapture Loud = PlayArena(2.f, Frames);
@@ -192,16 +193,25 @@ TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
     }
     EXPECT_GT(OtherPeak, 1000) << "dash, jump and arrival sounds still play";
 
-    // A volume of 2 doubles what the effects add to the mix.
-    // Samples the doubled mix drives to full scale are clipped, so they are left out.
+    // A volume of 2 doubles what the effects add to the mix. Where the doubled mix reaches the
+    // output limiter's ceiling the limiter turns it down (and recovers over a few tens of
+    // milliseconds), so those stretches are left out; no sample is ever clipped.
     double EffectsEnergy = 0.0;
     int WorstError = 0;
-    size_t Clipped = 0;
+    size_t Limited = 0;
+    const auto Ceiling = static_cast<int>(FAudioMixer::LimiterCeiling * 32767.f) - 2;
+    const size_t Recovery = static_cast<size_t>(Rate) * 2 * 3 / 10; // 0.3 s of stereo samples
+    size_t LimitedUntil = 0;
     for (size_t I = 0; I < Normal.Samples.size(); ++I)
     {
-        if (Loud.Samples[I] >= 32767 || Loud.Samples[I] <= -32767)
+        EXPECT_LT(std::abs(Loud.Samples[I]), 32767) << "sample " << I << " is clipped";
+        if (std::abs(Loud.Samples[I]) >= Ceiling)
         {
-            ++Clipped;
+            LimitedUntil = I + Recovery;
+        }
+        if (I < LimitedUntil)
+        {
+            ++Limited;
             continue;
         }
         const int Rest = Muted.Samples[I];
@@ -211,5 +221,5 @@ TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
     }
     EXPECT_GT(EffectsEnergy, 0.0);
     EXPECT_LE(WorstError, 3) << "rounding to 16 bits, three times";
-    EXPECT_LT(Clipped, Normal.Samples.size() / 1000) << "the content's sounds leave headroom";
+    EXPECT_LT(Limited, Normal.Samples.size() / 10) << "the content's sounds leave headroom";
 }

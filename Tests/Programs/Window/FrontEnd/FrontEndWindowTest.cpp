@@ -160,7 +160,7 @@ TEST_F(FrontEndWindowTest, KeysChooseTheArenaOnHardThroughTheLoadingScreen)
                 "--player", "auto"});
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_NE(Run.Out.find("screen: fight"), std::string::npos) << Run.Out;
-    EXPECT_NE(Run.Out.find("screen: fight Arena, difficulty hard, aggressive limit 7, attacking 7"), std::string::npos)
+    EXPECT_NE(Run.Out.find("screen: fight Arena, difficulty hard, aggressive limit 8, attacking 8"), std::string::npos)
         << Run.Out;
 
     // Escape in the fight opens the pause menu; back to the title from there.

@@ -1,0 +1,52 @@
+// The characters as articulated figures: a torso, a head, two arms and two legs of two parts
+// each, posed from what the frame snapshot says of them (their animation flags, state, speed and
+// the game's timers) and the game time alone. A pose is a pure function of the snapshot, so a
+// replay shows the poses the fight had.
+#pragma once
+#include "Match/FrameSnapshot.h"
+#include "Window/Render/WorldBatch.h"
+
+// Degrees at a shoulder or a hip: forward swing (0 hangs down, 90 points ahead, 180 straight
+// up), spread away from the body, and the bend of the elbow or knee.
+struct FLimbPose
+{
+    float Swing = 0.f;
+    float Spread = 0.f;
+    float Bend = 0.f;
+    bool operator==(const FLimbPose&) const = default;
+};
+
+struct FFigurePose
+{
+    float Lean = 0.f;      // the torso forward (negative: back), degrees
+    float Turn = 0.f;      // the torso about its spine, degrees
+    float BodyPitch = 0.f; // the whole figure about its feet: a body falling backward goes to -90
+    float Spin = 0.f;      // added to the facing, degrees
+    float Lift = 0.f;      // cm off the feet's place (a crouch is negative)
+    float HeadPitch = 0.f;
+    float Stretch = 1.f; // along the facing: the dash as light
+    FLimbPose Arm[2];    // left, right
+    FLimbPose Leg[2];
+    bool operator==(const FFigurePose&) const = default;
+};
+
+// How the figure looks beside its pose.
+struct FFigureLook
+{
+    FRgba8 Body, Limbs, Head;
+    bool bGlow = false; // its own light, unlit (the light form, a struck flash)
+    float Alpha = 1.f;  // below 1: fading
+    float Flash = 0.f;  // 0 to 1: struck this moment
+};
+
+// The pose of a character in this frame; Time is the frame's game time (cycles of walking and
+// breathing run on it).
+FFigurePose PoseOf(const FSnapActor& Actor, double Time);
+FFigureLook LookOf(const FSnapActor& Actor);
+// True when the character shows the player's struck flash in this frame.
+bool ShowsStruckFlash(const FSnapActor& Actor);
+
+// Adds the figure's parts to the batch: opaque, or translucent when it fades or is cut away for
+// the camera (bFaded).
+void AddFigure(const FSnapActor& Actor, const FFigurePose& Pose, const FFigureLook& Look, bool bFaded,
+               FWorldBatch& Batch);
