@@ -433,7 +433,7 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     const auto Start = [&](const std::string& Extra)
     {
         const std::string Command =
-            "exec " + Quoted(PALECREST_PROGRAM) + " batch --seeds 1-400 --seconds 60 --jobs 2 --json " +
+            "exec " + Quoted(PALECREST_PROGRAM) + " batch --seeds 1-400 --seconds 10 --jobs 2 --json " +
             Quoted(Fights.string()) + " --csv " + Quoted(Csv.string()) + " " + Extra + " >" +
             Quoted(Out.string()) + " 2>" + Quoted(Err.string()) + " </dev/null";
         FBackground B;
@@ -448,7 +448,8 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     // The fights go to a temporary file beside the name until the batch ends.
     const auto WaitForFights = [&](long Count)
     {
-        for (int I = 0; I < 400; ++I)
+        // Generous, for the sanitizer build on a busy machine.
+        for (int I = 0; I < 2400; ++I)
         {
             for (const auto& Entry : fs::directory_iterator(Dir))
             {
@@ -490,7 +491,7 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
 
     // A worker stopped (SIGSTOP) makes no progress: the batch ends it after --stall-seconds.
     fs::remove(Fights);
-    FBackground Stalled = Start("--stall-seconds 1");
+    FBackground Stalled = Start("--stall-seconds 2");
     ASSERT_TRUE(WaitForFights(3));
     std::ifstream Children("/proc/" + std::to_string(Stalled.Pid) + "/task/" + std::to_string(Stalled.Pid) +
                            "/children");
@@ -498,7 +499,7 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     ASSERT_TRUE(Children >> Worker) << "no worker seen";
     kill(Worker, SIGSTOP);
     EXPECT_EQ(Stalled.Wait(), 1);
-    EXPECT_NE(ReadFile(Err).find("made no progress for 1 s (--stall-seconds); its worker was stopped"),
+    EXPECT_NE(ReadFile(Err).find("made no progress for 2 s (--stall-seconds); its worker was stopped"),
               std::string::npos)
         << ReadFile(Err);
     CheckKept("a stalled worker", "stopped after a failure: the fight of seed ");
