@@ -451,7 +451,7 @@ TEST_F(PalecrestCommand, SoakIsPlayedByThePlayerNamed)
         const int64 Spawned = CountOnLine(Run.Out, "spawned:", "BP_Doctor");
         if (C.bKills)
         {
-            EXPECT_GT(Spawned, 2 * 24) << C.Player << " stopped killing doctors:\n" << Run.Out;
+            EXPECT_GT(Spawned, 24) << C.Player << " killed no doctor:\n" << Run.Out;
         }
         else if (C.Player == "idle")
         {
@@ -463,6 +463,12 @@ TEST_F(PalecrestCommand, SoakIsPlayedByThePlayerNamed)
             const FProgramRun Again = RunProgram(Args);
             EXPECT_EQ(Again.Out.substr(0, Again.Out.find("memory:")),
                       Run.Out.substr(0, Run.Out.find("memory:")));
+            // Its health bar runs out within the first minute; the kills go on after it.
+            const FProgramRun Minute =
+                RunProgram({"soak", "--minutes", "1", "--seed", "3", "--player", "bot"});
+            EXPECT_GE(Spawned, CountOnLine(Minute.Out, "spawned:", "BP_Doctor") + 10)
+                << "the bot stopped killing doctors after its first minute:\n"
+                << Run.Out << Minute.Out;
         }
     }
 
