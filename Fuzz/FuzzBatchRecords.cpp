@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     std::ostringstream Out, Err;
     const PalecrestHost::FConsole Console{Out, Err};
-    const int Exit = PalecrestHost::BatchMerge({Path}, Console);
+    const int Exit = PalecrestHost::BatchMerge({Path}, /*CsvPath=*/"", Console);
     // A table, or a refusal that says why.
     if (Exit != 0 && Err.str().empty())
     {

@@ -78,7 +78,7 @@ CLI::Validator PlayerValidator(std::vector<std::string> Offered, bool bList)
             std::string Problem;
             for (const std::string& One : bList ? Split(Text + ",", ',') : std::vector<std::string>{Text})
             {
-                if (!ParsePlayerSpec(One, Offered, Problem))
+                if (!ParsePlayerChoice(One, Offered, Problem))
                 {
                     return Problem;
                 }
@@ -117,7 +117,7 @@ const std::vector<FPlayerKind>& PlayerKinds()
     return Kinds;
 }
 
-std::optional<FPlayerSpec> ParsePlayerSpec(const std::string& Text, const std::vector<std::string>& Offered,
+std::optional<FPlayerChoice> ParsePlayerChoice(const std::string& Text, const std::vector<std::string>& Offered,
                                            std::string& Problem)
 {
     const std::string Kind = Text.substr(0, Text.find(':'));
@@ -132,7 +132,7 @@ std::optional<FPlayerSpec> ParsePlayerSpec(const std::string& Text, const std::v
     {
         return Refuse("");
     }
-    FPlayerSpec Spec{Kind, Known->Driver, {}};
+    FPlayerChoice Spec{Kind, Known->Driver, {}};
     if (Known->Driver == EPlayerDriver::Bot)
     {
         std::string Why;
@@ -180,8 +180,8 @@ std::optional<std::vector<std::string>> FMatchArgs::Difficulties(std::string& Pr
 FMatchOptions MatchOptionsOf(const FMatchArgs& Args, const FMatchOptionChoice& Choice)
 {
     std::string Ignored;
-    const std::optional<FPlayerSpec> Player =
-        ParsePlayerSpec(Args.Player.empty() ? Choice.Players.front() : Args.Player, Choice.Players, Ignored);
+    const std::optional<FPlayerChoice> Player =
+        ParsePlayerChoice(Args.Player.empty() ? Choice.Players.front() : Args.Player, Choice.Players, Ignored);
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
     Options.Seed = ParseSeed(Args.Seed).value_or(0);
@@ -271,7 +271,7 @@ FPrepareResult PrepareMatch(const FMatchArgs& Args, const FMatchOptionChoice& Ch
     }
     std::string Problem;
     const std::string PlayerText = Args.Player.empty() ? Choice.Players.front() : Args.Player;
-    const std::optional<FPlayerSpec> Player = ParsePlayerSpec(PlayerText, Choice.Players, Problem);
+    const std::optional<FPlayerChoice> Player = ParsePlayerChoice(PlayerText, Choice.Players, Problem);
     if (!Player)
     {
         Console.Err << "palecrest: --player: " << Problem << "\n";

@@ -22,8 +22,8 @@ namespace PalecrestHost
 // The player as --player names it: a kind, and what follows the kind after colons
 // ("KIND:SETTING:SETTING"), for kinds that carry settings of their own (a playtesting bot's persona
 // and skill). A new kind is a row of PlayerKinds() and, when it has settings, their reading in
-// ParsePlayerSpec.
-struct FPlayerSpec
+// ParsePlayerChoice.
+struct FPlayerChoice
 {
     std::string Kind; // "auto", "idle", "human", "bot"
     EPlayerDriver Driver = EPlayerDriver::Auto;
@@ -45,8 +45,8 @@ struct FPlayerKind
 };
 const std::vector<FPlayerKind>& PlayerKinds();
 
-// The spec of Text among the kinds a command offers; empty with Problem when it names none of them.
-std::optional<FPlayerSpec> ParsePlayerSpec(const std::string& Text, const std::vector<std::string>& Offered,
+// The player Text names among the kinds a command offers; empty with Problem when it names none of them.
+std::optional<FPlayerChoice> ParsePlayerChoice(const std::string& Text, const std::vector<std::string>& Offered,
                                            std::string& Problem);
 
 struct FMatchArgs
@@ -100,7 +100,7 @@ struct FPreparedMatch
     FMatchOptions Options;
     // What Args.Difficulties() gives, each checked against the level.
     std::vector<std::string> Difficulties;
-    FPlayerSpec Player;
+    FPlayerChoice Player;
     // What --tuning and --set gave: applied already, unless bTuningAtBranch.
     FTuning Tuning;
 };

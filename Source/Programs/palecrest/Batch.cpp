@@ -6,6 +6,7 @@
 #include "Match/Match.h"
 #include "Palecrest/Observation/DifficultyNames.h"
 #include "palecrest/BatchRecords.h"
+#include "palecrest/BatchTable.h"
 #include "palecrest/Designer.h"
 #include "palecrest/StopSignals.h"
 
@@ -31,14 +32,13 @@ namespace PalecrestHost
 namespace
 {
 using Json = nlohmann::ordered_json;
-
-std::string Formatted(const char* Pattern, double V);
+using BatchTable::Formatted;
+using BatchTable::Padded;
 
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
 constexpr size_t MaxFights = 10'000'000;
-
 
 // A seed the list gives twice, or two seeds that start the C runtime's stream alike (0 and the
 // seeds above 2^32 - 1 are mixed onto the others), so that no fight is played twice; "" when none.
@@ -604,22 +604,6 @@ std::pair<double, double> WilsonInterval(size_t Hits, size_t N)
     return {std::max(0.0, Centre - Half), std::min(1.0, Centre + Half)};
 }
 
-std::string Formatted(const char* Pattern, double V)
-{
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof(Buffer), Pattern, V);
-    return Buffer;
-}
-
-std::string Padded(const std::string& S, size_t Width, bool bLeft = false)
-{
-    if (S.size() >= Width)
-    {
-        return S;
-    }
-    return bLeft ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
-}
-
 // Hits landed for each attack started, by kind, over the whole group (a slam or a special may land
 // on several doctors at once).
 void PrintHitsPerAttack(const std::vector<const Json*>& Group, std::ostream& Out)
@@ -807,6 +791,22 @@ void PrintTable(std::vector<Json> Records, std::ostream& Out)
 
 namespace BatchTable
 {
+std::string Formatted(const char* Pattern, double V)
+{
+    char Buffer[64];
+    std::snprintf(Buffer, sizeof(Buffer), Pattern, V);
+    return Buffer;
+}
+
+std::string Padded(const std::string& S, size_t Width, bool bLeft)
+{
+    if (S.size() >= Width)
+    {
+        return S;
+    }
+    return bLeft ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
+}
+
 size_t MeasureCount()
 {
     return Metrics().size();

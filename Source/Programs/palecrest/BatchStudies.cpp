@@ -24,24 +24,10 @@ namespace
 {
 using BatchTable::Json;
 namespace fs = std::filesystem;
+using BatchTable::Formatted;
+using BatchTable::Padded;
 
 constexpr double Z95 = 1.959963984540054;
-
-std::string Formatted(const char* Pattern, double V)
-{
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof(Buffer), Pattern, V);
-    return Buffer;
-}
-
-std::string Padded(const std::string& S, size_t Width, bool bLeft = false)
-{
-    if (S.size() >= Width)
-    {
-        return S;
-    }
-    return bLeft ? S + std::string(Width - S.size(), ' ') : std::string(Width - S.size(), ' ') + S;
-}
 
 std::vector<std::string> SplitList(const std::string& Text)
 {

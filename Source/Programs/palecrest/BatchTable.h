@@ -29,6 +29,9 @@ bool DifficultyFirst(const std::string& A, const std::string& B); // easy, norma
 std::pair<double, double> RateInterval(size_t Hits, size_t N);
 // The share of the fights still going at each tenth of the time limit, 0 % to 100 %.
 std::vector<double> StillGoing(const std::vector<const Json*>& Group);
+// One number by a printf format, and a cell of the table right-aligned (or left) to Width.
+std::string Formatted(const char* Pattern, double V);
+std::string Padded(const std::string& S, size_t Width, bool bLeft = false);
 // The whole table of the records, as `batch` prints it.
 void Print(std::vector<Json> Records, std::ostream& Out);
 } // namespace PalecrestHost::BatchTable

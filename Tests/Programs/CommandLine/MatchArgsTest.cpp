@@ -1,4 +1,4 @@
-// The match's options as every command takes them: what each command offers, what a player spec
+// The match's options as every command takes them: what each command offers, what a player choice
 // and a list of difficulties read as, and what a prepared match holds.
 #include "CommandLine/MatchArgs.h"
 
@@ -62,7 +62,7 @@ TEST(MatchArgs, EachCommandOffersItsPlayerKindsWithTheFirstAsDefault)
     for (const FCase& C : Cases)
     {
         std::string Problem;
-        const std::optional<FPlayerSpec> Spec = ParsePlayerSpec(C.Given, C.Choice.Players, Problem);
+        const std::optional<FPlayerChoice> Spec = ParsePlayerChoice(C.Given, C.Choice.Players, Problem);
         ASSERT_EQ(Spec.has_value(), C.Driver.has_value()) << "--player " << C.Given << ": " << Problem;
         if (Spec)
         {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <unistd.h>
 #include <sstream>
 
 namespace
@@ -267,7 +268,7 @@ TEST(PlaytesterInArena, TheSameSeedGivesTheSameReplayAndItSaysWhatTheBotMeant)
     PlayArena(BotOptions("bot:survivor:novice", 4, 20.0), &Other);
     EXPECT_NE(First.str(), Other.str()) << "another seed gave the same fight";
 
-    const std::string Path = ::testing::TempDir() + "playtester-replay.jsonl";
+    const std::string Path = ::testing::TempDir() + "playtester-replay-" + std::to_string(getpid()) + ".jsonl";
     std::ofstream(Path) << First.str();
     const FReplayReadResult Read = ReadReplay(Path);
     std::remove(Path.c_str());
