@@ -195,7 +195,9 @@ TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
 
     // A volume of 2 doubles what the effects add to the mix. Where the doubled mix reaches the
     // output limiter's ceiling the limiter turns it down (and recovers over a few tens of
-    // milliseconds), so those stretches are left out; no sample is ever clipped.
+    // milliseconds), so those stretches are left out; no sample is ever clipped. The limiter turns
+    // a whole stereo frame down when either channel reaches the ceiling, so a frame is left out
+    // from its first channel on.
     double EffectsEnergy = 0.0;
     int WorstError = 0;
     size_t Limited = 0;
@@ -205,7 +207,9 @@ TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
     for (size_t I = 0; I < Normal.Samples.size(); ++I)
     {
         EXPECT_LT(std::abs(Loud.Samples[I]), 32767) << "sample " << I << " is clipped";
-        if (std::abs(Loud.Samples[I]) >= Ceiling)
+        const size_t FrameStart = I - I % 2;
+        if (std::abs(Loud.Samples[FrameStart]) >= Ceiling ||
+            std::abs(Loud.Samples[FrameStart + 1]) >= Ceiling)
         {
             LimitedUntil = I + Recovery;
         }
