@@ -73,12 +73,12 @@ TEST_P(ArenaFight, TheRulesMeet)
     EXPECT_GT(*S.MostAggressiveAtOnce, 0);
 
     // Damage reached the player's health through the script step: what is left is the maximum
-    // less what was taken, plus at most the heals' 50 each.
+    // less what was taken, plus at most 50 for each heal and each health pickup collected.
     ASSERT_TRUE(S.Health.has_value());
     EXPECT_GT(S.DamageTaken, 0);
     const int64 Healed = *S.Health - (PlayerHealth - S.DamageTaken);
     EXPECT_GE(Healed, 0);
-    EXPECT_LE(Healed, 50 * S.SpecialHeals);
+    EXPECT_LE(Healed, 50 * (S.SpecialHeals + S.HealthPickupsCollected));
 
     // Floating texts were spawned for the hits and expired after their second.
     EXPECT_GT(S.TextsSpawned, 0);

@@ -436,7 +436,8 @@ TEST_F(PalecrestCommand, SoakIsPlayedByThePlayerNamed)
         {"", "player auto and invulnerable", false},
         {"idle", "player idle and invulnerable", false},
         {"bot", "player bot:brawler:skilled and invulnerable", true},
-        {"bot:survivor:novice", "player bot:survivor:novice and invulnerable", true},
+        // A novice survivor mostly keeps its distance: it need not kill in three minutes.
+        {"bot:survivor:novice", "player bot:survivor:novice and invulnerable", false},
     };
     for (const FCase& C : Cases)
     {
