@@ -209,9 +209,10 @@ void FDesignerPanel::DrawGhosts(const FSnapLevel& SnapLevel, const FFrameSnapsho
         }
         float X = 0.f, Y = 0.f;
         View.ToScreen(A.Location, X, Y);
-        const float Radius = std::max(4.f, A.Shape.Radius * View.Scale);
+        // A little wider than the figure drawn there, so that a ghost on its branch self still shows.
+        const float Radius = std::max(6.f, A.Shape.Radius * View.Scale * 1.3f);
         List->AddCircle(ImVec2(X, Y), Radius,
-                        A.Player ? IM_COL32(120, 190, 255, 150) : IM_COL32(230, 230, 230, 110), 20, 1.5f);
+                        A.Player ? IM_COL32(120, 190, 255, 220) : IM_COL32(240, 240, 240, 180), 24, 2.f);
     }
 }
 

@@ -290,8 +290,14 @@ void FEditScreen::DrawCheck()
         const FNavPicture& Nav = LevelPreview->Navigation();
         ImGui::Checkbox("##nav", &bShowNavigation);
         ImGui::SameLine();
-        ImGui::Text("navigation: %d walkable cells of %.0f cm, %d area%s", Nav.WalkableCells, Nav.CellSize,
+        ImGui::Text("walkable grid: %d cells of %.0f cm, %d area%s", Nav.WalkableCells, Nav.CellSize,
                     Nav.Areas, Nav.Areas == 1 ? "" : "s");
+        if (ImGui::IsItemHovered())
+        {
+            ImGui::SetTooltip(
+                "Green: where the doctors can walk to the player's start and back.\nOrange: walkable "
+                "ground cut off from it (a wall's top, a platform without a ramp).");
+        }
         for (const std::string& N : Nav.Notes)
         {
             ImGui::TextWrapped("navigation: %s", N.c_str());
