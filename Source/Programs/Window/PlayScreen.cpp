@@ -359,8 +359,8 @@ void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     }
     else if (bPaused)
     {
-        DrawCentrePanel(
-            "Paused",
-            "P: play on   a click: details   H: hold for \"what if\"   Backspace: restart   Escape: quit");
+        DrawCentrePanel("Paused", std::string("P: play on   a click: details   H: hold for \"what if\"   "
+                                              "Backspace: restart   Escape: ") +
+                                      (OnEscape ? "the menu" : "quit"));
     }
 }

@@ -47,6 +47,8 @@ public:
     double StepSeconds() const { return LastStepSeconds; }
     FFightView& View() { return FightView; }
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // The person left in mid-fight: the fight ends as quit, and its summary is printed.
+    void EndAsQuit() { EndFight("quit"); }
     // The end screen's text of the fight that ended (meaningful once IsOver).
     std::string EndScreenText() const;
     // The match being played; null before Start.

@@ -21,7 +21,7 @@ bool FSoundOutput::Open(const std::string& CapturePath, bool bDevice, std::ostre
         }
         else
         {
-            Warnings << "palecrest: " << Problem << "; playing silent\n";
+            Warnings << "palecrest: " << Problem << ": playing silent\n";
         }
     }
     return true;
