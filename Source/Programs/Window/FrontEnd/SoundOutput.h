@@ -33,4 +33,5 @@ public:
 private:
     FFrameAudio Audio;
     FSdlAudioOutput Device;
+    double AmbienceLeft = 0.0; // seconds of the fight's ambience loop still to play
 };
