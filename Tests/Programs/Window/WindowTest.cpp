@@ -8,6 +8,7 @@
 #include "palecrest/Commands.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -273,6 +276,62 @@ TEST_F(Window, PlayScreenshotsFollowTheWorld)
         Doctors += ExpectActorsWhereTheWorldPutsThem(Image, FrameAt(Replay, std::stod(At)), 90.f);
     }
     EXPECT_GE(Doctors, 2);
+}
+
+// A bot's replay names its player and each frame's intent, and view shows both in the corner panel
+// at the bottom right: the same replay with those two taken out draws the same picture everywhere
+// else.
+TEST_F(Window, ViewOfABotsReplayNamesThePlayerAndItsIntent)
+{
+    const fs::path Bot = Dir / "bot.jsonl";
+    const FProgramRun Played =
+        Palecrest({"run", "--player", "bot:survivor:expert", "--seconds", "4", "--replay", Bot.string()});
+    ASSERT_EQ(Played.Exit, 0) << Played.Err;
+    std::istringstream In(ProgramRun::ReadFile(Bot));
+    std::ofstream Plain(Dir / "plain.jsonl", std::ios::binary);
+    std::string Line;
+    bool bHeader = true, bIntents = false;
+    while (std::getline(In, Line))
+    {
+        nlohmann::json J = nlohmann::json::parse(Line);
+        if (bHeader)
+        {
+            ASSERT_EQ(J.value("player", ""), "bot:survivor:expert") << Line.substr(0, 300);
+            J.erase("player");
+        }
+        bIntents = bIntents || J.contains("intent");
+        J.erase("intent");
+        Plain << J.dump() << "\n";
+        bHeader = false;
+    }
+    Plain.close();
+    ASSERT_TRUE(bIntents) << "the bot's replay carries its intent";
+
+    const auto Shot = [&](const fs::path& Replay, const std::string& Name)
+    {
+        const fs::path Png = Dir / Name;
+        const FProgramRun Run = Palecrest(
+            {"view", Replay.string(), "--screenshot", Png.string(), "--at", "3.5", "--size", "1200x700"});
+        EXPECT_EQ(Run.Exit, 0) << Run.Err;
+        return LoadPng(Png);
+    };
+    const FImage Named = Shot(Bot, "named.png");
+    const FImage Unnamed = Shot(Dir / "plain.jsonl", "unnamed.png");
+    ASSERT_EQ(Named.Width, 1200);
+    ASSERT_EQ(Unnamed.Width, 1200);
+    int InCorner = 0, Elsewhere = 0;
+    for (int Y = 0; Y < Named.Height; ++Y)
+    {
+        for (int X = 0; X < Named.Width; ++X)
+        {
+            if (!Close(Named.At(X, Y), Unnamed.At(X, Y), 0))
+            {
+                ++(X >= Named.Width * 2 / 3 && Y >= Named.Height / 2 ? InCorner : Elsewhere);
+            }
+        }
+    }
+    EXPECT_GT(InCorner, 200) << "the player and its intent are written in the bottom right corner";
+    EXPECT_EQ(Elsewhere, 0);
 }
 
 TEST_F(Window, ArgumentsAndDisplayErrors)
