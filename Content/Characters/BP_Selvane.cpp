@@ -19,6 +19,9 @@ namespace PalecrestContent
 namespace
 {
 constexpr int32 PlayerHealth = 250;
+// A dash can be had again only after a second and a half: a way out of one blow, not a shield that
+// is always up against a crowd.
+constexpr float PlayerDashCooldown = 1.5f;
 
 FCollisionResponseContainer HumanForm()
 {
@@ -92,7 +95,8 @@ UClass* MakePlayer()
 {
     FScriptClassBuilder Builder("BP_Selvane", ACharacterSelvane::StaticClass());
     Builder.Default("HealthComponent.MaxHealthAllowed", int64{PlayerHealth})
-        .Default("bShouldFinishRotation", true);
+        .Default("bShouldFinishRotation", true)
+        .Default("DashTiming.Cooldown", double{PlayerDashCooldown});
     return TuneAttacks(Builder)
         .Construct(ForClass<ACharacterSelvane>(
             [](ACharacterSelvane& S)

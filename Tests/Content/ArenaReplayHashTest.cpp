@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "35eb8c2a81666ac7", "5aa2acb3f8f127f4"},
-                                           FStoredArena{7u, "8c7e5b565a1d9520", "4f10ac28b749a893"}),
+                         ::testing::Values(FStoredArena{1u, "72eae34f111d6ab4", "eb859c02edf77b1f"},
+                                           FStoredArena{7u, "7f4974e7d9ef89ad", "98c33612bb45cfc1"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

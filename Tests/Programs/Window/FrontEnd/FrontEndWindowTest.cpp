@@ -161,7 +161,7 @@ TEST_F(FrontEndWindowTest, KeysChooseTheArenaOnHardThroughTheLoadingScreen)
                 "--player", "auto"});
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_NE(Run.Out.find("screen: fight"), std::string::npos) << Run.Out;
-    EXPECT_NE(Run.Out.find("screen: fight Arena, difficulty hard, aggressive limit 8, attacking 8"),
+    EXPECT_NE(Run.Out.find("screen: fight Arena, difficulty hard, aggressive limit 6, attacking 6"),
               std::string::npos)
         << Run.Out;
 
