@@ -314,7 +314,7 @@ EAttackKind StrikingAttack(const AActor* Player)
     {
         return EAttackKind::HeavyGround;
     }
-    return Box == S.HeavyAirSlamAttackHitbox   ? EAttackKind::AirSlam
+    return Box == S.HeavyAirSlamAttackHitbox ? EAttackKind::AirSlam
            : Box == S.SpecialOffensiveHitbox ? EAttackKind::SpecialOffensive
                                              : EAttackKind::Other;
 }

@@ -267,7 +267,8 @@ FSnapActor ActorOf(const AActor& Actor, bool bPaths)
     }
     if (Actor.IsA<ACharacter>())
     {
-        if (const UCharacterMovementComponent* Move = static_cast<const ACharacter&>(Actor).GetCharacterMovement())
+        if (const UCharacterMovementComponent* Move =
+                static_cast<const ACharacter&>(Actor).GetCharacterMovement())
         {
             A.Speed = std::hypot(Move->Velocity.X, Move->Velocity.Y);
         }
@@ -281,7 +282,8 @@ FSnapActor ActorOf(const AActor& Actor, bool bPaths)
 }
 
 // What the game tells of the actor: the player's state, a doctor's, a text's or a pickup's.
-void AddGameState(UWorld& World, const AActor& Actor, const AActor* Player, FSnapActor& A, FSnapCounts& Counts)
+void AddGameState(UWorld& World, const AActor& Actor, const AActor* Player, FSnapActor& A,
+                  FSnapCounts& Counts)
 {
     if (&Actor == Player)
     {

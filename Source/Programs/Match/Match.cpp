@@ -560,9 +560,9 @@ private:
                 {
                     FallenDoctors.insert(Actor->GetUniqueID());
                 }
-                ++(Actor == Player               ? Summary.FellPlayer
+                ++(Actor == Player                    ? Summary.FellPlayer
                    : GameObservation::IsDoctor(Actor) ? Summary.FellDoctors
-                                                 : Summary.FellOther);
+                                                      : Summary.FellOther);
                 break;
             case KillHeight::EFell::Other:
                 ++Summary.FellOther;
