@@ -639,9 +639,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")
         ->required();
     EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
-    EditCommand->add_flag(
-        "--save", EditArgs.bSave,
-        "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
+    EditCommand->add_flag("--save", EditArgs.bSave, "Save the level over its file, its comments kept");
     EditCommand->add_option("--screenshot", EditPicture.Screenshot,
                             "Render the editor to this PNG file and exit");
     EditCommand->add_option("--size", EditPicture.Size,
