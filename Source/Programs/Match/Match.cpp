@@ -37,17 +37,8 @@ const char* DifficultyValue(const std::string& Option)
 
 UClass* DriverClass(EPlayerDriver Driver)
 {
-    switch (Driver)
-    {
-    case EPlayerDriver::Auto:
-        return GameProbes::ClassNamed(AutoDriverClass);
-    case EPlayerDriver::Idle:
-    case EPlayerDriver::Human:
-    case EPlayerDriver::Bot:
-        return GameProbes::ClassNamed(IdleDriverClass);
-    default:
-        return nullptr;
-    }
+    const char* Name = PlayerControllerClassName(Driver);
+    return Name ? GameProbes::ClassNamed(Name) : nullptr;
 }
 
 const char* DriverName(EPlayerDriver Driver)
@@ -735,6 +726,21 @@ const std::vector<std::string>& AttackKinds()
     static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
                                                    "air slam",     "special offensive", "other"};
     return Kinds;
+}
+
+const char* PlayerControllerClassName(EPlayerDriver Driver)
+{
+    switch (Driver)
+    {
+    case EPlayerDriver::Auto:
+        return AutoDriverClass;
+    case EPlayerDriver::Idle:
+    case EPlayerDriver::Human:
+    case EPlayerDriver::Bot:
+        return IdleDriverClass;
+    default:
+        return nullptr;
+    }
 }
 
 EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot)
