@@ -147,6 +147,7 @@ void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnap
     Hud.Frame = &Frame;
     Hud.bPerspective = Options.bPerspective;
     Hud.bNorthUp = Options.bNorthUp;
+    Hud.BottomInset = BottomInset;
     if (!App.IsOffscreen())
     {
         Hud.FramesPerSecond = App.FramesPerSecond();
@@ -186,8 +187,9 @@ void DrawCentrePanel(const char* Title, const std::string& Text)
 
 void DrawEndPanel(const std::string& Headline, const std::string& Text)
 {
+    // High on the screen, so the player (at its middle in either view) stays in sight under it.
     const ImVec2 Display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(Display.x * 0.5f, Display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(Display.x * 0.5f, Display.y * 0.08f), ImGuiCond_Always, ImVec2(0.5f, 0.f));
     ImGui::SetNextWindowBgAlpha(0.8f);
     ImGui::Begin("##end", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |

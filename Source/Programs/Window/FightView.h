@@ -18,6 +18,8 @@ public:
     // Playing: the controls can be shown (F1 tells so), at this opacity (0: hidden).
     bool bControlsKnown = false;
     float ControlsOpacity = 0.f;
+    // Pixels at the bottom of the window the screen keeps for itself (the replay's timeline).
+    float BottomInset = 0.f;
     const std::string& SelectedName() const { return Selected; }
     void Select(std::string Name) { Selected = std::move(Name); }
 

@@ -141,6 +141,8 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
     const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
     FightView.bShowInspector = !bPanelOpen;
+    // The heads-up display's lower corners sit above the timeline (as tall as last frame's).
+    FightView.BottomInset = TimelineHeight + 8.f;
     FightView.Draw(Canvas, Replay->Level(), Branch ? *Branch : Replay->Frame(), App);
     if (DesignerPanel)
     {
@@ -169,5 +171,6 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     {
         SeekTo(Time);
     }
+    TimelineHeight = ImGui::GetWindowSize().y;
     ImGui::End();
 }
