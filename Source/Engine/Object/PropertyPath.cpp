@@ -156,9 +156,7 @@ FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
             }
             T.Edit = Narrower(T.Edit, F->Edit);
             T.Script = Narrower(T.Script, F->Script);
-            T.Type = F->Type;
-            T.TypeName = F->TypeName;
-            T.Enum = F->Enum;
+            static_cast<FValueType&>(T) = *F;
             T.Description = F->Description;
             T.bSettable = static_cast<bool>(F->Set);
             if (Data)
@@ -261,10 +259,7 @@ FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
             Obj = Sub;
             continue;
         }
-        T.Type = P->Type;
-        T.TypeName = P->TypeName;
-        T.Enum = P->Enum;
-        T.ObjectClass = P->ObjectClass;
+        static_cast<FValueType&>(T) = *P;
         if (P->ArrayDim > 0)
         {
             T.bSettable = static_cast<bool>(P->SetElement);

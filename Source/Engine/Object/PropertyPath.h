@@ -9,14 +9,11 @@
 #include <functional>
 #include <string>
 
-// What a path names, with the access the whole chain allows.
-struct FPathTarget
+// What a path names (the value's type as its property or field describes it), with the access the
+// whole chain allows.
+struct FPathTarget : FValueType
 {
-    std::string Error; // why the path names nothing (with a suggestion), empty when it resolves
-    EPropertyType Type = EPropertyType::Integer;
-    std::string TypeName;
-    const FEnum* Enum = nullptr;
-    UClass* ObjectClass = nullptr;
+    std::string Error;               // why the path names nothing (with a suggestion), empty when it resolves
     const FStruct* Struct = nullptr; // the path ends on a whole struct
     EEditAccess Edit = EEditAccess::Anywhere;
     EScriptAccess Script = EScriptAccess::ReadWrite;
