@@ -151,6 +151,38 @@ TEST(PropertyPath, BadPathsAreRefusedWithWhatWasMeant)
     }
 }
 
+// The whole message, from a class (as a tuning file is checked) and from an object (as it is
+// applied): each names the place walked so far, indexes and sub-objects included.
+TEST(PropertyPath, MessagesAreTheSameFromAClassAndFromAnObject)
+{
+    struct FCase
+    {
+        const char* Path;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"OnDefaults.Nope", "OnDefaults (TuningStruct) has no field Nope; its fields are Editable, Hidden"},
+        {"Steps[1].Editable[0]", "Steps[1].Editable is a float, not an array"},
+        {"Steps[2].Hidden.More", "Steps[2].Hidden is a float; it has no fields"},
+        {"Steps.Editable", "Steps is an array of 3; name an element, as in Steps[0]"},
+        {"Steps[3]", "Steps[3] is out of range: Steps has 3 elements (0 to 2)"},
+        {"Part[0].Amount", "Part is a UPathPart*, not an array"},
+        {"Part.Amount.More", "Part.Amount is a int32; it has no fields"},
+        {"Part.Amont",
+         "no property named Amont on UPathPart (did you mean \"Amount\"?); its properties are Amount"},
+        {"Prat.Amount", "no property named Prat on UPathOwner (did you mean \"Part\"?)"},
+    };
+    const auto Owner = MakeOwner();
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_EQ(ResolvePropertyPath(UPathOwner::StaticClass(), Case.Path).Error, Case.Expected)
+            << Case.Path;
+        EXPECT_EQ(ResolvePropertyPath(static_cast<const UObject*>(Owner.get()), Case.Path).Error,
+                  Case.Expected)
+            << Case.Path;
+    }
+}
+
 // Tuning through a pointer must never reach an object another one merely points at.
 TEST(PropertyPath, DoesNotWriteThroughAReferenceToAnotherObject)
 {
