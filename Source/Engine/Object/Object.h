@@ -200,6 +200,7 @@ public:
     using FFactory = std::function<UObject*()>;
 
     UClass(std::string InName, UClass* InSuper, std::string InPackage, FFactory InFactory, bool bInScript);
+    ~UClass();
 
     const std::string& GetName() const { return Name; }
     const std::string& GetPackage() const { return Package; }
@@ -229,7 +230,8 @@ public:
     std::vector<std::pair<std::string, FValue>> DefaultValues;
     std::vector<std::function<void(UObject*)>> Constructors;
     // Tuning given before play (a tuning file, --set): property paths set on every new object of
-    // the class after its own script layer, so they win over the class's content defaults.
+    // the class after its own script layer, so they win over the class's content defaults. Read it
+    // here; change it through SetTunedValue and ClearTunedValues only.
     std::vector<std::pair<std::string, FValue>> TunedValues;
     void SetTunedValue(const std::string& Path, FValue Value);
     void ClearTunedValues();
@@ -241,12 +243,17 @@ public:
     const UObject* GetDefaultObject();
 
 private:
+    struct FCreationSteps;
+    // The chain of classes with their defaults and tuning, resolved for objects of this class.
+    std::shared_ptr<const FCreationSteps> CreationSteps();
+
     std::string Name;
     UClass* Super = nullptr;
     std::string Package;
     FFactory Factory;
     bool bScript = false;
     std::unique_ptr<UObject> DefaultObject;
+    std::shared_ptr<const FCreationSteps> Steps;
 };
 
 // The registry of every class by name.

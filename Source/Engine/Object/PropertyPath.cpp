@@ -120,6 +120,7 @@ struct FWalk
     void* Data = nullptr;            // its storage, when walking an object
     std::string Place;               // the steps walked so far, as written
     FPathTarget T;
+    FPathSetter* Record = nullptr; // given the steps taken, when resolving a setter
 };
 
 // What a step did: the walk goes on to the next step, or the target (or its error) is final.
@@ -218,6 +219,10 @@ EStep FieldStep(FWalk& W, const FStep& Step, const std::string& Owner, bool bLas
     }
     NarrowAccess(W.T, F->Edit, F->Script);
     static_cast<FValueType&>(W.T) = *F;
+    if (W.Record)
+    {
+        W.Record->Field = F;
+    }
     W.T.Description = F->Description;
     W.T.bSettable = static_cast<bool>(F->Set);
     if (void* Data = W.Data)
@@ -266,6 +271,11 @@ EStep StructStep(FWalk& W, const FProperty& P, int32 Index, bool bLast)
 {
     W.Struct = P.Struct;
     W.Data = W.Obj && P.ElementAddress ? P.ElementAddress(W.Obj, Index) : nullptr;
+    if (W.Record)
+    {
+        W.Record->Property = &P;
+        W.Record->Index = Index;
+    }
     if (!bLast)
     {
         return EStep::Next;
@@ -301,6 +311,10 @@ EStep SubobjectStep(FWalk& W, const FProperty& P, int32 Index)
         }
     }
     OpenForSubobject(W.T);
+    if (W.Record)
+    {
+        W.Record->Hops.push_back({&P, Index, P.ObjectClass});
+    }
     W.Class = Sub ? Sub->GetClass() : P.ObjectClass;
     W.Obj = Sub;
     return EStep::Next;
@@ -310,6 +324,11 @@ EStep SubobjectStep(FWalk& W, const FProperty& P, int32 Index)
 EStep ValueStep(FWalk& W, const FProperty& P, int32 Index)
 {
     static_cast<FValueType&>(W.T) = P;
+    if (W.Record)
+    {
+        W.Record->Property = &P;
+        W.Record->Index = Index;
+    }
     UObject* Obj = W.Obj;
     const FProperty* Prop = &P;
     if (P.ArrayDim > 0)
@@ -369,11 +388,12 @@ EStep PropertyStep(FWalk& W, const FStep& Step, bool bFirst, bool bLast)
 
 // Walks the steps from a class, and from an object when one is given. Obj may be null (a class
 // walk); then sub-objects are followed through their declared classes and nothing is bound.
-FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
+FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path, FPathSetter* Record = nullptr)
 {
     FWalk W;
     W.Class = Class;
     W.Obj = Obj;
+    W.Record = Record;
     std::vector<FStep> Steps;
     if (std::string Bad = ParsePath(Path, Steps); !Bad.empty())
     {
@@ -402,6 +422,53 @@ bool IsPlainName(const std::string& Path)
     return Path.find_first_of(".[") == std::string::npos;
 }
 } // namespace
+
+FPathSetter FPathSetter::Resolve(const UClass* Class, const std::string& Path)
+{
+    FPathSetter Setter;
+    Setter.Path = Path;
+    const FPathTarget T = Walk(Class, nullptr, Path, &Setter);
+    if (!T.Ok())
+    {
+        Setter.Error = T.Error;
+    }
+    else if (!T.bSettable || T.Struct || !Setter.Property)
+    {
+        Setter.Error = Path + " (" + T.TypeName + ") cannot be set by name";
+    }
+    return Setter;
+}
+
+std::string FPathSetter::Set(UObject* Obj, const FValue& Value) const
+{
+    const auto ByName = [&] { return SetPropertyByPath(Obj, Path, Value, EPropertyWriter::Native); };
+    if (!Error.empty())
+    {
+        return ByName();
+    }
+    UObject* Target = Obj;
+    for (const FHop& Hop : Hops)
+    {
+        const FValue V = Hop.Property->ArrayDim > 0 ? Hop.Property->GetElement(Target, Hop.Index)
+                                                    : Hop.Property->Get(Target);
+        UObject* const* Sub = std::get_if<UObject*>(&V);
+        if (!Sub || !*Sub || (*Sub)->GetOuter() != Target || (*Sub)->GetClass() != Hop.Declared)
+        {
+            return ByName();
+        }
+        Target = *Sub;
+    }
+    if (Field)
+    {
+        void* Data = Property->ElementAddress ? Property->ElementAddress(Target, Index) : nullptr;
+        return Data ? Field->Set(Data, Value) : ByName();
+    }
+    if (Property->ArrayDim > 0)
+    {
+        return Property->SetElement(Target, Index, Value);
+    }
+    return Property->Set(Target, Value);
+}
 
 FPathTarget ResolvePropertyPath(const UClass* Class, const std::string& Path)
 {

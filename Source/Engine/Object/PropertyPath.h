@@ -26,6 +26,34 @@ struct FPathTarget : FValueType
     bool Ok() const { return Error.empty(); }
 };
 
+// A path resolved once on a class, for setting values on many objects of that class (the script
+// defaults and the tuning applied to every new object): the reflected steps from the object to the
+// value, followed by pointer on each object, with no parsing and no look-up by name. Where an object
+// is not as the class declares it (a sub-object of another class, or none), Set walks the path by
+// name as SetPropertyByPath does, so that the result and its message are the same.
+struct FPathSetter
+{
+    // A sub-object the path goes through: the property that holds it, and the class it declares.
+    struct FHop
+    {
+        const FProperty* Property = nullptr;
+        int32 Index = 0;
+        const UClass* Declared = nullptr;
+    };
+
+    std::string Path;
+    std::string Error; // why the path cannot be resolved; Set then walks it by name
+    std::vector<FHop> Hops;
+    const FProperty* Property = nullptr; // holds the value, or the struct whose Field is set
+    int32 Index = 0;                     // the element, in a fixed array
+    const FStructField* Field = nullptr;
+
+    static FPathSetter Resolve(const UClass* Class, const std::string& Path);
+    // Converts and stores on an object of the class the path was resolved on, with no access rule
+    // (the native writer's); empty on success, otherwise the reason.
+    std::string Set(UObject* Obj, const FValue& Value) const;
+};
+
 // Resolves the path on a class, through the declared classes of its sub-object properties.
 FPathTarget ResolvePropertyPath(const UClass* Class, const std::string& Path);
 // Resolves the path on an object, through its actual sub-objects.

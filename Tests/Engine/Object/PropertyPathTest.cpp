@@ -210,6 +210,49 @@ TEST(PropertyPath, ClassDefaultsAndTuningApplyInOrderToEveryNewObject)
     EXPECT_EQ(static_cast<UPathOwner*>(Untuned.get())->Part->Amount, 20);
 }
 
+// A class resolves its tuning once and keeps it; any change of tuning, its own or a parent's, must
+// reach the next object made, and a sub-object its construction replaced by one of another class
+// is still tuned through its path.
+TEST(PropertyPath, TuningChangedAfterObjectsWereMadeReachesTheNextObject)
+{
+    UClass* PartScript = FScriptClassBuilder("SC_PathPartReplaced", UPathPart::StaticClass()).Register();
+    UClass* Class = FScriptClassBuilder("SC_PathOwnerRetuned", UPathOwner::StaticClass())
+                        .Construct(
+                            [PartScript](UObject* Obj)
+                            {
+                                auto* Owner = static_cast<UPathOwner*>(Obj);
+                                Owner->Part = static_cast<UPathPart*>(Owner->AdoptSubobject(
+                                    std::unique_ptr<UObject>(PartScript->CreateObject("Replaced"))));
+                            })
+                        .Register();
+    UClass* Parent = UPathOwner::StaticClass();
+    const auto Make = [Class]
+    { return std::unique_ptr<UPathOwner>(static_cast<UPathOwner*>(Class->CreateObject())); };
+    EXPECT_FLOAT_EQ(Make()->Everywhere.Editable, 1.f);
+
+    Parent->SetTunedValue("Everywhere.Editable", 5.0);
+    Class->SetTunedValue("Steps[2].Hidden", 7.0);
+    Class->SetTunedValue("Part.Amount", int64{40});
+    {
+        const auto Owner = Make();
+        EXPECT_FLOAT_EQ(Owner->Everywhere.Editable, 5.f)
+            << "a parent's tuning given after an object was made";
+        EXPECT_FLOAT_EQ(Owner->Steps[2].Hidden, 7.f);
+        EXPECT_FLOAT_EQ(Owner->Steps[1].Hidden, 2.f);
+        ASSERT_EQ(Owner->Part->GetClass(), PartScript);
+        EXPECT_EQ(Owner->Part->Amount, 40) << "a sub-object of another class than its property declares";
+    }
+
+    Parent->ClearTunedValues();
+    {
+        const auto Owner = Make();
+        EXPECT_FLOAT_EQ(Owner->Everywhere.Editable, 1.f) << "a parent's tuning taken back";
+        EXPECT_FLOAT_EQ(Owner->Steps[2].Hidden, 7.f);
+    }
+    Class->ClearTunedValues();
+    EXPECT_FLOAT_EQ(Make()->Steps[2].Hidden, 2.f);
+}
+
 TEST(ScriptClassNames, DefaultsAndOverridesOfNamesTheClassLacksFailAtRegistration)
 {
     const auto Noop = [](UObject*, const FEventArgs&, const std::function<void()>&) {};
