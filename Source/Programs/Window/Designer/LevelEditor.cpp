@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "LevelLoader/TuningWriter.h"
+#include "Window/Designer/CommentedJson.h"
 #include "World/Actor.h"
 #include "palecrest/Designer.h"
 
@@ -68,6 +69,8 @@ std::optional<FLevelEditor> FLevelEditor::Open(const std::string& Path, std::str
         Error = Path + ": cannot be read again as JSON";
         return std::nullopt;
     }
+    E.SavedText = Text;
+    E.SavedDoc = E.Doc;
     E.Recheck();
     return E;
 }
@@ -196,10 +199,60 @@ std::string FLevelEditor::SetProperty(const std::string& Name, const std::string
     {
         return ValueText + " is not a value as level files write them";
     }
+    const bool bWasValid = Checked.has_value();
     Json Before = Doc;
     (*A)["properties"][Property] = Value;
+    if (bWasValid && !ParseLevel(Doc.dump(), FilePath).Level)
+    {
+        // A widget's value the loader refuses is not an edit: the level stays as it was.
+        const std::string Why = ParseLevel(Doc.dump(), FilePath).Error.ToString();
+        Doc = std::move(Before);
+        return Why;
+    }
     Edited(std::move(Before));
     return {};
+}
+
+std::string FLevelEditor::ClearProperty(const std::string& Name, const std::string& Property)
+{
+    Json* A = ActorJson(Name);
+    if (!A)
+    {
+        return "no actor named \"" + Name + "\" in " + FilePath;
+    }
+    const auto Props = A->find("properties");
+    if (Props == A->end() || !Props->is_object() || !Props->contains(Property))
+    {
+        return Name + " has no " + Property + " in " + FilePath;
+    }
+    Json Before = Doc;
+    Props->erase(Property);
+    if (Props->empty())
+    {
+        A->erase("properties");
+    }
+    Edited(std::move(Before));
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> FLevelEditor::Properties(const std::string& Name) const
+{
+    std::vector<std::pair<std::string, std::string>> Out;
+    const Json* A = ActorJson(Name);
+    if (!A)
+    {
+        return Out;
+    }
+    const auto Props = A->find("properties");
+    if (Props == A->end() || !Props->is_object())
+    {
+        return Out;
+    }
+    for (const auto& [Path, Value] : Props->items())
+    {
+        Out.emplace_back(Path, Value.dump());
+    }
+    return Out;
 }
 
 std::string FLevelEditor::UniqueName(const std::string& Base, int First) const
@@ -307,17 +360,29 @@ std::string FLevelEditor::Save(std::string& Written, std::string& Note)
     }
     Written = FilePath;
     Note.clear();
-    if (bHasComments)
+    // Only what was edited is written anew: the file's comments and layout stay as they are.
+    std::optional<std::string> Text = RewriteKeepingComments(SavedText, SavedDoc, Doc);
+    if (!Text && bHasComments)
     {
         std::filesystem::path Copy(FilePath);
         Copy.replace_extension(".edited.json");
         Written = Copy.string();
-        Note = FilePath + " has comments, which the editor cannot keep: the edited level is written to " +
-               Written + " and the file is left as it was";
+        Note = FilePath +
+               " has comments, and the editor could not follow its text to keep them: the edited " +
+               "level is written to " + Written + " and the file is left as it was";
     }
-    if (std::string Why = WriteFileWhole(Written, Doc.dump(2) + "\n"); !Why.empty())
+    else if (Text && bHasComments)
+    {
+        Note = "saved " + FilePath + ", its comments kept";
+    }
+    if (std::string Why = WriteFileWhole(Written, Text ? *Text : Doc.dump(2) + "\n"); !Why.empty())
     {
         return Why;
+    }
+    if (Written == FilePath)
+    {
+        SavedText = Text ? *Text : Doc.dump(2) + "\n";
+        SavedDoc = Doc;
     }
     bChanged = false;
     return {};
