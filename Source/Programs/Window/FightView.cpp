@@ -117,6 +117,7 @@ bool FFightView::HandleEvent(const SDL_Event& E, const FSnapLevel& Level, const 
 
 void FFightView::AddEffects(const FFrameSnapshot& Frame)
 {
+    Poses.Add(Frame);
     for (const FSnapEffect& E : Frame.Effects)
     {
         Effects.push_back({E, 0.0});
@@ -136,7 +137,7 @@ void FFightView::AgeEffects(double Seconds)
 
 void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame, FWindowApp& App)
 {
-    DrawLabels(DrawScene(Canvas, Level, Frame, Effects, Options));
+    DrawLabels(DrawScene(Canvas, Level, Frame, Effects, Options, &Poses));
     if (const FSnapActor* Player = Frame.PlayerActor(); Player && ShowsStruckFlash(*Player))
     {
         DrawStruckVignette();

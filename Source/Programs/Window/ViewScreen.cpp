@@ -31,8 +31,16 @@ void FViewScreen::ShowFrame(size_t NewIndex)
     }
     else if (NewIndex != Index)
     {
+        // The frames just before the one shown give its poses their blend, as when it was played.
         FightView.ClearEffects();
+        const size_t From =
+            NewIndex >= FPoseHistory::BlendFrames ? NewIndex - (FPoseHistory::BlendFrames - 1) : 0;
+        for (size_t I = From; I < NewIndex && Replay->Seek(I); ++I)
+        {
+            FightView.AddPoses(Replay->Frame());
+        }
         Replay->Seek(NewIndex);
+        FightView.AddPoses(Replay->Frame());
     }
     // A file changed under the viewer shows the last frame it could read.
     Index = Replay->FrameIndex() < Replay->NumFrames() ? Replay->FrameIndex() : 0;
