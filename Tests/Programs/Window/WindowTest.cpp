@@ -138,8 +138,10 @@ int ExpectActorsWhereTheWorldPutsThem(const FImage& Image, const FFrameSnapshot&
         float X = 0.f, Y = 0.f;
         View.ToScreen(A.Location, X, Y);
         const bool bOnScreen = X > 20.f && Y > 20.f && X < Image.Width - 20.f && Y < Image.Height - 80.f;
-        // The panels in the top corners (the bottom ones are below the part looked at).
-        const bool bUnderHud = (X < 270.f && Y < 150.f) || (X > Image.Width - 320.f && Y < 120.f);
+        // The panels in the top corners, and the one at the bottom right (who plays, the view),
+        // which reaches above the strip left out at the bottom.
+        const bool bUnderHud = (X < 270.f && Y < 150.f) || (X > Image.Width - 320.f && Y < 120.f) ||
+                               (X > Image.Width - 300.f && Y > Image.Height - 140.f);
         const bool bCrowded =
             std::any_of(Frame.Actors.begin(), Frame.Actors.end(),
                         [&](const FSnapActor& O)
