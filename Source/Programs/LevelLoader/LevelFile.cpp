@@ -1134,9 +1134,6 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     return Result;
 }
 
-namespace
-{
-// What a path is when it is not a regular file, in the words of a message.
 const char* KindOfNonRegularFile(const struct stat& Info)
 {
     if (S_ISDIR(Info.st_mode))
@@ -1158,6 +1155,8 @@ const char* KindOfNonRegularFile(const struct stat& Info)
     return S_ISREG(Info.st_mode) ? nullptr : "is not a regular file";
 }
 
+namespace
+{
 // The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
 // checked through the open descriptor, so a pipe with no writer or a device is refused at once and
 // the file checked is the file read.
