@@ -20,10 +20,7 @@ namespace
 class FPlaceTracker
 {
 public:
-    FPlaceTracker(int InMaxDepth, std::vector<std::string>* InDuplicates)
-        : MaxDepth(InMaxDepth), Duplicates(InDuplicates)
-    {
-    }
+    explicit FPlaceTracker(int InMaxDepth) : MaxDepth(InMaxDepth) {}
 
     bool Event(int Depth, nlohmann::detail::parse_event_t Event, Json& Parsed)
     {
@@ -139,13 +136,7 @@ private:
             }
             bSeen = !O.ManyKeys.insert(Key).second;
         }
-        if (bSeen && Duplicates)
-        {
-            const std::string Object = Place(false, true);
-            Duplicates->push_back((Object.empty() ? "" : Object.substr(0, Object.size() - 2) + ".") +
-                                  Shown(Key));
-        }
-        else if (bSeen)
+        if (bSeen)
         {
             throw FLineError(Place(false, true) + "the key " + QuotedForMessage(Key) + " is given twice");
         }
@@ -154,7 +145,6 @@ private:
     }
 
     int MaxDepth;
-    std::vector<std::string>* Duplicates;
     std::vector<FOpen> Open;
 };
 
@@ -203,9 +193,9 @@ std::string Bytes(uint64_t N)
 }
 } // namespace
 
-Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth, std::vector<std::string>* Duplicates)
+Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth)
 {
-    FPlaceTracker Places(MaxDepth, Duplicates);
+    FPlaceTracker Places(MaxDepth);
     try
     {
         return Json::parse(

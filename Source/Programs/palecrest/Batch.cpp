@@ -902,13 +902,17 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
                         Base.Fps, Base.Seconds);
     const Json Announced = BatchAnnouncement(Args.Seeds, Difficulties, Args.Shard);
     const std::string JsonPath = Shard && Args.JsonPath.empty() ? "-" : Args.JsonPath;
+    // A shard's fights go to standard output when no --json is given: its failure names the shard.
+    const std::string JsonOption = Args.JsonPath.empty() ? "--shard " + Args.Shard + ": "
+                                   : JsonPath == "-"     ? std::string("--json -: ")
+                                                         : std::string("--json ");
     std::optional<FFightsFile> FightsFile;
     if (!JsonPath.empty())
     {
         FightsFile.emplace(JsonPath);
         if (const std::string Why = FightsFile->Open(); !Why.empty())
         {
-            Console.Err << "palecrest: --json " << Why << "\n";
+            Console.Err << "palecrest: " << JsonOption << Why << "\n";
             return ExitFailure;
         }
     }
@@ -918,10 +922,8 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
         const std::string Why = FightsFile ? FightsFile->Close() : std::string();
         const std::string CsvWhy = Args.CsvPath.empty() ? std::string() : WriteFightsCsv({}, Args.CsvPath);
-        for (const std::string& W : {Why, CsvWhy})
-        {
-            Console.Err << (W.empty() ? "" : "palecrest: " + W + "\n");
-        }
+        Console.Err << (Why.empty() ? "" : "palecrest: " + JsonOption + Why + "\n")
+                    << (CsvWhy.empty() ? "" : "palecrest: --csv " + CsvWhy + "\n");
         return Why.empty() && CsvWhy.empty() ? ExitSuccess : ExitFailure;
     }
 
@@ -986,7 +988,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     {
         if (const std::string Why = FightsFile->Close(); !Why.empty())
         {
-            Console.Err << "palecrest: --json " << Why << "\n";
+            Console.Err << "palecrest: " << JsonOption << Why << "\n";
             Exit = Exit == ExitSuccess ? ExitFailure : Exit;
         }
     }
