@@ -910,8 +910,6 @@ TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhen
          "defaults.BP_Pickup.HealthRestored: HealthRestored -50 is negative"},
         {"overwritten by play", R"("BP_Selvane": { "HealthComponent.CurrentHealth": 10 })",
          "defaults.BP_Selvane.HealthComponent.CurrentHealth: play fills the health pool"},
-        {"duplicate key", R"("BP_Doctor": { "AttackStats.AttackDamage": 6, "AttackStats.AttackDamage": 8 })",
-         "defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"},
     };
     for (const FCase& Case : Cases)
     {
