@@ -45,8 +45,11 @@ double& FloorBytesPerSquareMetre()
     return Bytes;
 }
 
-// The grid's cells are 25 cm a side: sixteen to a square metre.
-constexpr double NavCellsPerSquareMetre = 16.0;
+double& FloorBytesPerGridCell()
+{
+    static double Bytes = 0.0;
+    return Bytes;
+}
 
 // A benchmark may run more than once (while the library settles its iteration count): the last
 // run's row stands.
@@ -127,8 +130,9 @@ void PrintTable()
     }
     if (FloorBytesPerSquareMetre() > 0.0)
     {
-        std::printf("floor (empty, navigation grid): %.0f bytes a square metre, %.1f bytes a 25 cm cell\n",
-                    FloorBytesPerSquareMetre(), FloorBytesPerSquareMetre() / NavCellsPerSquareMetre);
+        std::printf("floor (empty, navigation grid): %.0f bytes a square metre, %.1f bytes a 25 cm cell of "
+                    "the grid\n",
+                    FloorBytesPerSquareMetre(), FloorBytesPerGridCell());
     }
     std::printf("\n%-26s %14s %14s %16s\n", "record, one frame", "record ms", "reference ms",
                 "reference/record");
@@ -180,9 +184,10 @@ void AddFrameRow(const std::string& Name, const std::string& Frames, double Seco
     Put({FRow::EKind::Frame, Name, Frames, SecondsPerFrame, 0.0, PeakRssKiB, KiBPerDoctor});
 }
 
-void AddFloorRow(double BytesPerSquareMetre)
+void AddFloorRow(double BytesPerSquareMetre, double BytesPerGridCell)
 {
     FloorBytesPerSquareMetre() = BytesPerSquareMetre;
+    FloorBytesPerGridCell() = BytesPerGridCell;
 }
 
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame)

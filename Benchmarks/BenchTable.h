@@ -10,8 +10,9 @@ namespace BenchTable
 // the game's 60 Hz.
 void AddFrameRow(const std::string& Name, const std::string& Frames, double SecondsPerFrame,
                  double PeakRssKiB, double KiBPerDoctor);
-// What a square metre of floor costs in memory (most of it the navigation grid's cells).
-void AddFloorRow(double BytesPerSquareMetre);
+// What a square metre of floor costs in memory (most of it the navigation grid), and a cell of the
+// grid (which reaches a little past the floor).
+void AddFloorRow(double BytesPerSquareMetre, double BytesPerGridCell);
 // The record alone: its frame beside the reference's frame.
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame);
 // Anything else, as a time per operation.

@@ -13,6 +13,8 @@
 
 #include "LevelLoader/LevelFile.h"
 #include "Match/Match.h"
+#include "Navigation/NavigationSystem.h"
+#include "World/World.h"
 #include "palecrest/Commands.h"
 
 #include <benchmark/benchmark.h>
@@ -158,8 +160,9 @@ FWindowRun TimeWindow(const FLevel& Level, int Window)
     return Run;
 }
 
-// What a match on the empty floor holds at the end of the same frames, for what the doctors add.
-double EmptyFloorBytes(float Half, int Window)
+// What a match on the empty floor holds at the end of the same frames, for what the doctors add;
+// and how many cells its navigation grid has.
+double EmptyFloorBytes(float Half, int Window, int* OutGridCells = nullptr)
 {
     const FLevel Empty = ParsedLevel(CrowdLevelText(0, Half), "empty floor");
     FMatchOptions Options;
@@ -172,7 +175,13 @@ double EmptyFloorBytes(float Half, int Window)
     {
         Session.Step({});
     }
-    return BytesInUse() - BytesBefore;
+    const double Bytes = BytesInUse() - BytesBefore;
+    if (OutGridCells)
+    {
+        const FNavigationSystem* Nav = Session.World().GetNavigationSystem();
+        *OutGridCells = Nav ? Nav->GetGridAsBuilt().NumCells() : 0;
+    }
+    return Bytes;
 }
 
 // A whole run of the Arena as `palecrest run` plays it (60 s, seed 1, the random driver), from
@@ -247,15 +256,18 @@ BENCHMARK(BM_CrowdFrame)
 void BM_FloorMemory(benchmark::State& State)
 {
     const float Large = HalfSideFor(LargestCrowd), Small = HalfSideFor(0);
-    double PerSquareMetre = 0.0;
+    double PerSquareMetre = 0.0, PerGridCell = 0.0;
     for (auto _ : State)
     {
-        const double LargeBytes = EmptyFloorBytes(Large, 1);
-        const double SmallBytes = EmptyFloorBytes(Small, 1);
+        int LargeCells = 0, SmallCells = 0;
+        const double LargeBytes = EmptyFloorBytes(Large, 1, &LargeCells);
+        const double SmallBytes = EmptyFloorBytes(Small, 1, &SmallCells);
         const double Metres = (4.0 * Large * Large - 4.0 * Small * Small) / 1e4;
         PerSquareMetre = (LargeBytes - SmallBytes) / Metres;
+        // The grid reaches past the floor (its margin and the walls), so its cells are counted.
+        PerGridCell = LargeCells > SmallCells ? (LargeBytes - SmallBytes) / (LargeCells - SmallCells) : 0.0;
     }
-    BenchTable::AddFloorRow(PerSquareMetre);
+    BenchTable::AddFloorRow(PerSquareMetre, PerGridCell);
 }
 BENCHMARK(BM_FloorMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

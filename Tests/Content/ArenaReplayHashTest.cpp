@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "c350f5737fdb7856", "c4841e49facbd6de"},
-                                           FStoredArena{7u, "68712eafc4c53634", "871995089261030a"}),
+                         ::testing::Values(FStoredArena{1u, "35eb8c2a81666ac7", "5aa2acb3f8f127f4"},
+                                           FStoredArena{7u, "8c7e5b565a1d9520", "4f10ac28b749a893"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

@@ -42,8 +42,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     if (Boxes.empty())
     {
         Top.clear();
-        Standable.clear();
-        Walkable.clear();
+        Flags.clear();
         Region.clear();
         Steps.clear();
         StepsInto.clear();
@@ -86,8 +85,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     }
     const size_t N = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     Top.assign(N, NoSurface);
-    Standable.assign(N, 0);
-    Walkable.assign(N, 0);
+    Flags.assign(N, 0);
     Region.assign(N, 0);
     Steps.assign(N * static_cast<size_t>(DropReach), 0);
     BuildCells(Boxes, 0, 0, Width - 1, Height - 1);
@@ -117,7 +115,7 @@ void FNavGrid::RebuildArea(std::span<const FStaticBox> Boxes, const FVector& Min
         for (int X = X0; X <= X1; ++X)
         {
             Top[CellIndex(X, Y)] = NoSurface;
-            Standable[CellIndex(X, Y)] = 0;
+            SetFlag(CellIndex(X, Y), StandableFlag, false);
         }
     }
     BuildCells(Boxes, X0, Y0, X1, Y1);
@@ -157,7 +155,7 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
                         CY <= B.BoundsMax.Y && B.BoundsMax.Z > Top[CellIndex(X, Y)])
                     {
                         Top[CellIndex(X, Y)] = B.BoundsMax.Z;
-                        Standable[CellIndex(X, Y)] = bWalkableTop ? 1 : 0;
+                        SetFlag(CellIndex(X, Y), StandableFlag, bWalkableTop);
                     }
                     continue;
                 }
@@ -170,7 +168,7 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
                 }
                 float FaceZ = 0.f;
                 Top[CellIndex(X, Y)] = Z;
-                Standable[CellIndex(X, Y)] = bWalkableTop && B.TopHeightNear(CX, CY, 0.f, FaceZ) ? 1 : 0;
+                SetFlag(CellIndex(X, Y), StandableFlag, bWalkableTop && B.TopHeightNear(CX, CY, 0.f, FaceZ));
             }
         }
     }
@@ -183,7 +181,7 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
         for (int X = X0; X <= X1; ++X)
         {
             const int C = CellIndex(X, Y);
-            bool bRoom = Standable[C] != 0;
+            bool bRoom = IsStandableAt(C);
             // Nothing within the radius may rise more than a step above the surface, unless the
             // surface itself rises there (a ramp, steps) as a character can walk it.
             const float Limit = Top[C] + WalkableLimits::StepReach(Config.MaxStepHeight);
@@ -201,7 +199,7 @@ void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
                     bRoom = Row[NX] <= Limit || IsWalkedUpTo(C, CellIndex(NX, NY));
                 }
             }
-            Walkable[C] = bRoom ? 1 : 0;
+            SetFlag(C, WalkableFlag, bRoom);
         }
     }
 }
@@ -217,7 +215,8 @@ bool FNavGrid::IsWalkedUpTo(int From, int To) const
         X += (TX > X) - (TX < X);
         Y += (TY > Y) - (TY < Y);
         const int Next = CellIndex(X, Y);
-        if (!Standable[Next] || !WalkableLimits::IsWithinStep(Top[Next] - Top[Prev], Config.MaxStepHeight))
+        if (!IsStandableAt(Next) ||
+            !WalkableLimits::IsWithinStep(Top[Next] - Top[Prev], Config.MaxStepHeight))
         {
             return false;
         }
@@ -236,7 +235,7 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
             const int C = CellIndex(X, Y);
             uint8* Masks = &Steps[static_cast<size_t>(C) * Reaches];
             std::fill(Masks, Masks + Reaches, uint8{0});
-            if (!Walkable[C])
+            if (!IsWalkableAt(C))
             {
                 continue;
             }
@@ -248,7 +247,7 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                 for (int Dir = 0; Dir < 8 && bLevel; ++Dir)
                 {
                     const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
-                    bLevel = Walkable[N] && Top[N] == Top[C];
+                    bLevel = IsWalkableAt(N) && Top[N] == Top[C];
                 }
                 if (bLevel)
                 {
@@ -269,7 +268,7 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                     continue;
                 }
                 // Longer steps only go down ledges, over cells one cannot stand on.
-                if (Walkable[CellIndex(NX, NY)])
+                if (IsWalkableAt(CellIndex(NX, NY)))
                 {
                     continue;
                 }
@@ -317,7 +316,7 @@ void FNavGrid::LabelRegions()
     std::vector<int> Stack;
     for (int C = 0; C < NumCells(); ++C)
     {
-        if (!Walkable[C] || Region[C] != 0)
+        if (!IsWalkableAt(C) || Region[C] != 0)
         {
             continue;
         }
@@ -353,25 +352,25 @@ void FNavGrid::MeasureFlatReach()
     // is not walkable or stands at another height. A cell's reach is its distance (in rings) to the
     // nearest edge cell: every cell up to that many rings away is walkable at the cell's height,
     // since each is a king's step on from a cell that is not an edge. Two passes of the chessboard
-    // distance transform work it out.
-    FlatReach.assign(static_cast<size_t>(NumCells()), 0);
-    constexpr uint8 MaxReach = 255;
+    // distance transform work it out, in full, before each reach is stored in its byte.
+    std::vector<uint16> Reach(static_cast<size_t>(NumCells()), 0);
+    constexpr uint16 Far = std::numeric_limits<uint16>::max();
     for (int Y = 1; Y + 1 < Height; ++Y)
     {
         for (int X = 1; X + 1 < Width; ++X)
         {
             const int C = CellIndex(X, Y);
-            bool bInner = Walkable[C] != 0;
+            bool bInner = IsWalkableAt(C);
             for (int Dir = 0; Dir < 8 && bInner; ++Dir)
             {
                 const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
-                bInner = Walkable[N] && Top[N] == Top[C];
+                bInner = IsWalkableAt(N) && Top[N] == Top[C];
             }
-            FlatReach[C] = bInner ? MaxReach : 0;
+            Reach[C] = bInner ? Far : 0;
         }
     }
     const auto Relax = [&](int C, int N)
-    { FlatReach[C] = std::min(FlatReach[C], static_cast<uint8>(std::min(FlatReach[N] + 1, int{MaxReach}))); };
+    { Reach[C] = std::min(Reach[C], static_cast<uint16>(std::min(Reach[N] + 1, int{Far}))); };
     for (int Y = 1; Y + 1 < Height; ++Y)
     {
         for (int X = 1; X + 1 < Width; ++X)
@@ -394,11 +393,27 @@ void FNavGrid::MeasureFlatReach()
             Relax(C, C + Width - 1);
         }
     }
+    FlatReach.resize(Reach.size());
+    for (size_t C = 0; C < Reach.size(); ++C)
+    {
+        FlatReach[C] = FlatReachCode(Reach[C]);
+    }
+}
+
+uint8 FNavGrid::FlatReachCode(int Reach)
+{
+    // Exact up to ExactFlatReach, then in steps of FlatReachStep, rounded down: a code never
+    // claims more reach than the cell has.
+    if (Reach <= ExactFlatReach)
+    {
+        return static_cast<uint8>(Reach);
+    }
+    return static_cast<uint8>(std::min(255, ExactFlatReach + (Reach - ExactFlatReach) / FlatReachStep));
 }
 
 bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
 {
-    if (!Walkable[From] || !Walkable[To])
+    if (!IsWalkableAt(From) || !IsWalkableAt(To))
     {
         return false;
     }
@@ -415,8 +430,8 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
         {
             // No cutting corners: both cells beside the diagonal must be walkable too.
             const int X = From % Width, Y = From / Width;
-            if (!Walkable[CellIndex(X + NavGridDetail::DX[Dir], Y)] ||
-                !Walkable[CellIndex(X, Y + NavGridDetail::DY[Dir])])
+            if (!IsWalkableAt(CellIndex(X + NavGridDetail::DX[Dir], Y)) ||
+                !IsWalkableAt(CellIndex(X, Y + NavGridDetail::DY[Dir])))
             {
                 return false;
             }
@@ -432,7 +447,7 @@ bool FNavGrid::IsStep(int From, int To, int Dir, int Reach) const
     for (int K = 1; K < Reach; ++K)
     {
         const int M = CellIndex(X + NavGridDetail::DX[Dir] * K, Y + NavGridDetail::DY[Dir] * K);
-        if (Walkable[M] || !WalkableLimits::IsWithinStep(Top[M] - Top[From], Config.MaxStepHeight))
+        if (IsWalkableAt(M) || !WalkableLimits::IsWithinStep(Top[M] - Top[From], Config.MaxStepHeight))
         {
             return false;
         }
@@ -503,7 +518,7 @@ int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint3
                     continue;
                 }
                 const int C = CellIndex(X, Y);
-                if (!Walkable[C] || (InRegion != 0 && Region[C] != InRegion))
+                if (!IsWalkableAt(C) || (InRegion != 0 && Region[C] != InRegion))
                 {
                     continue;
                 }
@@ -537,7 +552,16 @@ bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
     // Every cell the segment crosses lies between its two ends' cells: within the flat reach of
     // the first, they are all walkable at one height.
     const int DX = std::abs(Last % Width - First % Width), DY = std::abs(Last / Width - First / Width);
-    if (std::max(DX, DY) <= static_cast<int>(FlatReach[First]))
+    const int Rings = std::max(DX, DY), FromFirst = FlatReachOf(First);
+    if (Rings <= FromFirst)
+    {
+        return true;
+    }
+    // Or the two ends' flat patches between them cover the segment: a crossed cell t of the way
+    // along lies within t of the rings of the first end's cell or within the rest of the last's
+    // (one ring more for where the ends stand in their cells, one for rounding), and patches that
+    // overlap stand at one height.
+    if (Rings + 2 <= FromFirst + FlatReachOf(Last))
     {
         return true;
     }
@@ -583,7 +607,7 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
             return false;
         }
         const int C = CellIndex(X, Y);
-        if (!Walkable[C] ||
+        if (!IsWalkableAt(C) ||
             !WalkableLimits::IsWithinStep(std::fabs(Top[C] - Top[Prev]), Config.MaxStepHeight))
         {
             return false;

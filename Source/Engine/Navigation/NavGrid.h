@@ -85,7 +85,7 @@ public:
     int CellAt(float X, float Y) const;
     // Where a character stands on the cell: its centre at the surface's height.
     FVector CellPoint(int Cell) const;
-    bool IsWalkable(int Cell) const { return Cell >= 0 && Cell < NumCells() && Walkable[Cell] != 0; }
+    bool IsWalkable(int Cell) const { return Cell >= 0 && Cell < NumCells() && IsWalkableAt(Cell); }
     // The region of joined cells (walk and step both ways) the cell belongs to; 0 for none.
     uint32 RegionOf(int Cell) const { return IsWalkable(Cell) ? Region[Cell] : 0u; }
     // The walkable cell nearest to the point on the floor plan within MaxDistance, preferring the
@@ -143,6 +143,15 @@ private:
     void MarkStepsInto();
     void LabelRegions();
     void MeasureFlatReach();
+    // A cell's flat reach as stored in its byte, and back: exact near, coarser far.
+    static constexpr int ExactFlatReach = 192;
+    static constexpr int FlatReachStep = 8;
+    static uint8 FlatReachCode(int Reach);
+    int FlatReachOf(int Cell) const
+    {
+        const int Code = FlatReach[static_cast<size_t>(Cell)];
+        return Code <= ExactFlatReach ? Code : ExactFlatReach + (Code - ExactFlatReach) * FlatReachStep;
+    }
     // Whether there is a step From -> To along direction Dir, Reach cells long (worked out once,
     // when the cells are built, into Steps).
     bool IsStep(int From, int To, int Dir, int Reach) const;
@@ -156,6 +165,13 @@ private:
                    : 0u;
     }
     int CellIndex(int X, int Y) const { return Y * Width + X; }
+    bool IsStandableAt(int Cell) const { return (Flags[static_cast<size_t>(Cell)] & StandableFlag) != 0; }
+    bool IsWalkableAt(int Cell) const { return (Flags[static_cast<size_t>(Cell)] & WalkableFlag) != 0; }
+    void SetFlag(int Cell, uint8 Flag, bool bOn)
+    {
+        uint8& F = Flags[static_cast<size_t>(Cell)];
+        F = static_cast<uint8>(bOn ? F | Flag : F & ~Flag);
+    }
 
     FNavGridConfig Config;
     float WalkableFloorZ = WalkableFloorZFromAngle(WalkableLimits::DefaultFloorAngle);
@@ -163,9 +179,11 @@ private:
     float OriginX = 0.f, OriginY = 0.f; // the corner of cell 0
     int RadiusCells = 2;
     int DropReach = 3;
-    std::vector<float> Top;       // uppermost surface, -inf where there is none
-    std::vector<uint8> Standable; // the uppermost surface can be stood on
-    std::vector<uint8> Walkable;  // standable with room for the radius
+    std::vector<float> Top; // uppermost surface, -inf where there is none
+    // StandableFlag: the uppermost surface can be stood on; WalkableFlag: standable with room for
+    // the radius.
+    static constexpr uint8 StandableFlag = 1, WalkableFlag = 2;
+    std::vector<uint8> Flags;
     // One bit per direction for each reach 1..DropReach: is there a step that way, that long.
     std::vector<uint8> Steps;
     // The same steps seen from where they arrive: bit Dir of reach R is set for a cell when the cell
@@ -175,8 +193,8 @@ private:
     std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
     // For each walkable cell, how many cells round it (in rings of the eight neighbours) are all
-    // walkable at its own height, at most 255: a straight walk that stays inside them needs no
-    // walk of its cells.
+    // walkable at its own height (in FlatReachCode's byte, up to 696): a straight walk that stays
+    // inside them, or inside its two ends' together, needs no walk of its cells.
     std::vector<uint8> FlatReach;
 };
 

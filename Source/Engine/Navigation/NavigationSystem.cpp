@@ -12,6 +12,10 @@ namespace
 constexpr float BucketSize = 250.f;
 // A flow field nobody asked for during this many frames is let go.
 constexpr uint64 FlowFieldKeepFrames = 120;
+// A flow field leads to the cell its goal stood on when its search started; it is searched again
+// once the goal has moved this far from there. Closer than that, the walkers following it are
+// near enough to see the goal and walk at it straight.
+constexpr float FlowFieldRestartDistance = 100.f;
 // How far ahead avoidance looks, and the room it keeps between two agents.
 constexpr float AvoidLookAhead = 220.f;
 constexpr float PersonalSpace = 10.f;
@@ -140,12 +144,14 @@ const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal
         Field = &FlowFields.back();
         Field->Goal = Key;
     }
-    // The goal's cell is looked up once a frame; the search starts again when it changes.
+    // The goal's cell is looked up once a frame; the search starts again when the goal has moved
+    // far enough from where the field leads, or onto or off the walkable surface.
     if (Field->LastUsedFrame != Frame || Field->Version != GridVersion || Field->Search.Cost.empty())
     {
         Field->LastUsedFrame = Frame;
         const int GoalCell = CellNear(FootLocation(Goal), 300.f);
-        if (GoalCell != Field->GoalCell || Field->Version != GridVersion || Field->Search.Cost.empty())
+        if (GoalHasMovedAway(Field->GoalCell, GoalCell) || Field->Version != GridVersion ||
+            Field->Search.Cost.empty())
         {
             Grid.StartFlowField(GoalCell, Field->Search);
             Field->GoalCell = GoalCell;
@@ -159,6 +165,21 @@ const std::vector<uint32>* FNavigationSystem::FlowFieldToward(const AActor& Goal
     }
     Grid.SettleFlowField(From, Field->Search);
     return &Field->Search.Cost;
+}
+
+bool FNavigationSystem::GoalHasMovedAway(int FieldGoalCell, int GoalCell) const
+{
+    if (FieldGoalCell == GoalCell)
+    {
+        return false;
+    }
+    if (FieldGoalCell == FNavGrid::NoCell || GoalCell == FNavGrid::NoCell)
+    {
+        return true;
+    }
+    const FVector From = Grid.CellPoint(FieldGoalCell);
+    const FVector To = Grid.CellPoint(GoalCell);
+    return (To - From).SizeSquared() >= FlowFieldRestartDistance * FlowFieldRestartDistance;
 }
 
 const FNavigationSystem::FFlowField* FNavigationSystem::FindFlowField(const AActor& Goal) const

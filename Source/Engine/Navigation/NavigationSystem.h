@@ -3,7 +3,7 @@
 // that geometry changes; flow fields toward goal actors shared by everyone who chases the same
 // goal; and the crowd of moving agents that steer around each other.
 //
-// A flow field is searched again only when its goal enters another cell or the grid changes, and
+// A flow field is searched again only when its goal has moved a metre or the grid changes, and
 // only as far out as the agents asking for it stand, so a hundred agents chasing the player cost
 // one short search per player move, not one each. Agents are kept in buckets over the floor plan,
 // so avoidance looks only at the agents near one.
@@ -109,6 +109,8 @@ private:
     int SlotOf(FCrowdAgentHandle Agent) const;
     bool IsPlaceFreeFor(int Agent, const FVector& Place) const;
     const FFlowField* FindFlowField(const AActor& Goal) const;
+    // Whether a field searched toward FieldGoalCell must start again for a goal now at GoalCell.
+    bool GoalHasMovedAway(int FieldGoalCell, int GoalCell) const;
     int BucketAt(const FVector& Location) const;
     void PlaceInBucket(int Agent, int Bucket);
 

@@ -4,6 +4,7 @@
 
 #include "CommandLine/HostSupport.h"
 #include "LevelLoader/TuningWriter.h"
+#include "Window/DetailWidgets.h"
 #include "Window/WindowApp.h"
 #include "World/World.h"
 
@@ -39,6 +40,7 @@ std::vector<std::string> LinesOf(std::istream& In, size_t Limit)
 std::string FDesignerPanel::HoldAfter(uint64 Shown)
 {
     Held.reset();
+    BranchPlayback = FBranchPlayback();
     OriginalFight.reset();
     BranchFight.reset();
     bShowBranch = false;
@@ -88,6 +90,7 @@ std::string FDesignerPanel::Branch()
     {
         return Status = "hold the fight at a frame first";
     }
+    BranchPlayback = FBranchPlayback();
     try
     {
         OriginalFight = WhatIf->PlayOriginal();
@@ -121,6 +124,7 @@ std::string FDesignerPanel::Branch()
         }
     }
     bShowBranch = true;
+    BranchPlayback = FBranchPlayback(*OriginalFight, *BranchFight, *Held + 1, Options.Fps);
     Status = "branched at frame " + std::to_string(*Held + 1);
     return {};
 }
@@ -205,50 +209,75 @@ void FDesignerPanel::DrawGhosts(const FSnapLevel& SnapLevel, const FFrameSnapsho
         }
         float X = 0.f, Y = 0.f;
         View.ToScreen(A.Location, X, Y);
-        const float Radius = std::max(4.f, A.Shape.Radius * View.Scale);
+        // A little wider than the figure drawn there, so that a ghost on its branch self still shows.
+        const float Radius = std::max(6.f, A.Shape.Radius * View.Scale * 1.3f);
         List->AddCircle(ImVec2(X, Y), Radius,
-                        A.Player ? IM_COL32(120, 190, 255, 150) : IM_COL32(230, 230, 230, 110), 20, 1.5f);
+                        A.Player ? IM_COL32(120, 190, 255, 220) : IM_COL32(240, 240, 240, 180), 24, 2.f);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-namespace
+void FDesignerPanel::DrawBranchTimeline(FWindowApp& App)
 {
-void Tooltip(const FDetailRow& Row)
-{
-    if (ImGui::IsItemHovered())
+    if (!BranchPlayback.IsSet())
     {
-        std::string Tip = Row.Path + " (" + Row.TypeName + ")";
-        if (!Row.Description.empty())
-        {
-            Tip += "\n" + Row.Description;
-        }
-        if (!Row.bEditable && !Row.ReadOnlyReason.empty())
-        {
-            Tip += "\nread-only: " + Row.ReadOnlyReason;
-        }
-        ImGui::SetTooltip("%s", Tip.c_str());
+        return;
     }
+    const FWindowSize S = App.Size();
+    ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
+                            ImVec2(0.f, 1.f));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(S.Width) - 16.f, 0.f), ImGuiCond_Always);
+    ImGui::Begin("Branch", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::Button(BranchPlayback.bPlaying ? "Pause" : "Play"))
+    {
+        BranchPlayback.bPlaying = !BranchPlayback.bPlaying;
+    }
+    ImGui::SameLine();
+    ImGui::Text(
+        "the branch at frame %zu (from frame %llu); rings: the original's characters at the same frame",
+        BranchPlayback.Index(), static_cast<unsigned long long>(*Held + 1));
+    ImGui::SetNextItemWidth(-1.f);
+    float Time = static_cast<float>(BranchPlayback.Seconds());
+    if (ImGui::SliderFloat("##branchtime", &Time, 0.f,
+                           static_cast<float>(static_cast<double>(BranchPlayback.LastIndex()) / Options.Fps),
+                           "%.2f s"))
+    {
+        BranchPlayback.SeekTo(Time);
+    }
+    ImGui::End();
 }
 
-double AsNumber(const FValue& V)
+std::string FDesignerPanel::ApplyWidget(FDetailsModel& Model, const FDetailRow& Row,
+                                        const FWidgetInput& Input, const std::string& Actor, bool bDefaults)
 {
-    if (const double* D = std::get_if<double>(&V))
+    if (Input.Value)
     {
-        return *D;
+        return Model.Set(Row.Path, *Input.Value);
     }
-    if (const int64* I = std::get_if<int64>(&V))
+    if (Input.Text)
     {
-        return static_cast<double>(*I);
+        return Edit(Actor, Row.Path, *Input.Text, bDefaults);
     }
-    return 0.0;
+    // An actor picked by name is the held fight's actor of that name.
+    AActor* Picked = WhatIf && WhatIf->World() ? WhatIf->World()->FindActorByName(*Input.Object) : nullptr;
+    if (!Picked)
+    {
+        return "no actor named \"" + *Input.Object + "\" is in the fight";
+    }
+    return Model.Set(Row.Path, static_cast<UObject*>(Picked));
 }
-} // namespace
 
 void FDesignerPanel::DrawRows(FDetailsModel& Model, const std::string& Actor, bool bDefaults)
 {
+    const auto Choices = [&](const FDetailRow& Row)
+    {
+        return WhatIf && WhatIf->World() ? FDetailsModel::ObjectChoices(*WhatIf->World(), Row.ObjectClass)
+                                         : std::vector<std::string>{};
+    };
     // Rows are copied: an edit rebuilds the model's rows.
     const std::vector<FDetailRow> Rows = Model.Rows();
     for (const FDetailRow& Row : Rows)
@@ -259,161 +288,22 @@ void FDesignerPanel::DrawRows(FDetailsModel& Model, const std::string& Actor, bo
         {
             ImGui::Indent(Indent);
         }
-        std::string Refused;
-        const auto Apply = [&](const FValue& V) { Refused = Model.Set(Row.Path, V); };
-        if (Row.Widget == EDetailWidget::Heading)
+        if (Row.bEditable)
         {
-            ImGui::TextColored(ImVec4(0.7f, 0.8f, 1.f, 1.f), "%s  %s", Row.Label.c_str(),
-                               Row.TypeName.c_str());
-            Tooltip(Row);
-        }
-        else if (!Row.bEditable)
-        {
-            ImGui::TextDisabled("%s = %s", Row.Label.c_str(), Row.ValueText.c_str());
-            Tooltip(Row);
+            const FWidgetInput Input = DrawValueWidget(Row, [&] { return Choices(Row); });
+            DetailTooltip(Row);
+            if (Input.Any())
+            {
+                if (std::string Refused = ApplyWidget(Model, Row, Input, Actor, bDefaults); !Refused.empty())
+                {
+                    Status = std::move(Refused);
+                }
+            }
         }
         else
         {
-            ImGui::SetNextItemWidth(150.f);
-            switch (Row.Widget)
-            {
-            case EDetailWidget::Checkbox:
-            {
-                bool B = std::holds_alternative<bool>(Row.Value) && std::get<bool>(Row.Value);
-                if (ImGui::Checkbox(Row.Label.c_str(), &B))
-                {
-                    Apply(B);
-                }
-                break;
-            }
-            case EDetailWidget::WholeNumber:
-            {
-                int I = static_cast<int>(std::clamp(AsNumber(Row.Value), -2147483648.0, 2147483647.0));
-                if (ImGui::InputInt(Row.Label.c_str(), &I, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue))
-                {
-                    Apply(static_cast<int64>(I));
-                }
-                break;
-            }
-            case EDetailWidget::Number:
-            {
-                float F = static_cast<float>(AsNumber(Row.Value));
-                if (ImGui::InputFloat(Row.Label.c_str(), &F, 0.f, 0.f, "%.3f",
-                                      ImGuiInputTextFlags_EnterReturnsTrue))
-                {
-                    Apply(static_cast<double>(F));
-                }
-                break;
-            }
-            case EDetailWidget::Choice:
-            {
-                if (ImGui::BeginCombo(Row.Label.c_str(), Row.ValueText.c_str()))
-                {
-                    for (size_t I = 0; Row.Enum && I < Row.Enum->Values.size(); ++I)
-                    {
-                        if (ImGui::Selectable(Row.Enum->Values[I].c_str(),
-                                              Row.ValueText == Row.Enum->Values[I]))
-                        {
-                            Apply(static_cast<int64>(I));
-                        }
-                    }
-                    ImGui::EndCombo();
-                }
-                break;
-            }
-            case EDetailWidget::Vector:
-            case EDetailWidget::Rotator:
-            {
-                float V[3] = {0.f, 0.f, 0.f};
-                if (const FVector* Vec = std::get_if<FVector>(&Row.Value))
-                {
-                    V[0] = Vec->X, V[1] = Vec->Y, V[2] = Vec->Z;
-                }
-                else if (const FRotator* R = std::get_if<FRotator>(&Row.Value))
-                {
-                    V[0] = R->Pitch, V[1] = R->Yaw, V[2] = R->Roll;
-                }
-                ImGui::SetNextItemWidth(220.f);
-                if (ImGui::InputFloat3(Row.Label.c_str(), V, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue))
-                {
-                    Apply(Row.Widget == EDetailWidget::Vector ? FValue(FVector(V[0], V[1], V[2]))
-                                                              : FValue(FRotator(V[0], V[1], V[2])));
-                }
-                break;
-            }
-            case EDetailWidget::Colour:
-            {
-                FColor C;
-                if (const FColor* Got = std::get_if<FColor>(&Row.Value))
-                {
-                    C = *Got;
-                }
-                float F[4] = {C.R / 255.f, C.G / 255.f, C.B / 255.f, C.A / 255.f};
-                if (ImGui::ColorEdit4(Row.Label.c_str(), F))
-                {
-                    const auto Byte = [](float X)
-                    { return static_cast<uint8>(std::lround(std::clamp(X, 0.f, 1.f) * 255.f)); };
-                    Apply(FColor(Byte(F[0]), Byte(F[1]), Byte(F[2]), Byte(F[3])));
-                }
-                break;
-            }
-            case EDetailWidget::ClassPicker:
-            case EDetailWidget::ObjectPicker:
-            {
-                if (ImGui::BeginCombo(Row.Label.c_str(), Row.ValueText.c_str()))
-                {
-                    const std::vector<std::string> Choices =
-                        Row.Widget == EDetailWidget::ClassPicker
-                            ? FDetailsModel::ClassChoices(Row.ObjectClass)
-                            : (WhatIf && WhatIf->World()
-                                   ? FDetailsModel::ObjectChoices(*WhatIf->World(), Row.ObjectClass)
-                                   : std::vector<std::string>{});
-                    if (ImGui::Selectable("none", Row.ValueText == "none"))
-                    {
-                        Refused = Edit(Actor, Row.Path, "null", bDefaults);
-                    }
-                    for (const std::string& Choice : Choices)
-                    {
-                        if (ImGui::Selectable(Choice.c_str(), Row.ValueText == Choice))
-                        {
-                            Refused = Row.Widget == EDetailWidget::ClassPicker
-                                          ? Edit(Actor, Row.Path, Choice, bDefaults)
-                                          : Model.Set(Row.Path,
-                                                      [&]() -> FValue
-                                                      {
-                                                          AActor* A =
-                                                              WhatIf->World()->FindActorByName(Choice);
-                                                          return static_cast<UObject*>(A);
-                                                      }());
-                        }
-                    }
-                    ImGui::EndCombo();
-                }
-                break;
-            }
-            case EDetailWidget::Text:
-            default:
-            {
-                char Buffer[256];
-                std::string Shown = Row.ValueText;
-                if (Shown.size() >= 2 && Shown.front() == '"' && Shown.back() == '"')
-                {
-                    Shown = Shown.substr(1, Shown.size() - 2);
-                }
-                std::snprintf(Buffer, sizeof(Buffer), "%s", Shown.c_str());
-                if (ImGui::InputText(Row.Label.c_str(), Buffer, sizeof(Buffer),
-                                     ImGuiInputTextFlags_EnterReturnsTrue))
-                {
-                    Apply(std::string(Buffer));
-                }
-                break;
-            }
-            }
-            Tooltip(Row);
-        }
-        if (!Refused.empty())
-        {
-            Status = Refused;
+            DrawRowText(Row);
+            DetailTooltip(Row);
         }
         if (Indent > 0.f)
         {

@@ -4,6 +4,7 @@
 // to it, changed, branched, both summaries and their difference, the original's characters shown
 // as ghosts in the branch); "Save tuning" and "Save branch".
 #pragma once
+#include "Window/Designer/BranchPlayback.h"
 #include "Window/Designer/WhatIf.h"
 #include "Window/Scene.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class FWindowApp;
+struct FWidgetInput;
 
 class FDesignerPanel
 {
@@ -51,6 +53,11 @@ public:
     // The frame to draw at a shown frame index: the branch's while it is shown.
     const FFrameSnapshot* BranchFrameAt(size_t Index) const;
 
+    // Where no replay is shown (a paused `play`): the branch and the original played together from
+    // the branching frame, drawn with DrawGhosts and scrubbed with DrawBranchTimeline.
+    FBranchPlayback& Playback() { return BranchPlayback; }
+    void DrawBranchTimeline(FWindowApp& App);
+
     // The panel, beside the view. Selected: the actor picked in the view; Shown: the frame shown.
     void Draw(FWindowApp& App, const std::string& Selected, uint64 Shown);
     // The original's characters over the branch, as faint rings in the top-down view.
@@ -59,6 +66,8 @@ public:
 
 private:
     void DrawRows(FDetailsModel& Model, const std::string& Actor, bool bDefaults);
+    std::string ApplyWidget(FDetailsModel& Model, const FDetailRow& Row, const FWidgetInput& Input,
+                            const std::string& Actor, bool bDefaults);
     void DrawWhatIf(uint64 Shown);
 
     FLevel Level;
@@ -69,6 +78,7 @@ private:
     std::optional<uint64> Held;
     std::optional<FPlayedFight> OriginalFight;
     std::optional<FPlayedFight> BranchFight;
+    FBranchPlayback BranchPlayback;
     std::string Status;
     char TuningPath[256] = "whatif-tuning.json";
     char BranchPath[256] = "whatif-branch.jsonl";

@@ -1,6 +1,7 @@
 #include "Window/EditScreen.h"
 
-#include "Match/Match.h"
+#include "Window/Designer/PlacedDetails.h"
+#include "Window/DetailWidgets.h"
 #include "Window/WindowApp.h"
 
 #include <imgui.h>
@@ -20,27 +21,10 @@ FEditScreen::~FEditScreen() = default;
 
 void FEditScreen::Rebuild()
 {
-    Start.reset();
-    StartError.clear();
-    if (!LevelEditor.Level())
+    LevelPreview.reset();
+    if (LevelEditor.Level())
     {
-        StartError = LevelEditor.Error();
-        return;
-    }
-    try
-    {
-        FMatchOptions Options;
-        Options.Seconds = 1.0;
-        Options.Player = EPlayerDriver::Idle;
-        Options.bPlayerChosen = true;
-        Options.bSnapshots = true;
-        Start = std::make_unique<FMatchSession>(*LevelEditor.Level(), Options);
-        Start->Start();
-    }
-    catch (const std::exception& E)
-    {
-        Start.reset();
-        StartError = E.what();
+        LevelPreview = std::make_unique<FLevelPreview>(*LevelEditor.Level());
     }
 }
 
@@ -55,129 +39,111 @@ std::string FEditScreen::Save()
 FTopDownView FEditScreen::View(FWindowApp& App) const
 {
     const FWindowSize S = App.Size();
-    return TopDownViewOf(Start->Level(), Start->Snapshot(), FightView.Options, S.Width, S.Height);
+    return TopDownViewOf(LevelPreview->Level(), LevelPreview->Snapshot(), FightView.Options, S.Width,
+                         S.Height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and mouse
+
+bool FEditScreen::HandleKey(const SDL_KeyboardEvent& E, FWindowApp& App)
+{
+    const bool bCtrl = (E.keysym.mod & KMOD_CTRL) != 0;
+    const SDL_Keycode Key = E.keysym.sym;
+    std::string Why;
+    if (bCtrl && (Key == SDLK_z || Key == SDLK_y))
+    {
+        const bool bUndo = Key == SDLK_z;
+        const bool bDone = bUndo ? LevelEditor.Undo() : LevelEditor.Redo();
+        StatusText = bDone ? (bUndo ? "undone" : "redone") : (bUndo ? "nothing to undo" : "nothing to redo");
+    }
+    else if (bCtrl && Key == SDLK_s)
+    {
+        Save();
+        return true;
+    }
+    else if (bCtrl && Key == SDLK_d && !Selected.empty())
+    {
+        const std::string Copy = LevelEditor.Duplicate(Selected, FVector(100.f, 100.f, 0.f), Why);
+        StatusText = Copy.empty() ? Why : "duplicated as " + Copy;
+        Selected = Copy.empty() ? Selected : Copy;
+    }
+    else if (Key == SDLK_DELETE && !Selected.empty())
+    {
+        Why = LevelEditor.Delete(Selected);
+        StatusText = Why.empty() ? "deleted " + Selected : Why;
+        Selected.clear();
+    }
+    else if (!bCtrl && (Key == SDLK_w || Key == SDLK_e || Key == SDLK_r))
+    {
+        Tool = Key == SDLK_w ? EEditTool::Move : Key == SDLK_e ? EEditTool::Rotate : EEditTool::Scale;
+        return true;
+    }
+    else if (Key == SDLK_ESCAPE)
+    {
+        App.Quit();
+        return true;
+    }
+    else
+    {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool FEditScreen::HandleMouse(const SDL_Event& E, FWindowApp& App)
+{
+    const float X = static_cast<float>(E.button.x), Y = static_cast<float>(E.button.y);
+    if (E.type == SDL_MOUSEBUTTONDOWN && E.button.button == SDL_BUTTON_LEFT &&
+        !ImGui::GetIO().WantCaptureMouse)
+    {
+        const FWindowSize S = App.Size();
+        const FFrameSnapshot& Frame = LevelPreview->Snapshot();
+        const int I = PickActor(LevelPreview->Level(), Frame, FightView.Options, S.Width, S.Height, X, Y);
+        Selected = Gesture.Press(LevelEditor, I >= 0 ? Frame.Actors[static_cast<size_t>(I)].Name : "", X, Y);
+        return true;
+    }
+    if (E.type == SDL_MOUSEBUTTONUP && E.button.button == SDL_BUTTON_LEFT && Gesture.IsDragging())
+    {
+        if (Gesture.Release(LevelEditor, Tool, View(App), X, Y, StatusText))
+        {
+            Rebuild();
+        }
+        return true;
+    }
+    return false;
 }
 
 void FEditScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
 {
-    const ImGuiIO& Io = ImGui::GetIO();
-    if (E.type == SDL_KEYDOWN && !Io.WantTextInput)
-    {
-        const bool bCtrl = (E.key.keysym.mod & KMOD_CTRL) != 0;
-        const SDL_Keycode Key = E.key.keysym.sym;
-        std::string Why;
-        if (bCtrl && Key == SDLK_z)
-        {
-            StatusText = LevelEditor.Undo() ? "undone" : "nothing to undo";
-            Rebuild();
-            return;
-        }
-        if (bCtrl && Key == SDLK_y)
-        {
-            StatusText = LevelEditor.Redo() ? "redone" : "nothing to redo";
-            Rebuild();
-            return;
-        }
-        if (bCtrl && Key == SDLK_s)
-        {
-            Save();
-            return;
-        }
-        if (bCtrl && Key == SDLK_d && !Selected.empty())
-        {
-            const std::string Copy = LevelEditor.Duplicate(Selected, FVector(100.f, 100.f, 0.f), Why);
-            StatusText = Copy.empty() ? Why : "duplicated as " + Copy;
-            Selected = Copy.empty() ? Selected : Copy;
-            Rebuild();
-            return;
-        }
-        if (Key == SDLK_DELETE && !Selected.empty())
-        {
-            Why = LevelEditor.Delete(Selected);
-            StatusText = Why.empty() ? "deleted " + Selected : Why;
-            Selected.clear();
-            Rebuild();
-            return;
-        }
-        if (!bCtrl && (Key == SDLK_w || Key == SDLK_e || Key == SDLK_r))
-        {
-            Tool = Key == SDLK_w ? ETool::Move : Key == SDLK_e ? ETool::Rotate : ETool::Scale;
-            return;
-        }
-        if (Key == SDLK_ESCAPE)
-        {
-            App.Quit();
-            return;
-        }
-    }
-    if (!Start)
+    if (E.type == SDL_KEYDOWN && !ImGui::GetIO().WantTextInput && HandleKey(E.key, App))
     {
         return;
     }
-    if (E.type == SDL_MOUSEBUTTONDOWN && E.button.button == SDL_BUTTON_LEFT && !Io.WantCaptureMouse)
+    if (!LevelPreview || !LevelPreview->IsStarted() || HandleMouse(E, App))
     {
-        const FWindowSize S = App.Size();
-        const int I = PickActor(Start->Level(), Start->Snapshot(), FightView.Options, S.Width, S.Height,
-                                static_cast<float>(E.button.x), static_cast<float>(E.button.y));
-        const std::string Name =
-            I >= 0 ? Start->Snapshot().Actors[static_cast<size_t>(I)].Name : std::string();
-        // Only what the level places is edited (not what its start spawned, such as the player).
-        Selected = LevelEditor.Find(Name) ? Name : std::string();
-        bDragging = !Selected.empty();
-        DragFromX = static_cast<float>(E.button.x);
-        DragFromY = static_cast<float>(E.button.y);
-        DragStart = Selected.empty() ? std::nullopt : LevelEditor.Find(Selected);
-        return;
-    }
-    if (E.type == SDL_MOUSEBUTTONUP && E.button.button == SDL_BUTTON_LEFT && bDragging && DragStart)
-    {
-        bDragging = false;
-        const float X = static_cast<float>(E.button.x), Y = static_cast<float>(E.button.y);
-        if (std::hypot(X - DragFromX, Y - DragFromY) < 3.f)
-        {
-            return; // a click selects; only a drag edits
-        }
-        const FTopDownView V = View(App);
-        std::string Why;
-        switch (Tool)
-        {
-        case ETool::Move:
-        {
-            const FVector From = V.ToWorld(DragFromX, DragFromY, 0.f), To = V.ToWorld(X, Y, 0.f);
-            Why =
-                LevelEditor.Move(Selected, DragStart->Location + FVector(To.X - From.X, To.Y - From.Y, 0.f));
-            break;
-        }
-        case ETool::Rotate:
-        {
-            FRotator R = DragStart->Rotation;
-            R.Yaw = std::round(R.Yaw + (X - DragFromX) * 0.5f);
-            Why = LevelEditor.Rotate(Selected, R);
-            break;
-        }
-        case ETool::Scale:
-        {
-            const float Factor = std::clamp(std::exp((X - DragFromX) / 200.f), 0.05f, 20.f);
-            Why = LevelEditor.Scale(Selected, DragStart->Scale * Factor);
-            break;
-        }
-        }
-        StatusText = Why.empty() ? "edited " + Selected : Why;
-        Rebuild();
         return;
     }
     const FWindowSize S = App.Size();
-    FightView.HandleEvent(E, Start->Level(), Start->Snapshot(), S.Width, S.Height, false);
+    FightView.HandleEvent(E, LevelPreview->Level(), LevelPreview->Snapshot(), S.Width, S.Height, false);
 }
 
 void FEditScreen::Update(double, FWindowApp&) {}
 
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
 void FEditScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
-    if (Start)
+    if (LevelPreview && LevelPreview->IsStarted())
     {
         FightView.Select(Selected);
-        FightView.Draw(Canvas, Start->Level(), Start->Snapshot(), App);
+        FightView.Draw(Canvas, LevelPreview->Level(), LevelPreview->Snapshot(), App);
+        if (bShowNavigation && !FightView.Options.bPerspective)
+        {
+            DrawNavigation(App);
+        }
         if (const std::optional<FPlacedActor> A =
                 Selected.empty() ? std::nullopt : LevelEditor.Find(Selected))
         {
@@ -194,6 +160,25 @@ void FEditScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     DrawPanel(App);
 }
 
+void FEditScreen::DrawNavigation(FWindowApp& App) const
+{
+    // The walkable cells as a tint over the floor: the player's area green, others orange.
+    const FTopDownView V = View(App);
+    ImDrawList* List = ImGui::GetBackgroundDrawList();
+    for (const FNavRun& Run : LevelPreview->Navigation().Runs)
+    {
+        ImVec2 P[4];
+        const FVector Corners[4] = {FVector(Run.From.X, Run.From.Y, 0.f), FVector(Run.To.X, Run.From.Y, 0.f),
+                                    FVector(Run.To.X, Run.To.Y, 0.f), FVector(Run.From.X, Run.To.Y, 0.f)};
+        for (int I = 0; I < 4; ++I)
+        {
+            V.ToScreen(Corners[I], P[I].x, P[I].y);
+        }
+        List->AddQuadFilled(P[0], P[1], P[2], P[3],
+                            Run.bPlayers ? IM_COL32(90, 220, 130, 56) : IM_COL32(255, 150, 40, 96));
+    }
+}
+
 void FEditScreen::DrawPanel(FWindowApp& App)
 {
     const FWindowSize S = App.Size();
@@ -202,6 +187,21 @@ void FEditScreen::DrawPanel(FWindowApp& App)
     ImGui::Begin("Level", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
     ImGui::TextWrapped("%s%s", LevelEditor.Path().c_str(), LevelEditor.IsChanged() ? " (changed)" : "");
+    DrawToolbar();
+    DrawPlace(App);
+    if (!StatusText.empty())
+    {
+        ImGui::TextWrapped("%s", StatusText.c_str());
+    }
+    ImGui::Separator();
+    DrawCheck();
+    ImGui::Separator();
+    DrawSelected();
+    ImGui::End();
+}
+
+void FEditScreen::DrawToolbar()
+{
     const char* Tools[] = {"Move (W)", "Rotate (E)", "Scale (R)"};
     for (int I = 0; I < 3; ++I)
     {
@@ -211,18 +211,18 @@ void FEditScreen::DrawPanel(FWindowApp& App)
         }
         if (ImGui::RadioButton(Tools[I], static_cast<int>(Tool) == I))
         {
-            Tool = static_cast<ETool>(I);
+            Tool = static_cast<EEditTool>(I);
         }
     }
     if (ImGui::Button("Undo (Ctrl-Z)"))
     {
-        LevelEditor.Undo();
+        StatusText = LevelEditor.Undo() ? "undone" : "nothing to undo";
         Rebuild();
     }
     ImGui::SameLine();
     if (ImGui::Button("Redo (Ctrl-Y)"))
     {
-        LevelEditor.Redo();
+        StatusText = LevelEditor.Redo() ? "redone" : "nothing to redo";
         Rebuild();
     }
     ImGui::SameLine();
@@ -230,10 +230,18 @@ void FEditScreen::DrawPanel(FWindowApp& App)
     {
         Save();
     }
+}
+
+void FEditScreen::DrawPlace(FWindowApp& App)
+{
     const std::vector<std::string> Classes = FLevelEditor::PlaceableClasses();
+    if (Classes.empty())
+    {
+        return;
+    }
     PlaceChoice = std::clamp(PlaceChoice, 0, static_cast<int>(Classes.size()) - 1);
     ImGui::SetNextItemWidth(220.f);
-    if (!Classes.empty() && ImGui::BeginCombo("##place", Classes[static_cast<size_t>(PlaceChoice)].c_str()))
+    if (ImGui::BeginCombo("##place", Classes[static_cast<size_t>(PlaceChoice)].c_str()))
     {
         for (size_t I = 0; I < Classes.size(); ++I)
         {
@@ -245,7 +253,7 @@ void FEditScreen::DrawPanel(FWindowApp& App)
         ImGui::EndCombo();
     }
     ImGui::SameLine();
-    if (!Classes.empty() && ImGui::Button("Place") && Start)
+    if (ImGui::Button("Place") && LevelPreview && LevelPreview->IsStarted())
     {
         std::string Why;
         const FVector At = View(App).Centre;
@@ -255,38 +263,10 @@ void FEditScreen::DrawPanel(FWindowApp& App)
         Selected = Name.empty() ? Selected : Name;
         Rebuild();
     }
-    if (!StatusText.empty())
-    {
-        ImGui::TextWrapped("%s", StatusText.c_str());
-    }
-    ImGui::Separator();
-    if (const std::optional<FPlacedActor> A = Selected.empty() ? std::nullopt : LevelEditor.Find(Selected))
-    {
-        ImGui::Text("%s  (%s)", A->Name.c_str(), A->Class.c_str());
-        float L[3] = {A->Location.X, A->Location.Y, A->Location.Z};
-        float R[3] = {A->Rotation.Pitch, A->Rotation.Yaw, A->Rotation.Roll};
-        float Sc[3] = {A->Scale.X, A->Scale.Y, A->Scale.Z};
-        if (ImGui::InputFloat3("location", L, "%.0f", ImGuiInputTextFlags_EnterReturnsTrue))
-        {
-            LevelEditor.Move(A->Name, FVector(L[0], L[1], L[2]));
-            Rebuild();
-        }
-        if (ImGui::InputFloat3("rotation", R, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue))
-        {
-            LevelEditor.Rotate(A->Name, FRotator(R[0], R[1], R[2]));
-            Rebuild();
-        }
-        if (ImGui::InputFloat3("scale", Sc, "%.2f", ImGuiInputTextFlags_EnterReturnsTrue))
-        {
-            LevelEditor.Scale(A->Name, FVector(Sc[0], Sc[1], Sc[2]));
-            Rebuild();
-        }
-    }
-    else
-    {
-        ImGui::TextDisabled("click an actor the level places to select it");
-    }
-    ImGui::Separator();
+}
+
+void FEditScreen::DrawCheck()
+{
     ImGui::Text("check:");
     if (!LevelEditor.Error().empty())
     {
@@ -301,9 +281,118 @@ void FEditScreen::DrawPanel(FWindowApp& App)
     {
         ImGui::TextWrapped("warning: %s", W.c_str());
     }
-    if (!StartError.empty() && LevelEditor.Error().empty())
+    if (LevelPreview && !LevelPreview->Error().empty())
     {
-        ImGui::TextWrapped("the level does not start: %s", StartError.c_str());
+        ImGui::TextWrapped("the level does not start: %s", LevelPreview->Error().c_str());
     }
-    ImGui::End();
+    if (LevelPreview && LevelPreview->IsStarted())
+    {
+        const FNavPicture& Nav = LevelPreview->Navigation();
+        ImGui::Checkbox("##nav", &bShowNavigation);
+        ImGui::SameLine();
+        ImGui::Text("walkable grid: %d cells of %.0f cm, %d area%s", Nav.WalkableCells, Nav.CellSize,
+                    Nav.Areas, Nav.Areas == 1 ? "" : "s");
+        if (ImGui::IsItemHovered())
+        {
+            ImGui::SetTooltip(
+                "Green: where the doctors can walk to the player's start and back.\nOrange: walkable "
+                "ground cut off from it (a wall's top, a platform without a ramp).");
+        }
+        for (const std::string& N : Nav.Notes)
+        {
+            ImGui::TextWrapped("navigation: %s", N.c_str());
+        }
+    }
+}
+
+void FEditScreen::DrawSelected()
+{
+    const std::optional<FPlacedActor> A = Selected.empty() ? std::nullopt : LevelEditor.Find(Selected);
+    if (!A)
+    {
+        ImGui::TextDisabled("click an actor the level places to select it");
+        return;
+    }
+    ImGui::Text("%s  (%s)", A->Name.c_str(), A->Class.c_str());
+    float L[3] = {A->Location.X, A->Location.Y, A->Location.Z};
+    float R[3] = {A->Rotation.Pitch, A->Rotation.Yaw, A->Rotation.Roll};
+    float Sc[3] = {A->Scale.X, A->Scale.Y, A->Scale.Z};
+    std::string Why;
+    if (ImGui::InputFloat3("location", L, "%.0f", ImGuiInputTextFlags_EnterReturnsTrue))
+    {
+        Why = LevelEditor.Move(A->Name, FVector(L[0], L[1], L[2]));
+        Rebuild();
+    }
+    if (ImGui::InputFloat3("rotation", R, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue))
+    {
+        Why = LevelEditor.Rotate(A->Name, FRotator(R[0], R[1], R[2]));
+        Rebuild();
+    }
+    if (ImGui::InputFloat3("scale", Sc, "%.2f", ImGuiInputTextFlags_EnterReturnsTrue))
+    {
+        Why = LevelEditor.Scale(A->Name, FVector(Sc[0], Sc[1], Sc[2]));
+        Rebuild();
+    }
+    StatusText = Why.empty() ? StatusText : Why;
+    if (ImGui::CollapsingHeader("Properties", ImGuiTreeNodeFlags_DefaultOpen))
+    {
+        DrawProperties(A->Name);
+    }
+}
+
+void FEditScreen::DrawProperties(const std::string& Name)
+{
+    std::optional<FPlacedDetails> Details =
+        LevelPreview ? FPlacedDetails::For(LevelEditor, *LevelPreview, Name) : std::nullopt;
+    if (!Details)
+    {
+        ImGui::TextDisabled("the level does not start: its properties cannot be shown");
+        return;
+    }
+    for (const FPlacedRow& Placed : Details->Rows())
+    {
+        const FDetailRow& Row = Placed.Row;
+        ImGui::PushID(Row.Path.c_str());
+        const float Indent = 12.f * static_cast<float>(Row.Depth);
+        ImGui::Indent(Indent + 1.f);
+        const std::string Given = Placed.InFile
+                                      ? "the level file gives " + *Placed.InFile
+                                      : std::string("the class's value (the level file gives none)");
+        std::string Why;
+        bool bEdited = false;
+        if (Row.bEditable)
+        {
+            const FWidgetInput In =
+                DrawValueWidget(Row, [&] { return Details->ObjectChoices(Row.ObjectClass); });
+            DetailTooltip(Row, Given);
+            bEdited = In.Any();
+            Why = In.Value    ? Details->Set(Row.Path, *In.Value)
+                  : In.Text   ? Details->SetText(Row.Path, *In.Text)
+                  : In.Object ? Details->SetText(Row.Path, "\"" + *In.Object + "\"")
+                              : std::string();
+            if (Placed.InFile)
+            {
+                ImGui::SameLine();
+                if (ImGui::SmallButton("reset"))
+                {
+                    Why = Details->Clear(Row.Path);
+                    bEdited = true;
+                }
+            }
+        }
+        else
+        {
+            DrawRowText(Row);
+            DetailTooltip(Row, Given);
+        }
+        ImGui::Unindent(Indent + 1.f);
+        ImGui::PopID();
+        if (bEdited)
+        {
+            // The rows are of the level before the edit: drawn afresh next frame.
+            StatusText = Why.empty() ? "set " + Name + "." + Row.Path : Why;
+            Rebuild();
+            break;
+        }
+    }
 }

@@ -426,15 +426,33 @@ struct FFigureBuilder
     // A limb of two parts hanging from a joint frame; Side is -1 for the left, 1 for the right.
     // Returns the frame at the end of the limb (the hand or the foot), pointing along it.
     FFrame3 Limb(const FFrame3& Joint, const FLimbPose& L, float Side, float Upper, float Lower, float Thick,
-                 float BendSign) const
+                 float BendSign, EFigureDetail Detail) const
     {
         // Swung first, then spread about the limb's new line: a raised arm spread still leans out.
         const FFrame3 Root = Joint.Turned(1, -L.Swing).Turned(0, Side * L.Spread);
-        Part(Root, FVector(0.f, 0.f, -Upper * 0.5f), FVector(Thick, Thick, Upper * 0.5f), Look.Limbs);
         const FFrame3 Middle = Root.Moved(FVector(0.f, 0.f, -Upper)).Turned(1, BendSign * L.Bend);
+        const FFrame3 End = Middle.Moved(FVector(0.f, 0.f, -Lower));
+        if (Detail == EFigureDetail::Far)
+        {
+            // One straight part from the joint to the end, turned toward the end.
+            const FVector Along = End.Origin - Root.Origin;
+            const float Length = Along.Size();
+            if (Length > 1e-3f)
+            {
+                FFrame3 Straight = Root;
+                Straight.Z = Along / -Length;
+                Straight.X = FVector::Cross(Straight.Y, Straight.Z);
+                Straight.X = Straight.X / std::max(Straight.X.Size(), 1e-6f);
+                Straight.Y = FVector::Cross(Straight.Z, Straight.X);
+                Part(Straight, FVector(0.f, 0.f, -Length * 0.5f), FVector(Thick, Thick, Length * 0.5f),
+                     Look.Limbs);
+            }
+            return End;
+        }
+        Part(Root, FVector(0.f, 0.f, -Upper * 0.5f), FVector(Thick, Thick, Upper * 0.5f), Look.Limbs);
         Part(Middle, FVector(0.f, 0.f, -Lower * 0.5f), FVector(Thick * 0.9f, Thick * 0.9f, Lower * 0.5f),
              Look.Limbs);
-        return Middle.Moved(FVector(0.f, 0.f, -Lower));
+        return End;
     }
 };
 } // namespace
@@ -502,9 +520,20 @@ FFigureLook LookOf(const FSnapActor& A)
     return L;
 }
 
-void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Look, bool bFaded,
-               FWorldBatch& Batch)
+EFigureDetail FigureDetailAt(const FWorldCamera& Camera, const FSnapActor& A)
 {
+    // Below this height on the screen a hand is two or three pixels.
+    constexpr float FarPixels = 80.f;
+    const float Half = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 90.f;
+    const float Depth = Camera.DepthOf(A.Location);
+    return Depth > 1.f && 2.f * Half * Camera.Focal() / Depth < FarPixels ? EFigureDetail::Far
+                                                                          : EFigureDetail::Full;
+}
+
+void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Look, bool bFaded,
+               FWorldBatch& Batch, EFigureDetail Detail)
+{
+    const bool bFull = Detail == EFigureDetail::Full;
     const float HalfHeight = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 90.f;
     FProportions Form;
     Form.Height = 2.f * HalfHeight;
@@ -516,7 +545,7 @@ void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Loo
     }
     const bool bTranslucent = Shown.Alpha < 0.999f;
     const float H = Form.Height, G = Form.Girth;
-    const FFigureBuilder B{Batch, bTranslucent ? Batch.Translucent : Batch.Opaque, Shown, H};
+    const FFigureBuilder B{Batch, bTranslucent ? Batch.Ghosts : Batch.Opaque, Shown, H};
 
     FFrame3 Root;
     Root.Origin = A.Location - FVector(0.f, 0.f, HalfHeight - P.Lift);
@@ -528,12 +557,15 @@ void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Loo
 
     const float HipZ = 0.5f * H, Thigh = 0.25f * H, Shin = 0.24f * H;
     const FFrame3 Hips = Root.Moved(FVector(0.f, 0.f, HipZ));
-    B.Part(Hips, FVector(0.f, 0.f, 0.f), FVector(0.07f * H * G, 0.11f * H * G, 0.045f * H), Look.Limbs);
+    if (bFull)
+    {
+        B.Part(Hips, FVector(0.f, 0.f, 0.f), FVector(0.07f * H * G, 0.11f * H * G, 0.045f * H), Look.Limbs);
+    }
     for (int Side = 0; Side < 2; ++Side)
     {
         const float S = Side == Right ? 1.f : -1.f;
         B.Limb(Hips.Moved(FVector(0.f, S * 0.065f * H * G, 0.f)), P.Leg[Side], S, Thigh, Shin, 0.045f * H * G,
-               1.f);
+               1.f, Detail);
     }
 
     const float TorsoHeight = 0.3f * H;
@@ -550,8 +582,11 @@ void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Loo
     {
         const float S = Side == Right ? 1.f : -1.f;
         const FFrame3 Hand = B.Limb(Torso.Moved(FVector(0.f, S * 0.17f * H * G, TorsoHeight - 0.03f * H)),
-                                    P.Arm[Side], S, 0.19f * H, 0.18f * H, 0.035f * H * G, -1.f);
-        B.Part(Hand, FVector(0.f, 0.f, -0.03f * H), FVector(0.04f * H, 0.04f * H, 0.03f * H), Shown.Head);
+                                    P.Arm[Side], S, 0.19f * H, 0.18f * H, 0.035f * H * G, -1.f, Detail);
+        if (bFull)
+        {
+            B.Part(Hand, FVector(0.f, 0.f, -0.03f * H), FVector(0.04f * H, 0.04f * H, 0.03f * H), Shown.Head);
+        }
         if (A.Doctor && Side == Right)
         {
             // The doctor's baton, carried on in the line of its forearm: raised, it stands high
@@ -562,7 +597,11 @@ void AddFigure(const FSnapActor& A, const FFigurePose& P, const FFigureLook& Loo
     }
     const FFrame3 Neck = Torso.Moved(FVector(0.f, 0.f, TorsoHeight + 0.02f * H)).Turned(1, P.HeadPitch);
     B.Part(Neck, FVector(0.f, 0.f, 0.07f * H), FVector(0.065f * H, 0.06f * H, 0.07f * H), Shown.Head);
-    // A visor on the face, so the facing reads from afar.
+    if (!bFull)
+    {
+        return;
+    }
+    // A visor on the face, so the facing reads from a few metres.
     B.Part(Neck, FVector(0.06f * H, 0.f, 0.085f * H), FVector(0.012f * H, 0.045f * H, 0.018f * H),
            A.Player ? FRgba8{30, 40, 70, 255} : FRgba8{60, 60, 60, 255});
 }

@@ -46,7 +46,17 @@ FFigureLook LookOf(const FSnapActor& Actor);
 // True when the character shows the player's struck flash in this frame.
 bool ShowsStruckFlash(const FSnapActor& Actor);
 
+// How finely a figure is built: far off, the hands, the visor and the pelvis are a few pixels the
+// fog greys, and each limb is one part along the line from its joint to its end.
+enum class EFigureDetail : uint8_t
+{
+    Full,
+    Far,
+};
+// The detail a figure needs where the camera sees it, by how tall it shows on the screen.
+EFigureDetail FigureDetailAt(const FWorldCamera& Camera, const FSnapActor& Actor);
+
 // Adds the figure's parts to the batch: opaque, or translucent when it fades or is cut away for
 // the camera (bFaded).
 void AddFigure(const FSnapActor& Actor, const FFigurePose& Pose, const FFigureLook& Look, bool bFaded,
-               FWorldBatch& Batch);
+               FWorldBatch& Batch, EFigureDetail Detail = EFigureDetail::Full);

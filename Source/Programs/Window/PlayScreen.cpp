@@ -263,6 +263,10 @@ void FPlayScreen::Update(double RealSeconds, FWindowApp& App)
     if (bPaused || bOver)
     {
         Accumulator = 0.0;
+        if (DesignerPanel)
+        {
+            DesignerPanel->Playback().Advance(RealSeconds);
+        }
         return;
     }
     FightView.AgeEffects(RealSeconds);
@@ -306,7 +310,19 @@ void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     // Paused, a selection (or a held fight) opens the designer's panel in the inspector's place.
     const bool bPanel = (bPaused || bOver) && (!FightView.SelectedName().empty() || DesignerPanel);
     FightView.bShowInspector = !bPanel;
-    FightView.Draw(Canvas, Session->Level(), Session->Snapshot(), App);
+    // After a branch, its frames are drawn with the original's characters as ghosts over them.
+    FBranchPlayback* Branch =
+        bPanel && DesignerPanel && DesignerPanel->bShowBranch && DesignerPanel->Playback().IsSet()
+            ? &DesignerPanel->Playback()
+            : nullptr;
+    FightView.Draw(Canvas, Session->Level(), Branch ? Branch->BranchFrame() : Session->Snapshot(), App);
+    if (Branch)
+    {
+        const FWindowSize S = App.Size();
+        DesignerPanel->DrawGhosts(Session->Level(), Branch->OriginalFrame(), Branch->BranchFrame(),
+                                  FightView.Options, S.Width, S.Height);
+        DesignerPanel->DrawBranchTimeline(App);
+    }
     if (bPanel)
     {
         OpenDesigner().Draw(App, FightView.SelectedName(), ShownFrame());

@@ -196,9 +196,11 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
                 const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch)
 {
     Batch.Clear();
+    Batch.CullFrom = Camera.Eye;
     const FSnapActor* Player = Frame.PlayerActor();
     // What stands between the camera and the player is cut away: drawn faint, so the player shows.
     const FVector Eye = Camera.Eye;
+    const float PlayerDepth = Player ? Camera.DepthOf(Player->Location) : 0.f;
     const auto Hides = [&](const FSnapActor* Target, const auto& Test)
     {
         if (!Target)
@@ -215,6 +217,52 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
         }
         return false;
     };
+
+    // The characters the camera sees, nearest first: what they cover is then never shaded twice,
+    // and the floor, drawn after them, is spared where they stand.
+    struct FSeen
+    {
+        const FSnapActor* Actor;
+        float Depth;
+    };
+    static thread_local std::vector<FSeen> Seen;
+    Seen.clear();
+    for (const FSnapActor& A : Frame.Actors)
+    {
+        if (!IsCharacter(A))
+        {
+            continue;
+        }
+        const float Half = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 90.f;
+        // A raised arm and baton reach well over the capsule; a body falling backward lies beside it.
+        if (Camera.Sees(A.Location, 1.6f * Half + A.Shape.Radius))
+        {
+            Seen.push_back({&A, Camera.DepthOf(A.Location)});
+        }
+    }
+    std::sort(Seen.begin(), Seen.end(), [](const FSeen& L, const FSeen& R) { return L.Depth < R.Depth; });
+    for (const FSeen& S : Seen)
+    {
+        const FSnapActor& A = *S.Actor;
+        const bool bFaded =
+            &A != Player && S.Depth < PlayerDepth + A.Shape.Radius + 10.f &&
+            Hides(Player, [&](const FVector& To) { return SegmentNearCapsule(Eye, To, A.Shape, 10.f); });
+        const float Half = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 0.f;
+        AddFigure(A, PoseOf(A, Frame.Time), LookOf(A), bFaded, Batch, FigureDetailAt(Camera, A));
+        AddShadow(Level, A.Location - FVector(0.f, 0.f, Half), std::max(A.Shape.Radius, 30.f), Batch);
+    }
+    for (const FSnapActor& A : Frame.Actors)
+    {
+        if (A.Pickup && A.Pickup->bActive && Camera.Sees(A.Location, 60.f))
+        {
+            // A turning gem over its own shadow.
+            FFrame3 Gem = YawFrame(A.Location, static_cast<float>(std::fmod(Frame.Time * 90.0, 360.0)));
+            Gem = Gem.Turned(0, 45.f).Turned(1, 35.f);
+            const FRgb C = A.Pickup->bEnergy ? Palette::EnergyPickup : Palette::HealthPickup;
+            Batch.Box(Batch.Opaque, Gem, FVector(22.f, 22.f, 22.f), Rgba8(C));
+            AddShadow(Level, A.Location, 30.f, Batch);
+        }
+    }
     for (const auto& Piece : Level.Geometry)
     {
         const FSnapShape& S = Piece.Shape;
@@ -232,26 +280,6 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
             const float Half = S.Kind == FSnapShape::EKind::Capsule ? S.HalfHeight : S.Radius;
             Batch.Prism(Batch.Opaque, YawFrame(S.Center - FVector(0.f, 0.f, Half), S.Yaw), S.Radius,
                         2.f * Half, 12, Shade, EMaterial::Gridded);
-        }
-    }
-    for (const FSnapActor& A : Frame.Actors)
-    {
-        if (IsCharacter(A))
-        {
-            const bool bFaded = &A != Player && Hides(Player, [&](const FVector& To)
-                                                      { return SegmentNearCapsule(Eye, To, A.Shape, 10.f); });
-            AddFigure(A, PoseOf(A, Frame.Time), LookOf(A), bFaded, Batch);
-            const float Half = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 0.f;
-            AddShadow(Level, A.Location - FVector(0.f, 0.f, Half), std::max(A.Shape.Radius, 30.f), Batch);
-        }
-        else if (A.Pickup && A.Pickup->bActive)
-        {
-            // A turning gem over its own shadow.
-            FFrame3 Gem = YawFrame(A.Location, static_cast<float>(std::fmod(Frame.Time * 90.0, 360.0)));
-            Gem = Gem.Turned(0, 45.f).Turned(1, 35.f);
-            const FRgb C = A.Pickup->bEnergy ? Palette::EnergyPickup : Palette::HealthPickup;
-            Batch.Box(Batch.Opaque, Gem, FVector(22.f, 22.f, 22.f), Rgba8(C));
-            AddShadow(Level, A.Location, 30.f, Batch);
         }
     }
     if (Player && Player->Player)

@@ -139,6 +139,7 @@ struct FDesignerArgs
     std::vector<std::string> DefaultEdits; // PATH=VALUE on its class's defaults
     std::string BranchReplay;
     std::string SaveTuning;
+    std::optional<double> ShowBranchAt; // seconds
 
     bool Any() const
     {
@@ -165,6 +166,11 @@ void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args, bool bInputs = t
         "Branch from the frame after --at, print both summaries and their difference, and write "
         "the branch's replay here");
     Command.add_option("--save-tuning", Args.SaveTuning, "Write the changed class defaults as a tuning file");
+    Command
+        .add_option("--show-branch-at", Args.ShowBranchAt,
+                    "With --branch-replay and --screenshot: show the branch at this time (seconds), the "
+                    "original's characters as rings over it")
+        ->check(CLI::NonNegativeNumber);
 }
 
 // Empty on success, otherwise what failed.
@@ -178,6 +184,10 @@ std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& Vi
     if (Args.Select.empty() && (!Args.Edits.empty() || !Args.DefaultEdits.empty()))
     {
         return "--edit and --edit-default change the actor given with --select";
+    }
+    if (Args.ShowBranchAt && Args.BranchReplay.empty())
+    {
+        return "--show-branch-at shows a branch: give --branch-replay too";
     }
     if (std::string Why = Panel->HoldAfter(ShownFrame); !Why.empty())
     {
@@ -236,6 +246,10 @@ std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& Vi
             return "--branch-replay " + Why;
         }
         Console.Out << Panel->Report();
+        if (Args.ShowBranchAt)
+        {
+            Panel->Playback().SeekTo(*Args.ShowBranchAt);
+        }
     }
     return {};
 }
@@ -293,6 +307,10 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
             {
                 Console.Err << "palecrest: " << Why << "\n";
                 return ExitUsage;
+            }
+            if (DesignerArgs.ShowBranchAt)
+            {
+                View->SeekTo(*DesignerArgs.ShowBranchAt);
             }
             if (Args.Screenshot.empty() && Args.Measure <= 0.0)
             {

@@ -160,6 +160,36 @@ TEST_F(NavGridTest, StepsRampsAndLedgesJoinCellsTheWayACharacterMoves)
     EXPECT_EQ(Up.Cost[static_cast<size_t>(Grid.CellAt(Floor0.X, Floor0.Y))], FNavGrid::Unreached);
 }
 
+// Random segments from within Half of the centre, up to MaxLength long (half of them short): the
+// straight-walk answer from the table of flat patches must agree with the walk of every crossed
+// cell. How many of them walk.
+int CompareShortcutWithCellWalk(const FNavGrid& Grid, float Half, float MaxLength, int Count)
+{
+    uint32 State = 12345;
+    const auto Next = [&State](float Lo, float Hi)
+    {
+        State = State * 1664525u + 1013904223u;
+        return Lo + (Hi - Lo) * static_cast<float>(State >> 8) / static_cast<float>(1u << 24);
+    };
+    int Walkable = 0;
+    for (int I = 0; I < Count; ++I)
+    {
+        const FVector A(Next(-Half, Half), Next(-Half, Half), 0.f);
+        const float Length = I % 2 ? Next(0.f, 300.f) : Next(0.f, MaxLength);
+        const float Angle = Next(0.f, 6.2831853f);
+        const FVector B(A.X + Length * std::cos(Angle), A.Y + Length * std::sin(Angle), 0.f);
+        const bool bWalk = Grid.IsStraightWalkableCellByCell(A, B);
+        EXPECT_EQ(Grid.IsStraightWalkable(A, B), bWalk)
+            << "from " << A.X << "," << A.Y << " to " << B.X << "," << B.Y;
+        if (Grid.IsStraightWalkable(A, B) != bWalk)
+        {
+            break;
+        }
+        Walkable += bWalk ? 1 : 0;
+    }
+    return Walkable;
+}
+
 // The straight-walk answer from the table of flat patches agrees with the walk of every crossed
 // cell: near walls, on and off a platform, up and down its ramp and across the open floor.
 TEST_F(NavGridTest, StraightWalkabilityFromFlatPatchesAgreesWithTheCellWalk)
@@ -168,24 +198,7 @@ TEST_F(NavGridTest, StraightWalkabilityFromFlatPatchesAgreesWithTheCellWalk)
     Boxes.push_back(Box({-1000.f, 800.f, 100.f}, {500.f, 25.f, 100.f}));
     Boxes.push_back(Box({900.f, -900.f, 20.f}, {150.f, 150.f, 20.f}));
     Build(Boxes);
-    uint32 State = 12345;
-    const auto Next = [&State](float Lo, float Hi)
-    {
-        State = State * 1664525u + 1013904223u;
-        return Lo + (Hi - Lo) * static_cast<float>(State >> 8) / static_cast<float>(1u << 24);
-    };
-    int Walkable = 0;
-    for (int I = 0; I < 20000; ++I)
-    {
-        const FVector A(Next(-2100.f, 2100.f), Next(-2100.f, 2100.f), 0.f);
-        const float Length = I % 2 ? Next(0.f, 300.f) : Next(0.f, 4000.f);
-        const float Angle = Next(0.f, 6.2831853f);
-        const FVector B(A.X + Length * std::cos(Angle), A.Y + Length * std::sin(Angle), 0.f);
-        const bool bWalk = Grid.IsStraightWalkableCellByCell(A, B);
-        ASSERT_EQ(Grid.IsStraightWalkable(A, B), bWalk)
-            << "from " << A.X << "," << A.Y << " to " << B.X << "," << B.Y;
-        Walkable += bWalk ? 1 : 0;
-    }
+    const int Walkable = CompareShortcutWithCellWalk(Grid, 2100.f, 4000.f, 20000);
     EXPECT_GT(Walkable, 2000) << "the segments should walk often enough to show the shortcut";
     EXPECT_LT(Walkable, 18000) << "and be blocked often enough to show its limits";
 
@@ -195,6 +208,25 @@ TEST_F(NavGridTest, StraightWalkabilityFromFlatPatchesAgreesWithTheCellWalk)
     Boxes.push_back(Box({-700.f, -1000.f, 100.f}, {25.f, 400.f, 100.f}));
     Grid.RebuildArea(Boxes, {-725.f, -1400.f, 0.f}, {-675.f, -600.f, 200.f});
     EXPECT_FALSE(Grid.IsStraightWalkable(West, East)) << "the new wall bars the way";
+}
+
+// On a floor so wide that flat patches reach further than a cell's byte counts exactly (200 m
+// across, a pillar 70 m east of the centre and a low slab), the patches still answer only for
+// segments the cell walk passes: the long ones to the far side, and those that end just behind
+// the pillar, a little further than the patch round the centre reaches.
+TEST_F(NavGridTest, StraightWalkabilityAgreesWithTheCellWalkOnAWideFloor)
+{
+    Build({Box({0.f, 0.f, -50.f}, {10000.f, 10000.f, 50.f}), Box({7000.f, 0.f, 150.f}, {100.f, 100.f, 150.f}),
+           Box({-8000.f, -8000.f, 10.f}, {600.f, 300.f, 10.f})});
+    const int Walkable = CompareShortcutWithCellWalk(Grid, 9900.f, 20000.f, 4000);
+    EXPECT_GT(Walkable, 2000);
+    EXPECT_LT(Walkable, 3990);
+    EXPECT_TRUE(Grid.IsStraightWalkable({-9500.f, 6000.f, 0.f}, {9500.f, 6000.f, 0.f})) << "wall to wall";
+    for (const float FromX : {-200.f, 0.f, 300.f})
+    {
+        EXPECT_TRUE(Grid.IsStraightWalkable({FromX, 0.f, 0.f}, {6700.f, 0.f, 0.f})) << "up to the pillar";
+        EXPECT_FALSE(Grid.IsStraightWalkable({FromX, 0.f, 0.f}, {7300.f, 10.f, 0.f})) << "through it";
+    }
 }
 
 // The steps into a cell that flow fields settle over are exactly the steps out of the cells round

@@ -93,6 +93,50 @@ TEST_F(NavigationSystemTest, ShowingAPathDownAFlowFieldSearchesNothing)
     EXPECT_EQ(*Nav.FlowFieldSoFar(*Goal), Before) << "no cell settled";
 }
 
+// A flow field is searched again once its goal has gone a metre from where the field leads, not
+// each time it steps into another cell; a goal that leaves the walkable surface ends it at once.
+TEST_F(NavigationSystemTest, AFlowFieldStartsAgainOnlyOnceItsGoalHasMovedAMetre)
+{
+    SpawnBox({0.f, 0.f, 150.f}, {25.f, 600.f, 150.f});
+    ACharacter* Goal = Spawn<ACharacter>(nullptr, {600.f, 0.f, 90.f});
+    BeginPlay();
+    FNavigationSystem& Nav = *World->GetNavigationSystem();
+    const int From = Nav.CellNear({-600.f, 0.f, 0.f});
+    ASSERT_NE(Nav.FlowFieldToward(*Goal, From), nullptr);
+    const uint64 First = Nav.FlowFieldBuilds;
+
+    // Each row moves the goal from its place when the field was last searched, one frame apart.
+    struct FMove
+    {
+        FVector To;
+        bool bSearchedAgain;
+        const char* Why;
+    };
+    const FMove Moves[] = {
+        {{640.f, 0.f, 90.f}, false, "40 cm: a cell or two further, the same field"},
+        {{690.f, 0.f, 90.f}, false, "90 cm from where the field leads, still the same"},
+        {{710.f, 0.f, 90.f}, true, "110 cm: searched again toward the goal's new cell"},
+        {{710.f, 80.f, 90.f}, false, "80 cm sideways from the new start"},
+        {{710.f, 120.f, 90.f}, true, "120 cm sideways"},
+    };
+    uint64 Builds = First;
+    for (const FMove& Move : Moves)
+    {
+        Goal->SetActorLocation(Move.To);
+        StepFrames(1);
+        const std::vector<uint32>* Field = Nav.FlowFieldToward(*Goal, From);
+        ASSERT_NE(Field, nullptr) << Move.Why;
+        EXPECT_EQ(Nav.FlowFieldBuilds, Builds + (Move.bSearchedAgain ? 1 : 0)) << Move.Why;
+        Builds = Nav.FlowFieldBuilds;
+        EXPECT_NE((*Field)[static_cast<size_t>(From)], FNavGrid::Unreached)
+            << Move.Why << ": leads round the wall";
+    }
+
+    Goal->SetActorLocation({60000.f, 0.f, 90.f}); // far off the floor
+    StepFrames(1);
+    EXPECT_EQ(Nav.FlowFieldToward(*Goal, From), nullptr) << "a goal off the walkable surface has no field";
+}
+
 namespace
 {
 // Two agents on the floor plan: one walking +X from the origin, the other standing at Other.

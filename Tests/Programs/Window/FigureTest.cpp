@@ -40,7 +40,7 @@ float HighestOf(const FSnapActor& A)
 {
     FWorldBatch Batch;
     AddFigure(A, PoseOf(A, 1.0), LookOf(A), false, Batch);
-    return std::max(Highest(Batch.Opaque), Highest(Batch.Translucent));
+    return std::max(Highest(Batch.Opaque), Highest(Batch.Ghosts));
 }
 } // namespace
 
@@ -53,5 +53,94 @@ TEST(Figure, TheWindUpHoldsTheArmAboveTheHeadSeenFromAnySide)
         EXPECT_GT(WindingUp, Idle + 40.f) << "yaw " << Yaw << ": the raised arm stands well over the head";
         EXPECT_NE(PoseOf(Doctor(EDoctorState::WindingUp, Yaw), 1.0),
                   PoseOf(Doctor(EDoctorState::Passive, Yaw), 1.0));
+    }
+}
+
+TEST(Figure, AFarFigureIsSimplerButKeepsItsRaisedArm)
+{
+    FWorldCamera Camera;
+    Camera.Eye = FVector(-5000.f, 0.f, 200.f);
+    const FSnapActor Far = Doctor(EDoctorState::WindingUp);
+    ASSERT_EQ(FigureDetailAt(Camera, Far), EFigureDetail::Far) << "192 cm at 50 m is a few dozen pixels";
+    Camera.Eye = FVector(-400.f, 0.f, 200.f);
+    EXPECT_EQ(FigureDetailAt(Camera, Far), EFigureDetail::Full);
+
+    for (const float Yaw : {0.f, 90.f, -135.f})
+    {
+        const FSnapActor A = Doctor(EDoctorState::WindingUp, Yaw);
+        FWorldBatch Full, Simple;
+        AddFigure(A, PoseOf(A, 1.0), LookOf(A), false, Full, EFigureDetail::Full);
+        AddFigure(A, PoseOf(A, 1.0), LookOf(A), false, Simple, EFigureDetail::Far);
+        EXPECT_LT(Simple.Opaque.size() * 3, Full.Opaque.size() * 2) << "yaw " << Yaw;
+        EXPECT_NEAR(Highest(Simple.Opaque), Highest(Full.Opaque), 20.f)
+            << "yaw " << Yaw << ": the baton stands as high far off as near";
+    }
+}
+
+// What the camera cannot see is left out of the batch, and so are the faces of solids turned away
+// from it; what it sees is there, nearest first.
+TEST(SceneWorld, LeavesOutWhatTheCameraCannotSee)
+{
+    FWorldCamera Camera;
+    Camera.Eye = FVector(0.f, 0.f, 300.f); // looking along +X
+    const auto Placed = [](float X, float Y)
+    {
+        FSnapActor A = Doctor(EDoctorState::Passive);
+        A.Location = A.Shape.Center = FVector(X, Y, 96.f);
+        return A;
+    };
+    struct FCase
+    {
+        const char* What;
+        FVector At;
+        bool bSeen;
+    };
+    const FCase Cases[] = {
+        {"ahead", {800.f, 0.f, 0.f}, true},
+        {"ahead at the edge of the view, partly in it", {800.f, 860.f, 0.f}, true},
+        {"behind", {-800.f, 0.f, 0.f}, false},
+        {"beside, out of the field of view", {300.f, 1500.f, 0.f}, false},
+    };
+    const FSnapLevel Level;
+    for (const FCase& C : Cases)
+    {
+        FFrameSnapshot Frame;
+        Frame.Actors.push_back(Placed(C.At.X, C.At.Y));
+        FWorldBatch Batch;
+        BuildWorld(Level, Frame, {}, Camera, Batch);
+        EXPECT_EQ(!Batch.Opaque.empty(), C.bSeen) << C.What;
+    }
+
+    // Two in a line ahead, the far one listed first: the near one's parts come first.
+    FFrameSnapshot Frame;
+    Frame.Actors.push_back(Placed(1600.f, 0.f));
+    Frame.Actors.push_back(Placed(500.f, 0.f));
+    FWorldBatch Batch;
+    BuildWorld(Level, Frame, {}, Camera, Batch);
+    ASSERT_FALSE(Batch.Opaque.empty());
+    EXPECT_LT(Batch.Opaque.front().X, 1000.f) << "the nearer figure is drawn first";
+    EXPECT_GT(Batch.Opaque.back().X, 1000.f);
+    // Every face kept is turned toward the eye.
+    for (size_t I = 0; I + 2 < Batch.Opaque.size(); I += 3)
+    {
+        const FVertex3& V = Batch.Opaque[I];
+        const FVector N(V.NX, V.NY, V.NZ), ToEye = Camera.Eye - FVector(V.X, V.Y, V.Z);
+        ASSERT_GT(FVector::Dot(N, ToEye), -1.f) << "triangle " << I / 3 << " faces away from the camera";
+    }
+}
+
+TEST(SceneWorld, ABoxSeenFromACornerKeepsTheThreeFacesTurnedToTheEye)
+{
+    FWorldBatch Batch;
+    FFrame3 Frame;
+    Batch.Box(Batch.Opaque, Frame, FVector(10.f, 10.f, 10.f), {200, 200, 200, 255});
+    EXPECT_EQ(Batch.Opaque.size(), 36u) << "with no eye every face is kept";
+    Batch.Clear();
+    Batch.CullFrom = FVector(100.f, 100.f, 100.f);
+    Batch.Box(Batch.Opaque, Frame, FVector(10.f, 10.f, 10.f), {200, 200, 200, 255});
+    ASSERT_EQ(Batch.Opaque.size(), 18u);
+    for (const FVertex3& V : Batch.Opaque)
+    {
+        EXPECT_GT(V.NX + V.NY + V.NZ, 0.5f) << "only the +X, +Y and +Z faces";
     }
 }

@@ -224,6 +224,52 @@ void FDetailsModel::AddValueRow(FDetailRow Row, const FPathTarget& Target)
     AllRows.push_back(std::move(Row));
 }
 
+FPathTarget FDetailsModel::Resolve(const std::string& Path) const
+{
+    // Paths are named from the shown actor (or defaults object), whatever depth a row is at.
+    return Root ? ResolvePropertyPath(static_cast<const UObject*>(Root), Path)
+                : ResolvePropertyPath(ShownClass, Path);
+}
+
+void FDetailsModel::AddStructRows(const FStruct& Struct, const std::string& At, int Depth)
+{
+    for (const FStructField& F : Struct.Fields)
+    {
+        FDetailRow Row;
+        Row.Path = At + "." + F.Name;
+        Row.Label = F.Name;
+        Row.Depth = Depth;
+        const FPathTarget Target = Resolve(Row.Path);
+        AddValueRow(std::move(Row), Target);
+    }
+}
+
+void FDetailsModel::AddArrayRows(const FProperty& P, const FDetailRow& Head)
+{
+    AllRows.push_back(Head);
+    for (int32 I = 0; I < P.ArrayDim; ++I)
+    {
+        const std::string At = Head.Path + "[" + std::to_string(I) + "]";
+        if (P.Struct)
+        {
+            FDetailRow Element = Head;
+            Element.Path = At;
+            Element.Label = "[" + std::to_string(I) + "]";
+            Element.Depth = Head.Depth + 1;
+            Element.TypeName = P.Struct->Name;
+            AllRows.push_back(std::move(Element));
+            AddStructRows(*P.Struct, At, Head.Depth + 2);
+            continue;
+        }
+        FDetailRow Row;
+        Row.Path = At;
+        Row.Label = "[" + std::to_string(I) + "]";
+        Row.Depth = Head.Depth + 1;
+        const FPathTarget Target = Resolve(At);
+        AddValueRow(std::move(Row), Target);
+    }
+}
+
 void FDetailsModel::AddObjectRows(const UClass* Class, UObject* Object, const std::string& Prefix, int Depth)
 {
     for (const FProperty* P : Class->AllProperties())
@@ -237,71 +283,30 @@ void FDetailsModel::AddObjectRows(const UClass* Class, UObject* Object, const st
         Head.Description = P->Description;
         Head.Widget = EDetailWidget::Heading;
         Head.ReadOnlyReason = EditAccessText(P->Edit);
-        // Paths are named from the shown actor (or defaults object), whatever depth this is.
-        const auto Resolve = [&](const std::string& Sub)
-        {
-            return Root ? ResolvePropertyPath(static_cast<const UObject*>(Root), Sub)
-                        : ResolvePropertyPath(ShownClass, Sub);
-        };
-        const auto StructRows = [&](const FStruct& S, const std::string& At, int RowDepth)
-        {
-            for (const FStructField& F : S.Fields)
-            {
-                FDetailRow Row;
-                Row.Path = At + "." + F.Name;
-                Row.Label = F.Name;
-                Row.Depth = RowDepth;
-                const FPathTarget Target = Resolve(Row.Path);
-                AddValueRow(std::move(Row), Target);
-            }
-        };
         if (P->ArrayDim > 0)
         {
-            AllRows.push_back(Head);
-            for (int32 I = 0; I < P->ArrayDim; ++I)
-            {
-                const std::string At = Path + "[" + std::to_string(I) + "]";
-                if (P->Struct)
-                {
-                    FDetailRow Element = Head;
-                    Element.Path = At;
-                    Element.Label = "[" + std::to_string(I) + "]";
-                    Element.Depth = Depth + 1;
-                    Element.TypeName = P->Struct->Name;
-                    AllRows.push_back(std::move(Element));
-                    StructRows(*P->Struct, At, Depth + 2);
-                }
-                else
-                {
-                    FDetailRow Row;
-                    Row.Path = At;
-                    Row.Label = "[" + std::to_string(I) + "]";
-                    Row.Depth = Depth + 1;
-                    const FPathTarget Target = Resolve(At);
-                    AddValueRow(std::move(Row), Target);
-                }
-            }
-            continue;
+            AddArrayRows(*P, Head);
         }
-        if (P->Struct)
+        else if (P->Struct)
         {
             AllRows.push_back(Head);
-            StructRows(*P->Struct, Path, Depth + 1);
-            continue;
+            AddStructRows(*P->Struct, Path, Depth + 1);
         }
-        if (UObject* Sub = SubObjectOf(*P, Object))
+        else if (UObject* Sub = SubObjectOf(*P, Object))
         {
             Head.TypeName = P->TypeName + " (" + Sub->GetClass()->GetName() + " sub-object)";
             AllRows.push_back(Head);
             AddObjectRows(Sub->GetClass(), Sub, Path + ".", Depth + 1);
-            continue;
         }
-        FDetailRow Row;
-        Row.Path = Path;
-        Row.Label = P->Name;
-        Row.Depth = Depth;
-        const FPathTarget Target = Resolve(Path);
-        AddValueRow(std::move(Row), Target);
+        else
+        {
+            FDetailRow Row;
+            Row.Path = Path;
+            Row.Label = P->Name;
+            Row.Depth = Depth;
+            const FPathTarget Target = Resolve(Path);
+            AddValueRow(std::move(Row), Target);
+        }
     }
 }
 

@@ -87,6 +87,9 @@ public:
 private:
     void Build();
     void AddObjectRows(const UClass* Class, UObject* Object, const std::string& Prefix, int Depth);
+    void AddArrayRows(const FProperty& Property, const FDetailRow& Head);
+    void AddStructRows(const FStruct& Struct, const std::string& At, int Depth);
+    FPathTarget Resolve(const std::string& Path) const;
     void AddValueRow(FDetailRow Row, const FPathTarget& Target);
     std::string Refusal(const FPathTarget& Target, const std::string& Path) const;
     void Remember(const std::string& Path, const FValue& Value);

@@ -196,10 +196,60 @@ std::string FLevelEditor::SetProperty(const std::string& Name, const std::string
     {
         return ValueText + " is not a value as level files write them";
     }
+    const bool bWasValid = Checked.has_value();
     Json Before = Doc;
     (*A)["properties"][Property] = Value;
+    if (bWasValid && !ParseLevel(Doc.dump(), FilePath).Level)
+    {
+        // A widget's value the loader refuses is not an edit: the level stays as it was.
+        const std::string Why = ParseLevel(Doc.dump(), FilePath).Error.ToString();
+        Doc = std::move(Before);
+        return Why;
+    }
     Edited(std::move(Before));
     return {};
+}
+
+std::string FLevelEditor::ClearProperty(const std::string& Name, const std::string& Property)
+{
+    Json* A = ActorJson(Name);
+    if (!A)
+    {
+        return "no actor named \"" + Name + "\" in " + FilePath;
+    }
+    const auto Props = A->find("properties");
+    if (Props == A->end() || !Props->is_object() || !Props->contains(Property))
+    {
+        return Name + " has no " + Property + " in " + FilePath;
+    }
+    Json Before = Doc;
+    Props->erase(Property);
+    if (Props->empty())
+    {
+        A->erase("properties");
+    }
+    Edited(std::move(Before));
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> FLevelEditor::Properties(const std::string& Name) const
+{
+    std::vector<std::pair<std::string, std::string>> Out;
+    const Json* A = ActorJson(Name);
+    if (!A)
+    {
+        return Out;
+    }
+    const auto Props = A->find("properties");
+    if (Props == A->end() || !Props->is_object())
+    {
+        return Out;
+    }
+    for (const auto& [Path, Value] : Props->items())
+    {
+        Out.emplace_back(Path, Value.dump());
+    }
+    return Out;
 }
 
 std::string FLevelEditor::UniqueName(const std::string& Base, int First) const

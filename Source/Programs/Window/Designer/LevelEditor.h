@@ -40,8 +40,13 @@ public:
     std::string Duplicate(const std::string& Name, const FVector& Offset, std::string& Error);
     std::string Delete(const std::string& Name);
     // A property of a placed actor, the value written as in level files ("\"NorthGate\"", "[1, 2, 3]").
+    // A value that would make a valid level one `check` refuses is refused, with check's reason.
     std::string SetProperty(const std::string& Name, const std::string& Property,
                             const std::string& ValueText);
+    // Takes a property out of the actor's entry: it goes back to its class's value.
+    std::string ClearProperty(const std::string& Name, const std::string& Property);
+    // The properties the file gives a placed actor: path and value as the file writes it.
+    std::vector<std::pair<std::string, std::string>> Properties(const std::string& Name) const;
     std::string Place(const std::string& ClassName, const FVector& Location, std::string& Error);
     bool Undo();
     bool Redo();

@@ -24,34 +24,47 @@ out vec4 Out;
 void main() { Out = VColour; }
 )";
 
+// Lit: a sun and a sky that is brighter above than below. Faces are flat, so the light is worked
+// out once a corner and not once a pixel. Gridded: a line every metre and a stronger one every five
+// on faces turned up, for a sense of motion and distance. Shadow: the normal's first two parts are
+// the place across the disc.
 const char* const Vertex3D = R"(#version 330 core
 layout(location = 0) in vec4 Position; // w: the material
 layout(location = 1) in vec3 Normal;
 layout(location = 2) in vec4 Colour;
 uniform mat4 ViewProjection;
+uniform vec3 SunDirection;
 out vec3 WorldPosition;
-out vec3 VNormal;
 out vec4 VColour;
+out vec2 Across;
 flat out int Material;
 void main()
 {
     WorldPosition = Position.xyz;
-    VNormal = Normal;
-    VColour = Colour;
     Material = int(Position.w + 0.5);
+    VColour = Colour;
+    Across = Normal.xy;
+    if (Material == 0 || Material == 1)
+    {
+        vec3 N = normalize(Normal);
+        float Sun = max(dot(N, SunDirection), 0.0);
+        float Sky = 0.5 + 0.5 * N.z;
+        VColour.rgb *= 0.22 + 0.20 * Sky + 0.78 * Sun;
+        if (Material == 1 && N.z <= 0.7)
+        {
+            Material = 0; // the grid lies on floors, not on walls
+        }
+    }
     gl_Position = ViewProjection * vec4(Position.xyz, 1.0);
 }
 )";
 
-// Lit: a sun and a sky that is brighter above than below. Gridded: a line every metre and a
-// stronger one every five on faces turned up, for a sense of motion and distance. Everything
-// fades into the sky's colour with distance.
+// Everything fades into the sky's colour with distance.
 const char* const Fragment3D = R"(#version 330 core
 in vec3 WorldPosition;
-in vec3 VNormal;
 in vec4 VColour;
+in vec2 Across;
 flat in int Material;
-uniform vec3 SunDirection;
 uniform vec3 Eye;
 uniform vec3 FogColour;
 uniform vec2 Fog;
@@ -71,22 +84,19 @@ void main()
     float Haze = clamp((Distance - Fog.x) / max(Fog.y - Fog.x, 1.0), 0.0, 1.0) * 0.85;
     if (Material == 3)
     {
-        Out = vec4(0.0, 0.0, 0.0, VColour.a * (1.0 - Haze));
+        // A contact shadow: full strength in the middle, 85% at a little over half the radius,
+        // nothing at the rim.
+        float R = length(Across);
+        float Fall = R < 0.55 ? mix(1.0, 0.85, R / 0.55) : 0.85 * clamp((1.0 - R) / 0.45, 0.0, 1.0);
+        Out = vec4(0.0, 0.0, 0.0, VColour.a * Fall * (1.0 - Haze));
         return;
     }
     vec3 Colour = VColour.rgb;
-    if (Material != 2)
+    if (Material == 1)
     {
-        vec3 N = normalize(VNormal);
-        float Sun = max(dot(N, SunDirection), 0.0);
-        float Sky = 0.5 + 0.5 * N.z;
-        Colour *= 0.22 + 0.20 * Sky + 0.78 * Sun;
-        if (Material == 1 && N.z > 0.7)
-        {
-            float Minor = GridLine(WorldPosition.xy, 100.0);
-            float Major = GridLine(WorldPosition.xy, 500.0);
-            Colour *= 1.0 - 0.22 * max(Minor, Major * 1.6);
-        }
+        float Minor = GridLine(WorldPosition.xy, 100.0);
+        float Major = GridLine(WorldPosition.xy, 500.0);
+        Colour *= 1.0 - 0.22 * max(Minor, Major * 1.6);
     }
     Out = vec4(mix(Colour, FogColour, Haze), VColour.a);
 }
@@ -322,8 +332,11 @@ void FGlRenderer::DrawWorld(const FWorldBatch& Batch, const FWorldCamera& Camera
     DrawList(Batch.Shadows);
     Gl.Disable(GL_POLYGON_OFFSET_FILL);
     DrawList(Batch.Translucent);
-
+    // Faded bodies write their depth, nearest first: each shows as one faint layer, not as every
+    // part of it and of those behind it laid over each other.
     Gl.DepthMask(GL_TRUE);
+    DrawList(Batch.Ghosts);
+
     Gl.Disable(GL_DEPTH_TEST);
     Gl.BindVertexArray(0);
     Gl.UseProgram(0);

@@ -72,18 +72,68 @@ bool FWorldCamera::Project(const FVector& P, float& OutX, float& OutY, float& Ou
     return true;
 }
 
+bool FWorldCamera::Sees(const FVector& Centre, float Radius) const
+{
+    const FVector D = Centre - Eye;
+    const float Depth = FVector::Dot(D, Forward);
+    if (Depth < -Radius)
+    {
+        return false;
+    }
+    // The four side planes of the view, each through the eye; a ball outside one is not seen.
+    const float F = Focal();
+    const auto Inside = [&](const FVector& Axis, float HalfPixels)
+    {
+        const float Across = std::abs(FVector::Dot(D, Axis));
+        const float Slope = HalfPixels / F; // tangent of the half angle
+        return Across - Depth * Slope <= Radius * std::sqrt(1.f + Slope * Slope);
+    };
+    return Inside(Right, static_cast<float>(Width) * 0.5f) && Inside(Up, static_cast<float>(Height) * 0.5f);
+}
+
 void FWorldBatch::Box(std::vector<FVertex3>& To, const FFrame3& F, const FVector& E, FRgba8 Colour,
                       EMaterial M)
 {
     const FVector X = F.X * E.X, Y = F.Y * E.Y, Z = F.Z * E.Z;
     const FVector O = F.Origin;
     const FVector Nx = Unit(F.X), Ny = Unit(F.Y), Nz = Unit(F.Z);
-    Quad(To, O + X - Y - Z, O + X + Y - Z, O + X + Y + Z, O + X - Y + Z, Nx, Colour, M);
-    Quad(To, O - X + Y - Z, O - X - Y - Z, O - X - Y + Z, O - X + Y + Z, -Nx, Colour, M);
-    Quad(To, O + Y + X - Z, O + Y - X - Z, O + Y - X + Z, O + Y + X + Z, Ny, Colour, M);
-    Quad(To, O - Y - X - Z, O - Y + X - Z, O - Y + X + Z, O - Y - X + Z, -Ny, Colour, M);
-    Quad(To, O + Z - X - Y, O + Z + X - Y, O + Z + X + Y, O + Z - X + Y, Nz, Colour, M);
-    Quad(To, O - Z - X + Y, O - Z + X + Y, O - Z + X - Y, O - Z - X - Y, -Nz, Colour, M);
+    // A face shows when the eye is on its outer side. Its plane's normal comes from the edges it
+    // spans: a stretched part's axes need not stand square.
+    const auto Shows =
+        [this, &O](const FVector& Centre, const FVector& A, const FVector& B, const FVector& Out)
+    {
+        if (!CullFrom)
+        {
+            return true;
+        }
+        FVector N = FVector::Cross(A, B);
+        N = FVector::Dot(N, Out) < 0.f ? -N : N;
+        return FVector::Dot(N, *CullFrom - (O + Centre)) > 0.f;
+    };
+    if (Shows(X, Y, Z, X))
+    {
+        Quad(To, O + X - Y - Z, O + X + Y - Z, O + X + Y + Z, O + X - Y + Z, Nx, Colour, M);
+    }
+    if (Shows(-X, Y, Z, -X))
+    {
+        Quad(To, O - X + Y - Z, O - X - Y - Z, O - X - Y + Z, O - X + Y + Z, -Nx, Colour, M);
+    }
+    if (Shows(Y, X, Z, Y))
+    {
+        Quad(To, O + Y + X - Z, O + Y - X - Z, O + Y - X + Z, O + Y + X + Z, Ny, Colour, M);
+    }
+    if (Shows(-Y, X, Z, -Y))
+    {
+        Quad(To, O - Y - X - Z, O - Y + X - Z, O - Y + X + Z, O - Y - X + Z, -Ny, Colour, M);
+    }
+    if (Shows(Z, X, Y, Z))
+    {
+        Quad(To, O + Z - X - Y, O + Z + X - Y, O + Z + X + Y, O + Z - X + Y, Nz, Colour, M);
+    }
+    if (Shows(-Z, X, Y, -Z))
+    {
+        Quad(To, O - Z - X + Y, O - Z + X + Y, O - Z + X - Y, O - Z - X - Y, -Nz, Colour, M);
+    }
 }
 
 void FWorldBatch::Prism(std::vector<FVertex3>& To, const FFrame3& F, float Radius, float Height, int Sides,
@@ -115,30 +165,20 @@ void FWorldBatch::Prism(std::vector<FVertex3>& To, const FFrame3& F, float Radiu
 
 void FWorldBatch::Blob(const FVector& Centre, float Radius, float Darkness)
 {
-    // Dark over most of its width, then fading to nothing at the rim: a contact shadow.
-    constexpr int Sides = 16;
-    constexpr float Core = 0.55f;
-    const auto Alpha = [](float D) { return static_cast<uint8_t>(std::clamp(D, 0.f, 1.f) * 255.f); };
-    const FRgba8 Middle{0, 0, 0, Alpha(Darkness)};
-    const FRgba8 Edge{0, 0, 0, Alpha(Darkness * 0.85f)};
-    const FRgba8 Rim{0, 0, 0, 0};
-    const FVector Up(0.f, 0.f, 1.f);
-    for (int I = 0; I < Sides; ++I)
+    // The normal's first two parts carry the corner's place across the disc (-1 to 1 at the rim);
+    // the shader makes it dark over most of the width, fading to nothing at the rim.
+    const uint8_t Alpha = static_cast<uint8_t>(std::clamp(Darkness, 0.f, 1.f) * 255.f);
+    const auto Corner = [&](float U, float V)
     {
-        const float A0 = 2.f * FMath::Pi * static_cast<float>(I) / Sides;
-        const float A1 = 2.f * FMath::Pi * static_cast<float>(I + 1) / Sides;
-        const FVector D0(std::cos(A0), std::sin(A0), 0.f), D1(std::cos(A1), std::sin(A1), 0.f);
-        const FVector In0 = Centre + D0 * (Radius * Core), In1 = Centre + D1 * (Radius * Core);
-        const FVector Out0 = Centre + D0 * Radius, Out1 = Centre + D1 * Radius;
-        Push(Shadows, Centre, Up, Middle, EMaterial::Shadow);
-        Push(Shadows, In0, Up, Edge, EMaterial::Shadow);
-        Push(Shadows, In1, Up, Edge, EMaterial::Shadow);
-        for (const auto& [P, C] :
-             {std::pair{In0, Edge}, {Out0, Rim}, {Out1, Rim}, {In0, Edge}, {Out1, Rim}, {In1, Edge}})
-        {
-            Push(Shadows, P, Up, C, EMaterial::Shadow);
-        }
-    }
+        Shadows.push_back({Centre.X + U * Radius, Centre.Y + V * Radius, Centre.Z,
+                           static_cast<float>(EMaterial::Shadow), U, V, 1.f, 0, 0, 0, Alpha});
+    };
+    Corner(-1.f, -1.f);
+    Corner(1.f, -1.f);
+    Corner(1.f, 1.f);
+    Corner(-1.f, -1.f);
+    Corner(1.f, 1.f);
+    Corner(-1.f, 1.f);
 }
 
 void FWorldBatch::Ring(std::vector<FVertex3>& To, const FVector& Centre, float Inner, float Outer,
@@ -161,4 +201,5 @@ void FWorldBatch::Clear()
     Opaque.clear();
     Shadows.clear();
     Translucent.clear();
+    Ghosts.clear();
 }

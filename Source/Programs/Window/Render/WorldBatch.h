@@ -1,10 +1,11 @@
 // What the 3D view draws, as plain triangles: lit solids, translucent solids (faded occluders,
-// fading bodies, attack areas) and the soft shadows on the floor. Built from a frame snapshot by
+// attack areas), faded bodies and the soft shadows on the floor. Built from a frame snapshot by
 // the scene code and drawn by the renderer; nothing here needs a GL context, so tests read it.
 #pragma once
 #include "Core/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // How a surface is shaded.
@@ -57,6 +58,11 @@ struct FWorldCamera
     // Screen pixel of a world point; false behind the camera.
     bool Project(const FVector& P, float& OutX, float& OutY, float& OutDepth) const;
     float Focal() const; // pixels per unit at depth 1
+    // Whether any of a ball can show in the picture (it is not wholly behind, beside, above or
+    // below the view).
+    bool Sees(const FVector& Centre, float Radius) const;
+    // How far ahead of the camera a point lies.
+    float DepthOf(const FVector& P) const { return FVector::Dot(P - Eye, Forward); }
 };
 
 struct FWorldBatch
@@ -64,7 +70,12 @@ struct FWorldBatch
     std::vector<FVertex3> Opaque;
     std::vector<FVertex3> Shadows;
     std::vector<FVertex3> Translucent;
+    // Translucent solids that hide what is behind them (faded bodies), added nearest first.
+    std::vector<FVertex3> Ghosts;
     FRgba8 Sky{34, 38, 50, 255};
+    // When set, the faces of boxes turned away from this point are left out: a box is closed, so
+    // they never show, and the driver is spared transforming them.
+    std::optional<FVector> CullFrom;
 
     // A box of half sizes Extent around the frame's origin.
     void Box(std::vector<FVertex3>& To, const FFrame3& Frame, const FVector& Extent, FRgba8 Colour,
@@ -72,7 +83,8 @@ struct FWorldBatch
     // A prism of Sides around the frame's Z axis, from Z 0 to Height.
     void Prism(std::vector<FVertex3>& To, const FFrame3& Frame, float Radius, float Height, int Sides,
                FRgba8 Colour, EMaterial Material = EMaterial::Lit);
-    // A soft dark disc lying at Centre, darkest in the middle.
+    // A soft dark disc lying at Centre, darkest in the middle: one square whose corners carry their
+    // place across the disc, the fall-off worked out where it is drawn.
     void Blob(const FVector& Centre, float Radius, float Darkness);
     // A flat ring on the ground, Glow material.
     void Ring(std::vector<FVertex3>& To, const FVector& Centre, float Inner, float Outer, FRgba8 Colour);

@@ -100,6 +100,8 @@ TEST_F(DesignerWindowTest, PausedPlayBranchesLikeTheViewOfItsReplay)
                                      "20",
                                      "--branch-replay",
                                      FromPlay,
+                                     "--show-branch-at",
+                                     "12",
                                      "--screenshot",
                                      (Dir / "play.png").string()};
     View.insert(View.end(), Change.begin(), Change.end());
@@ -135,6 +137,8 @@ TEST_F(DesignerWindowTest, RefusesWhatTheAccessRulesOrTheFightDoNotAllow)
          "--select: no actor named \"BP_Doctor_12\" is in the fight at frame 240"},
         {{"--edit", "bIsInvulnerable=true"},
          "--edit and --edit-default change the actor given with --select"},
+        {{"--select", "BP_Doctor_0", "--show-branch-at", "9"},
+         "--show-branch-at shows a branch: give --branch-replay too"},
     };
     for (const FCase& C : Cases)
     {

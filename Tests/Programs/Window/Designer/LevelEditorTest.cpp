@@ -1,7 +1,14 @@
 // Editing a level in place: a spawn location moved and saved gives a level `check` accepts with
 // the new location (the Arena's comments cannot be kept, so the copy is named); each edit is
-// checked at once, undone and redone; a duplicated gate and spawner play on the next start.
+// checked at once, undone and redone; a duplicated gate and spawner play on the next start. The
+// walkable grid follows the geometry; placed actors' properties are edited into the file; the
+// mouse drags by the tool in hand.
 #include "Window/Designer/LevelEditor.h"
+#include "Window/Designer/EditGesture.h"
+#include "Window/Designer/LevelPreview.h"
+#include "Window/Designer/PlacedDetails.h"
+
+#include "Navigation/NavGrid.h"
 
 #include "Support/ProgramRun.h"
 #include "palecrest/Commands.h"
@@ -130,5 +137,175 @@ TEST_F(LevelEditorTest, DuplicatedGateAndSpawnerPlayOnTheNextStart)
         return J["doctors"]["spawned"].get<int>();
     };
     EXPECT_GT(Spawned(Written), Spawned(Level)) << "the new spawner brings doctors in at its own gate";
+}
+
+TEST_F(LevelEditorTest, WalkableGridFollowsTheGeometryAsItIsEdited)
+{
+    FLevelEditor Editor = Open();
+    const auto AreaAt = [](const FLevelPreview& P, float X, float Y)
+    { return P.Grid()->RegionOf(P.Grid()->CellAt(X, Y)); };
+    const auto HeightAt = [](const FLevelPreview& P, float X, float Y)
+    { return P.Grid()->CellPoint(P.Grid()->CellAt(X, Y)).Z; };
+    const auto PlayersArea = [&](const FLevelPreview& P) { return AreaAt(P, 0.f, 0.f); };
+
+    const FLevelPreview Before(*Editor.Level());
+    ASSERT_TRUE(Before.IsStarted()) << Before.Error();
+    ASSERT_NE(Before.Grid(), nullptr);
+    EXPECT_NEAR(HeightAt(Before, 900.f, 900.f), 120.f, 1.f) << "the platform's top";
+    EXPECT_EQ(AreaAt(Before, 900.f, 900.f), PlayersArea(Before))
+        << "the ramp joins the platform to the floor";
+    EXPECT_TRUE(Before.Navigation().Notes.empty()) << Before.Navigation().Notes.front();
+    const auto RunOver = [](const FLevelPreview& P, float X, float Y)
+    {
+        const std::vector<FNavRun>& Runs = P.Navigation().Runs;
+        return std::find_if(Runs.begin(), Runs.end(),
+                            [&](const FNavRun& R)
+                            { return R.From.X <= X && X <= R.To.X && R.From.Y <= Y && Y <= R.To.Y; });
+    };
+    ASSERT_NE(RunOver(Before, 900.f, 900.f), Before.Navigation().Runs.end());
+    EXPECT_TRUE(RunOver(Before, 900.f, 900.f)->bPlayers);
+
+    // Without the ramp the platform is ground of its own, and a gate moved up there is pointed out.
+    ASSERT_EQ(Editor.Delete("Ramp"), "");
+    ASSERT_EQ(Editor.Move("EastGate", FVector(900, 900, 270)), "");
+    const FLevelPreview Cut(*Editor.Level());
+    EXPECT_NE(AreaAt(Cut, 900.f, 900.f), PlayersArea(Cut));
+    EXPECT_EQ(Cut.Navigation().Areas, Before.Navigation().Areas + 1);
+    EXPECT_FALSE(RunOver(Cut, 900.f, 900.f)->bPlayers) << "drawn as cut off";
+    ASSERT_EQ(Cut.Navigation().Notes.size(), 1u);
+    EXPECT_NE(Cut.Navigation().Notes[0].find("EastGate stands on ground the player's start is not joined to"),
+              std::string::npos)
+        << Cut.Navigation().Notes[0];
+
+    // The platform moved: the grid is built from where the boxes are now.
+    ASSERT_TRUE(Editor.Undo() && Editor.Undo());
+    ASSERT_EQ(Editor.Move("Platform", FVector(-900, -900, 60)), "");
+    const FLevelPreview Moved(*Editor.Level());
+    EXPECT_NEAR(HeightAt(Moved, 900.f, 900.f), 0.f, 1.f) << "the floor where the platform was";
+    EXPECT_NEAR(HeightAt(Moved, -900.f, -900.f), 120.f, 1.f);
+}
+
+TEST_F(LevelEditorTest, PlacedActorPropertiesAreEditedIntoTheFileWithUndo)
+{
+    FLevelEditor Editor = Open();
+    std::optional<FLevelPreview> Preview(std::in_place, *Editor.Level());
+    std::optional<FPlacedDetails> Spawner = FPlacedDetails::For(Editor, *Preview, "NorthSpawner");
+    ASSERT_TRUE(Spawner);
+    const FPlacedRow* Where = Spawner->Find("WhereToSpawn");
+    ASSERT_NE(Where, nullptr);
+    EXPECT_EQ(Where->Row.Widget, EDetailWidget::ObjectPicker);
+    EXPECT_TRUE(Where->Row.bEditable);
+    EXPECT_EQ(Where->InFile, "\"NorthGate\"");
+    EXPECT_EQ(Spawner->Find("LaunchStrength")->InFile, std::nullopt) << "the file does not give it";
+    const std::vector<std::string> Gates = Spawner->ObjectChoices(Where->Row.ObjectClass);
+    EXPECT_EQ(Gates, (std::vector<std::string>{"NorthGate", "SouthGate", "EastGate", "WestGate"}))
+        << "the picker offers the level's spawn locations";
+    EXPECT_FALSE(FPlacedDetails::For(Editor, *Preview, "BP_Selvane_0"))
+        << "the player is not placed by the level";
+
+    // What the placed-instance rule forbids, or the loader refuses, leaves the file as it was.
+    const auto Forbidden = std::find_if(
+        Spawner->Rows().begin(), Spawner->Rows().end(),
+        [](const FPlacedRow& R) { return !R.Row.bEditable && R.Row.Widget != EDetailWidget::Heading; });
+    ASSERT_NE(Forbidden, Spawner->Rows().end());
+    EXPECT_EQ(Spawner->SetText(Forbidden->Row.Path, "1"), Forbidden->Row.ReadOnlyReason);
+    EXPECT_NE(Spawner->SetText("LaunchStrength", "\"far\"").find("expected a number"), std::string::npos);
+    EXPECT_NE(Spawner->SetText("WhereToSpawn", "NoSuchGate").find("NoSuchGate"), std::string::npos);
+    EXPECT_FALSE(Editor.CanUndo()) << "a refused value is no edit";
+    EXPECT_EQ(Editor.Error(), "");
+
+    ASSERT_EQ(Spawner->SetText("WhereToSpawn", "WestGate"), "");
+    ASSERT_EQ(Spawner->Set("LaunchStrength", 250.0), "");
+    ASSERT_EQ(Spawner->Clear("SpecialEffect"), "");
+    const auto Given = [&](const std::string& Path)
+    {
+        for (const auto& [P, V] : Editor.Properties("NorthSpawner"))
+        {
+            if (P == Path)
+            {
+                return V;
+            }
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(Given("WhereToSpawn"), "\"WestGate\"");
+    EXPECT_EQ(Given("LaunchStrength"), "250.0");
+    EXPECT_EQ(Given("SpecialEffect"), "(none)");
+    ASSERT_TRUE(Editor.Undo());
+    EXPECT_EQ(Given("SpecialEffect"), "\"ArrivalEffect\"") << "undo puts a cleared value back";
+    ASSERT_TRUE(Editor.Undo() && Editor.Undo());
+    EXPECT_EQ(Given("WhereToSpawn"), "\"NorthGate\"");
+    ASSERT_TRUE(Editor.Redo());
+    EXPECT_EQ(Given("WhereToSpawn"), "\"WestGate\"");
+
+    // Saved, the level plays with the spawner at its new gate.
+    std::string Written, Note;
+    ASSERT_EQ(Editor.Save(Written, Note), "");
+    std::string Error;
+    std::optional<FLevelEditor> Again = FLevelEditor::Open(Written, Error);
+    ASSERT_TRUE(Again) << Error;
+    Preview.emplace(*Again->Level());
+    const std::optional<FPlacedDetails> Saved = FPlacedDetails::For(*Again, *Preview, "NorthSpawner");
+    ASSERT_TRUE(Saved);
+    EXPECT_EQ(Saved->Find("WhereToSpawn")->Row.ValueText, "WestGate") << "the started spawner has the value";
+}
+
+TEST_F(LevelEditorTest, MouseDragEditsByTheToolInHand)
+{
+    FLevelEditor Editor = Open();
+    FTopDownView View;
+    View.Centre = FVector(0, 0, 0);
+    View.UpYaw = 90.f;
+    View.Scale = 0.25f;
+    float GateX = 0.f, GateY = 0.f;
+    View.ToScreen(Editor.Find("NorthGate")->Location, GateX, GateY);
+
+    FEditGesture Gesture;
+    std::string Status;
+    // A press on what the level does not place selects nothing and edits nothing.
+    EXPECT_EQ(Gesture.Press(Editor, "BP_Selvane_0", GateX, GateY), "");
+    EXPECT_FALSE(Gesture.Release(Editor, EEditTool::Move, View, GateX + 50.f, GateY, Status));
+    // A click selects only.
+    EXPECT_EQ(Gesture.Press(Editor, "NorthGate", GateX, GateY), "NorthGate");
+    EXPECT_FALSE(Gesture.Release(Editor, EEditTool::Move, View, GateX + 2.f, GateY, Status));
+    EXPECT_FALSE(Editor.CanUndo());
+
+    // Moved, the gate follows the pointer: it is drawn where the pointer was let go.
+    Gesture.Press(Editor, "NorthGate", GateX + 5.f, GateY + 5.f);
+    ASSERT_TRUE(Gesture.Release(Editor, EEditTool::Move, View, GateX + 85.f, GateY + 45.f, Status)) << Status;
+    EXPECT_EQ(Status, "edited NorthGate");
+    float NowX = 0.f, NowY = 0.f;
+    View.ToScreen(Editor.Find("NorthGate")->Location, NowX, NowY);
+    EXPECT_NEAR(NowX, GateX + 80.f, 0.5f);
+    EXPECT_NEAR(NowY, GateY + 40.f, 0.5f);
+    EXPECT_EQ(Editor.Find("NorthGate")->Location.Z, 150.f) << "a move on the floor plan keeps the height";
+
+    struct FCase
+    {
+        EEditTool Tool;
+        float DragX;
+        FRotator Rotation;
+        FVector Scale;
+    } const Cases[] = {
+        {EEditTool::Rotate, 60.f, FRotator(0, 30, 0), FVector(6, 3, 1)},
+        {EEditTool::Rotate, -90.f, FRotator(0, -45, 0), FVector(6, 3, 1)},
+        {EEditTool::Scale, 200.f * std::log(2.f), FRotator(), FVector(12, 6, 2)},
+        {EEditTool::Scale, -200.f * std::log(3.f), FRotator(), FVector(2, 1, 1.f / 3.f)},
+    };
+    for (const FCase& C : Cases)
+    {
+        std::optional<FLevelEditor> Fresh = Open();
+        FEditGesture G;
+        G.Press(*Fresh, "NorthGate", 100.f, 100.f);
+        ASSERT_TRUE(G.Release(*Fresh, C.Tool, View, 100.f + C.DragX, 130.f, Status)) << Status;
+        const FPlacedActor A = *Fresh->Find("NorthGate");
+        EXPECT_NEAR(A.Rotation.Yaw, C.Rotation.Yaw, 0.01f) << "drag " << C.DragX;
+        EXPECT_NEAR(A.Scale.X, C.Scale.X, 0.01f) << "drag " << C.DragX;
+        EXPECT_NEAR(A.Scale.Y, C.Scale.Y, 0.01f) << "drag " << C.DragX;
+        EXPECT_NEAR(A.Scale.Z, C.Scale.Z, 0.01f) << "drag " << C.DragX;
+        EXPECT_EQ(A.Location, FVector(0, 1600, 150)) << "turning and scaling leave the place";
+        ASSERT_TRUE(Fresh->Undo());
+        EXPECT_EQ(Fresh->Find("NorthGate")->Scale, FVector(6, 3, 1)) << "one drag is one step of undo";
+    }
 }
 } // namespace

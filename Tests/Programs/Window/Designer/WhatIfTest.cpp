@@ -2,6 +2,7 @@
 // as a branch beside the original. Before the branching frame the branch is the original byte for
 // byte; after it the fight goes its own way, and the saved branch plays again headless.
 #include "Window/Designer/WhatIf.h"
+#include "Window/Designer/BranchPlayback.h"
 
 #include "LevelLoader/TuningWriter.h"
 #include "Support/ProgramRun.h"
@@ -97,6 +98,22 @@ TEST_F(WhatIfTest, BranchKeepsTheFramesBeforeItAndDivergesAfter)
     }
     EXPECT_TRUE(bDiverged);
     ASSERT_EQ(Branch.Frames.size() + 1, B.size()) << "one picture per frame for the window";
+
+    // Watched together from the branching frame, each fight shows the same frame, so that the
+    // original's characters drawn over the branch are where they were at that moment.
+    FBranchPlayback Together(Original, Branch, F, 60.0);
+    EXPECT_EQ(Together.BranchFrame().Frame, F);
+    EXPECT_EQ(Together.OriginalFrame().Frame, F);
+    Together.Advance(1.0);
+    EXPECT_EQ(Together.Index(), F) << "paused, real time does not move it";
+    Together.bPlaying = true;
+    Together.Advance(10.0);
+    EXPECT_EQ(Together.BranchFrame().Frame, F + 600);
+    EXPECT_EQ(Together.OriginalFrame().Frame, F + 600);
+    Together.Advance(100.0);
+    EXPECT_EQ(Together.Index(), Together.LastIndex());
+    EXPECT_EQ(Together.BranchFrame().Frame, Branch.Frames.back().Frame);
+    EXPECT_FALSE(Together.bPlaying) << "it stops at the end";
 }
 
 TEST_F(WhatIfTest, SavedBranchPlaysAgainHeadless)
