@@ -39,6 +39,8 @@ need_packages() {
   command -v xdotool >/dev/null || missing+=(xdotool)
   # GNU parallel drives batch shards in the tests, as a scheduler would.
   command -v parallel >/dev/null || missing+=(parallel)
+  # A headless browser draws the balance report's picture (scripts/report-picture).
+  command -v chromium >/dev/null || missing+=(chromium)
   install_packages "${missing[@]}"
 }
 

@@ -18,6 +18,9 @@ constexpr float Peak = 0.3f;
 // The menus' clicks sit well under the fight (8 dB below its loudest), so moving through the
 // options never startles.
 constexpr float InterfaceGain = 0.4f;
+// The bed under a fight sits far under its blows (about -38 dBFS): a fight between blows is heard
+// as a place, not as silence.
+constexpr float AmbienceGain = 0.12f;
 
 const char* const Master = "/Game/Audio/SC_Master";
 const char* const Effects = "/Game/Audio/SC_Effects";
@@ -136,10 +139,27 @@ std::vector<float> Struck(float Seconds, uint32 Seed)
                   });
 }
 
+// Wind in a large hall: low noise swelling and easing twice a loop over a faint hum. Everything
+// in it is periodic in the loop's length, so one loop follows another without a seam.
+std::vector<float> Ambience(float Seconds, uint32 Seed)
+{
+    float Low = 0.f, Lower = 0.f;
+    return Render(Seconds, Seed,
+                  [=](float T, FNoise& N) mutable
+                  {
+                      const float Swell = 0.75f + 0.25f * std::sin(2.f * Tau * T / Seconds);
+                      Low += 0.03f * (N.Next() - Low);
+                      Lower += 0.1f * (Low - Lower);
+                      const float Hum = 0.15f * std::sin(Tau * 55.f * T) + 0.05f * std::sin(Tau * 110.f * T);
+                      return Swell * 4.f * Lower + Hum;
+                  });
+}
+
 struct FRecipe
 {
     FSoundInfo Info;
     std::function<std::vector<float>()> Make;
+    float Gain = 1.f; // after the recipe's own peak
 };
 
 const std::vector<FRecipe>& Recipes()
@@ -174,11 +194,15 @@ const std::vector<FRecipe>& Recipes()
          [] {
              return Notes({880.f, 1175.f, 1760.f}, 0.05f, 0.35f);
          }},
-        {{"/Game/Audio/S_MenuMove", Interface, false, true}, [] { return Notes({880.f}, 0.f, 0.06f); }},
+        {{FightAmbience, World, false, false}, [] { return Ambience(4.f, 61); }, AmbienceGain},
+        {{"/Game/Audio/S_MenuMove", Interface, false, true},
+         [] { return Notes({880.f}, 0.f, 0.06f); },
+         InterfaceGain},
         {{"/Game/Audio/S_MenuConfirm", Interface, false, true},
          [] {
              return Notes({660.f, 990.f}, 0.04f, 0.2f);
-         }},
+         },
+         InterfaceGain},
     };
     return R;
 }
@@ -276,12 +300,9 @@ bool LoadSound(const std::string& Path)
         auto Wave = std::make_shared<FSoundWave>();
         Wave->SampleRate = Rate;
         Wave->Samples = R->Make();
-        if (R->Info.bInterface)
+        for (float& Sample : Wave->Samples)
         {
-            for (float& Sample : Wave->Samples)
-            {
-                Sample *= InterfaceGain;
-            }
+            Sample *= R->Gain;
         }
         Sound->Wave = std::move(Wave);
     }

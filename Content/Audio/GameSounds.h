@@ -29,6 +29,10 @@ struct FSoundInfo
 };
 const std::vector<FSoundInfo>& GameSounds();
 
+// The bed of sound under every fight (World class, heard the same everywhere): a loop that whoever
+// shows the fight starts again as it ends. The game itself never plays it.
+inline constexpr const char* FightAmbience = "/Game/Audio/S_FightAmbience";
+
 // The sound asset, made and tagged with its class (without samples until loaded).
 USoundBase* SoundAt(const std::string& Path);
 // Synthesises the sound's samples if it has none yet; false for a path that is not a content sound.

@@ -115,13 +115,32 @@ void FFrontEndMenus::OpenTitle()
     Open(std::move(S));
 }
 
-void FFrontEndMenus::OpenPause()
+void FFrontEndMenus::OpenPause(bool bLeaveQuits)
 {
     FMenuScreen S;
     S.Title = PauseTitle;
+    FMenuEntry Leave = Button("Back to title", EMenuRequest::BackToTitle);
+    if (bLeaveQuits)
+    {
+        Leave = Button("Quit", EMenuRequest::None);
+        Leave.bOpensQuitConfirm = true;
+    }
     S.Entries = {Button("Resume", EMenuRequest::Resume), Button("Restart", EMenuRequest::Restart),
-                 OptionsButton(), Button("Back to title", EMenuRequest::BackToTitle)};
+                 OptionsButton(), std::move(Leave)};
     Stack.clear();
+    Open(std::move(S));
+}
+
+void FFrontEndMenus::OpenQuitConfirm()
+{
+    FMenuScreen S;
+    S.Title = QuitTitle;
+    FMenuEntry Back;
+    Back.Label = "Back";
+    Back.bClosesMenu = true;
+    // Back first: a second Enter does not quit by accident.
+    S.Entries = {std::move(Back), Button("Quit", EMenuRequest::Quit)};
+    S.Entries[1].Detail = "The fight ends here; its summary is printed as it stands.";
     Open(std::move(S));
 }
 
@@ -254,6 +273,11 @@ FMenuRequest FFrontEndMenus::Activate(FMenuEntry& Entry)
     if (Entry.bOpensOptions)
     {
         OpenOptions();
+        return {};
+    }
+    if (Entry.bOpensQuitConfirm)
+    {
+        OpenQuitConfirm();
         return {};
     }
     if (Entry.bClosesMenu)

@@ -75,6 +75,7 @@ struct FMenuEntry
     std::string Target; // level path (title buttons) or sound-class path (sliders)
     EMenuRequest Request = EMenuRequest::None;
     bool bOpensOptions = false;
+    bool bOpensQuitConfirm = false;
     bool bClosesMenu = false; // "Back" of the options
 
     // The text drawn for it: "Difficulty: Hard", "Effects: 80%".
@@ -101,9 +102,12 @@ public:
     FFrontEndMenus(AMenuController* Controller, std::vector<FLevelChoice> Levels);
 
     void OpenTitle();
-    void OpenPause();
-    void OpenOptions(); // over the menu that is open; its Back returns there
-    void Close();       // every menu
+    // The pause menu of a fight: its last entry goes back to the title, or for a level played
+    // directly (no title behind it) quits the game after asking.
+    void OpenPause(bool bLeaveQuits = false);
+    void OpenOptions();     // over the menu that is open; its Back returns there
+    void OpenQuitConfirm(); // "Quit" or "Back" (to the menu under it)
+    void Close();           // every menu
     bool IsOpen() const { return !Stack.empty(); }
     bool IsPauseMenu() const { return !Stack.empty() && Stack.front().Title == PauseTitle; }
     const FMenuScreen& Current() const { return Stack.back(); }
@@ -123,6 +127,7 @@ public:
     static constexpr const char* TitleTitle = "PALECREST";
     static constexpr const char* PauseTitle = "PAUSED";
     static constexpr const char* OptionsTitle = "OPTIONS";
+    static constexpr const char* QuitTitle = "QUIT THE GAME?";
 
 private:
     void Open(FMenuScreen Screen);

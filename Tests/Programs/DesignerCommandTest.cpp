@@ -540,6 +540,37 @@ TEST_F(DesignerCommand, MergeRefusesShardsOfDifferentBatchesAndNamesMissingSeeds
     EXPECT_EQ(ReadFile(Empty), "");
 }
 
+// A merge reads files written elsewhere: a line that is not a fight record is refused with its place,
+// and parts of a record the table does not need (its provenance) are read for what they hold.
+TEST_F(DesignerCommand, MergeRefusesLinesThatAreNoFightRecords)
+{
+    const char* const NotFights[] = {
+        R"({"difficulty": "easy", "end": "cleared"})",
+        R"({"seed": -1, "difficulty": "easy", "end": "cleared"})",
+        R"({"seed": 1, "difficulty": 3, "end": "cleared"})",
+        R"({"seed": 1, "difficulty": "easy", "end": null})",
+    };
+    for (const char* Line : NotFights)
+    {
+        const fs::path File = Write("bad.jsonl", std::string(Line) + "\n");
+        const FRun R = Run({"batch-merge", File.string()});
+        EXPECT_EQ(R.Exit, 2) << Line << "\n" << R.Err;
+        EXPECT_NE(R.Err.find(File.string() +
+                             ": line 1: expected a fight record with \"seed\", \"difficulty\" "
+                             "and \"end\""),
+                  std::string::npos)
+            << Line << "\n"
+            << R.Err;
+    }
+    const fs::path Odd = Write("odd.jsonl", R"({"seed": 4, "difficulty": "easy", "end": "cleared",)"
+                                            R"( "game_seconds": "12", "provenance": 5})"
+                                            "\n");
+    const FRun R = Run({"batch-merge", Odd.string()});
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_NE(R.Out.find("difficulty easy: 1 fights (seeds 4-4)\n"), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("  time to the end (s)            n/a\n"), std::string::npos) << R.Out;
+}
+
 struct FBackground
 {
     pid_t Pid = -1;

@@ -1,7 +1,7 @@
 #include "HostTestClasses.h"
+#include "Match/ReplayFile.h"
 #include "Support/ProgramRun.h"
 #include "palecrest/Commands.h"
-#include "Match/ReplayFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -403,5 +403,79 @@ TEST_F(PalecrestCommand, ReplayDependsOnTheSeedAlone)
         }
     }
     EXPECT_GT(Sounds, 0u);
+}
+
+// The count after NAME on the report's line that starts with Title ("spawned: ... BP_Doctor 40, ...").
+int64 CountOnLine(const std::string& Report, const std::string& Title, const std::string& Name)
+{
+    std::istringstream In(Report);
+    std::string Line;
+    while (std::getline(In, Line))
+    {
+        if (Line.rfind(Title, 0) == 0)
+        {
+            const size_t At = Line.find(" " + Name + " ");
+            return At == std::string::npos ? 0 : std::stoll(Line.substr(At + Name.size() + 2));
+        }
+    }
+    return -1;
+}
+
+// The soak takes its player from the same table as run and batch. The endless spawners wait while
+// 24 doctors live, so a player who kills nobody leaves 24 spawned; a bot strikes them down and the
+// spawners make more, and it keeps on after its health bar has run out (the player is kept alive).
+TEST_F(PalecrestCommand, SoakIsPlayedByThePlayerNamed)
+{
+    struct FCase
+    {
+        std::string Player; // empty: not given
+        std::string Named;
+        bool bKills;
+    };
+    const std::vector<FCase> Cases = {
+        {"", "player auto and invulnerable", false},
+        {"idle", "player idle and invulnerable", false},
+        {"bot", "player bot:brawler:skilled and invulnerable", true},
+        {"bot:survivor:novice", "player bot:survivor:novice and invulnerable", true},
+    };
+    for (const FCase& C : Cases)
+    {
+        std::vector<std::string> Args = {"soak", "--minutes", "3", "--seed", "3"};
+        if (!C.Player.empty())
+        {
+            Args.insert(Args.end(), {"--player", C.Player});
+        }
+        const FProgramRun Run = RunProgram(Args);
+        ASSERT_EQ(Run.Exit, 0) << C.Player << ": " << Run.Err;
+        EXPECT_NE(Run.Out.find(C.Named), std::string::npos) << Run.Out;
+        const int64 Spawned = CountOnLine(Run.Out, "spawned:", "BP_Doctor");
+        if (C.bKills)
+        {
+            EXPECT_GT(Spawned, 24) << C.Player << " killed no doctor:\n" << Run.Out;
+        }
+        else if (C.Player == "idle")
+        {
+            EXPECT_EQ(Spawned, 24) << Run.Out;
+        }
+        if (C.Player == "bot")
+        {
+            // The bot's keys come from the frames and its seed alone: the same soak again is the same.
+            const FProgramRun Again = RunProgram(Args);
+            EXPECT_EQ(Again.Out.substr(0, Again.Out.find("memory:")),
+                      Run.Out.substr(0, Run.Out.find("memory:")));
+            // Its health bar runs out within the first minute; the kills go on after it.
+            const FProgramRun Minute =
+                RunProgram({"soak", "--minutes", "1", "--seed", "3", "--player", "bot"});
+            EXPECT_GE(Spawned, CountOnLine(Minute.Out, "spawned:", "BP_Doctor") + 10)
+                << "the bot stopped killing doctors after its first minute:\n"
+                << Run.Out << Minute.Out;
+        }
+    }
+
+    const FProgramRun Bad = RunProgram({"soak", "--minutes", "1", "--player", "bot:hermit:skilled"});
+    EXPECT_EQ(Bad.Exit, 2);
+    EXPECT_NE(Bad.Err.find("hermit"), std::string::npos) << Bad.Err;
+    const FProgramRun Human = RunProgram({"soak", "--minutes", "1", "--player", "human"});
+    EXPECT_EQ(Human.Exit, 2) << "a soak has nobody at the keys";
 }
 } // namespace

@@ -80,6 +80,10 @@ void UPrimitiveComponent::SetSimulatePhysics(bool bSimulate)
         return;
     }
     bSimulatePhysics = bSimulate;
+    if (AActor* Owner = GetOwner())
+    {
+        Owner->MarkTickWalkChanged();
+    }
     if (bSimulate && IsRegistered())
     {
         StartBody();

@@ -1,5 +1,6 @@
 #include "World/Actor.h"
 
+#include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/Pawn.h"
 #include "World/World.h"
@@ -31,12 +32,28 @@ void AActor::OnSubobjectAdopted(UObject* Sub)
     {
         Comp->OwnerActor = this;
         Components.push_back(Comp);
+        MarkTickWalkChanged();
         if (!RootComponent)
         {
             if (USceneComponent* Scene = dynamic_cast<USceneComponent*>(Comp))
             {
                 RootComponent = Scene;
             }
+        }
+    }
+}
+
+void AActor::RebuildTickWalk()
+{
+    bTickWalkStale = false;
+    TickWalk.clear();
+    for (size_t I = 0; I < Components.size(); ++I)
+    {
+        UActorComponent* Comp = Components[I];
+        const UPrimitiveComponent* Prim = Comp->AsPrimitive();
+        if (Comp->PrimaryComponentTick.bCanEverTick || (Prim && Prim->IsSimulatingPhysics()))
+        {
+            TickWalk.push_back({I, Comp});
         }
     }
 }

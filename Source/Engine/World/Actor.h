@@ -23,6 +23,29 @@ class AActor : public UObject
     USceneComponent* GetRootComponent() const { return RootComponent; }
     void SetRootComponent(USceneComponent* NewRoot) { RootComponent = NewRoot; }
     const std::vector<UActorComponent*>& GetComponents() const { return Components; }
+    // The components the world's tick walks, in creation order, each with its place among all the
+    // components: those that can ever tick and primitives that simulate physics. Worked out again
+    // after a component is added, registered or unregistered or starts or stops simulating
+    // (MarkTickWalkChanged); TickWalkVersion counts those changes.
+    struct FTickWalkEntry
+    {
+        size_t Index;
+        UActorComponent* Component;
+    };
+    const std::vector<FTickWalkEntry>& GetTickWalk()
+    {
+        if (bTickWalkStale)
+        {
+            RebuildTickWalk();
+        }
+        return TickWalk;
+    }
+    uint32 GetTickWalkVersion() const { return TickWalkVersion; }
+    void MarkTickWalkChanged()
+    {
+        bTickWalkStale = true;
+        ++TickWalkVersion;
+    }
     template <class T> T* FindComponentByClass() const
     {
         for (UActorComponent* C : Components)
@@ -134,6 +157,10 @@ private:
     UWorld* World = nullptr;
     USceneComponent* RootComponent = nullptr;
     std::vector<UActorComponent*> Components;
+    void RebuildTickWalk();
+    std::vector<FTickWalkEntry> TickWalk;
+    uint32 TickWalkVersion = 0;
+    bool bTickWalkStale = true;
     TWeakObjectPtr<AActor> Owner;
     TWeakObjectPtr<UObject> Instigator;
     FTimerHandle LifeSpanTimer;

@@ -14,6 +14,10 @@ UWorld* UActorComponent::GetWorld() const
 void UActorComponent::RegisterComponent()
 {
     bRegistered = true;
+    if (OwnerActor)
+    {
+        OwnerActor->MarkTickWalkChanged();
+    }
     OnRegister();
 }
 
@@ -23,12 +27,17 @@ void UActorComponent::UnregisterComponent()
     {
         OnUnregister();
         bRegistered = false;
+        if (OwnerActor)
+        {
+            OwnerActor->MarkTickWalkChanged();
+        }
     }
 }
 
 IMPLEMENT_CLASS(USceneComponent, EnginePackage)
 {
-    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
+    C.Property("bHiddenInGame", &USceneComponent::bHiddenInGame, EEditAccess::Anywhere,
+               EScriptAccess::ReadOnly);
 }
 
 void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
@@ -112,7 +121,10 @@ bool USceneComponent::IsTransformKept() const
     return !AttachParent || bAbsoluteTransform || AttachParent->IsTransformKept();
 }
 
-FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const { return GetComponentTransform(); }
+FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const
+{
+    return GetComponentTransform();
+}
 
 void USceneComponent::SetWorldLocation(const FVector& L)
 {
@@ -141,7 +153,8 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
     const FVector LocalUp = ParentRot.UnrotateVector(R.GetUpVector());
     FRotator Rel = LocalFwd.Rotation();
     const FRotator NoRoll(Rel.Pitch, Rel.Yaw, 0.f);
-    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()), FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
+    Rel.Roll = std::atan2(FVector::Dot(LocalUp, NoRoll.GetRightVector()),
+                          FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
                FMath::DegToRad;
     RelativeRotation = Rel;
     NotifyTransformChanged();

@@ -378,10 +378,15 @@ void UWorld::RunActorTicks(float Dt)
         {
             Actor->Tick(Dt);
         }
-        const auto& Comps = Actor->GetComponents();
-        for (size_t J = 0; J < Comps.size() && !Actor->IsPendingKill(); ++J)
+        // Only the components that can tick or simulate are walked. A tick may change which those
+        // are (add a component, start one simulating): the walk then goes on from the same place
+        // among all the components in the list as it is now.
+        uint32 Version = Actor->GetTickWalkVersion();
+        const std::vector<AActor::FTickWalkEntry>* Walk = &Actor->GetTickWalk();
+        for (size_t J = 0; J < Walk->size() && !Actor->IsPendingKill(); ++J)
         {
-            UActorComponent* Comp = Comps[J];
+            const AActor::FTickWalkEntry Entry = (*Walk)[J];
+            UActorComponent* Comp = Entry.Component;
             if (Comp->IsRegistered() && Comp->IsComponentTickEnabled() && !Comp->IsPendingKill())
             {
                 Comp->TickComponent(Dt);
@@ -390,6 +395,16 @@ void UWorld::RunActorTicks(float Dt)
                 Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
             {
                 Prim->StepPhysics(Dt);
+            }
+            if (Actor->GetTickWalkVersion() != Version)
+            {
+                Version = Actor->GetTickWalkVersion();
+                Walk = &Actor->GetTickWalk();
+                J = static_cast<size_t>(std::upper_bound(Walk->begin(), Walk->end(), Entry.Index,
+                                                         [](size_t Index, const AActor::FTickWalkEntry& E)
+                                                         { return Index < E.Index; }) -
+                                        Walk->begin()) -
+                    1;
             }
         }
     }

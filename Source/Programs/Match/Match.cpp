@@ -4,6 +4,7 @@
 #include "Match/GameProbes.h"
 #include "Match/KillHeight.h"
 #include "Match/ReplayFile.h"
+#include "Match/SummaryFields.h"
 #include "Palecrest/Observation/DifficultyNames.h"
 
 #include "Collision/PrimitiveComponent.h"
@@ -36,17 +37,8 @@ const char* DifficultyValue(const std::string& Option)
 
 UClass* DriverClass(EPlayerDriver Driver)
 {
-    switch (Driver)
-    {
-    case EPlayerDriver::Auto:
-        return GameProbes::ClassNamed(AutoDriverClass);
-    case EPlayerDriver::Idle:
-    case EPlayerDriver::Human:
-    case EPlayerDriver::Bot:
-        return GameProbes::ClassNamed(IdleDriverClass);
-    default:
-        return nullptr;
-    }
+    const char* Name = PlayerControllerClassName(Driver);
+    return Name ? GameProbes::ClassNamed(Name) : nullptr;
 }
 
 const char* DriverName(EPlayerDriver Driver)
@@ -703,11 +695,6 @@ template <class T> std::string OrNA(const std::optional<T>& V, const char* Patte
 {
     return V ? Format(Pattern, static_cast<double>(*V)) : std::string("n/a");
 }
-
-template <class T> Json OrNull(const std::optional<T>& V)
-{
-    return V ? Json(*V) : Json(nullptr);
-}
 } // namespace
 
 unsigned StreamSeed(uint64 Seed)
@@ -739,6 +726,21 @@ const std::vector<std::string>& AttackKinds()
     static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
                                                    "air slam",     "special offensive", "other"};
     return Kinds;
+}
+
+const char* PlayerControllerClassName(EPlayerDriver Driver)
+{
+    switch (Driver)
+    {
+    case EPlayerDriver::Auto:
+        return AutoDriverClass;
+    case EPlayerDriver::Idle:
+    case EPlayerDriver::Human:
+    case EPlayerDriver::Bot:
+        return IdleDriverClass;
+    default:
+        return nullptr;
+    }
 }
 
 EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot)
@@ -926,77 +928,5 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 
 void PrintSummaryJson(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
-    Json J;
-    J["level"] = S.Level;
-    J["seed"] = S.Seed;
-    J["difficulty"] = S.Difficulty;
-    J["difficulty_limits"] = S.NumAggressive && S.NumAttacking
-                                 ? Json{{"aggressive", *S.NumAggressive}, {"attacking", *S.NumAttacking}}
-                                 : Json(nullptr);
-    J["player_driver"] = S.Player;
-    J["fps"] = S.Fps;
-    J["time_limit"] = S.TimeLimit;
-    J["end"] = S.EndReason;
-    J["game_seconds"] = Rounded(S.GameSeconds, 1e6);
-    J["frames"] = S.Frames;
-    if (S.bHasPlayer)
-    {
-        Json Hits = Json::object();
-        for (const std::string& Kind : AttackKinds())
-        {
-            const auto It = S.HitsByAttack.find(Kind);
-            Hits[Kind] = It == S.HitsByAttack.end() ? 0 : It->second;
-        }
-        Json Attacks = Json::object();
-        for (const std::string& Kind : AttackKinds())
-        {
-            const auto It = S.AttacksByKind.find(Kind);
-            if (Kind != "other")
-            {
-                Attacks[Kind] = It == S.AttacksByKind.end() ? 0 : It->second;
-            }
-        }
-        J["player"] = {{"class", S.PlayerClass},
-                       {"health", OrNull(S.Health)},
-                       {"max_health", OrNull(S.MaxHealth)},
-                       {"energy", S.Energy ? Json(Rounded(*S.Energy, 10.0)) : Json(nullptr)},
-                       {"max_energy", OrNull(S.MaxEnergy)},
-                       {"damage_dealt", S.DamageDealt},
-                       {"damage_taken", S.DamageTaken},
-                       {"hits", std::move(Hits)},
-                       {"attacks", std::move(Attacks)},
-                       {"specials_used", {{"heal", S.SpecialHeals}, {"offensive", S.SpecialOffensives}}},
-                       {"specials_refused", S.SpecialsRefused},
-                       {"dashes", S.Dashes},
-                       {"jumps", S.Jumps},
-                       {"air_jumps", S.AirJumps},
-                       {"pickups",
-                        {{"placed", S.PickupsPlaced},
-                         {"health", S.HealthPickupsCollected},
-                         {"energy", S.EnergyPickupsCollected}}}};
-    }
-    else
-    {
-        J["player"] = nullptr;
-    }
-    J["doctors"] = {{"in_level", OrNull(S.DoctorsInLevel)},
-                    {"spawned", S.DoctorsSpawned},
-                    {"killed", S.DoctorsKilled},
-                    {"fell", S.DoctorsFell},
-                    {"dead_on_arrival", S.DoctorsDeadOnArrival},
-                    {"alive", S.DoctorsAlive},
-                    {"most_aggressive_at_once", OrNull(S.MostAggressiveAtOnce)}};
-    J["health_at_clear"] = OrNull(S.HealthAtClear);
-    Json Refused = Json::array();
-    for (const FMatchSummary::FRefusedSpawns& R : S.RefusedSpawns)
-    {
-        Refused.push_back({{"spawner", R.Spawner}, {"reason", R.Reason}, {"count", R.Count}});
-    }
-    J["spawns_refused"] = std::move(Refused);
-    J["kill_z"] = Rounded(S.KillZ);
-    J["fell"] = {{"doctors", S.FellDoctors}, {"player", S.FellPlayer}, {"other", S.FellOther}};
-    J["floating_texts"] = {{"spawned", S.TextsSpawned}, {"expired", S.TextsExpired}};
-    J["wall_seconds"] = Rounded(WallSeconds);
-    J["speed"] = WallSeconds > 0.0 ? Json(Rounded(S.GameSeconds / WallSeconds, 10.0)) : Json(nullptr);
-    Out << Dump(J) << '\n';
+    Out << Dump(SummaryJson(S, WallSeconds)) << '\n';
 }

@@ -158,6 +158,10 @@ const std::vector<std::string>& AttackKinds();
 // driver. A bot's kind goes to Bot when given.
 EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot = nullptr);
 
+// The player controller class that plays for Driver: the random input driver for Auto, the plain
+// controller that key events drive for Idle, Human and Bot; nullptr for Level (the level's choice).
+const char* PlayerControllerClassName(EPlayerDriver Driver);
+
 // Refuses options that the level cannot honour (a difficulty for a game mode without one, a
 // player driver class this build lacks) before anything runs; empty when all is well.
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options);

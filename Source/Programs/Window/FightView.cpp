@@ -1,6 +1,8 @@
 #include "Window/FightView.h"
 
+#include "Window/ControlsHelp.h"
 #include "Window/Figure.h"
+#include "Window/Hud.h"
 #include "Window/Palette.h"
 #include "Window/WindowApp.h"
 
@@ -32,78 +34,6 @@ void DrawLabels(const std::vector<FLabel>& Labels)
     }
 }
 
-const char* ComboText(uint8 Step)
-{
-    static const char* const Steps[] = {"-", "1", "2", "3"};
-    return Steps[std::min<size_t>(Step, 3)];
-}
-
-void Bar(const char* Label, float Value, float Max, ImVec4 Colour)
-{
-    char Text[64];
-    std::snprintf(Text, sizeof(Text), "%s %.0f / %.0f", Label, Value, Max);
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, Colour);
-    ImGui::ProgressBar(Max > 0.f ? std::clamp(Value / Max, 0.f, 1.f) : 0.f, ImVec2(-1.f, 0.f), Text);
-    ImGui::PopStyleColor();
-}
-
-void DrawHud(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FSceneOptions& Options,
-             FWindowApp& App)
-{
-    ImGui::SetNextWindowPos(ImVec2(8.f, 8.f), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(340.f, 0.f), ImGuiCond_Always);
-    ImGui::Begin("Fight", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoFocusOnAppearing);
-    if (const FSnapActor* Player = Frame.PlayerActor())
-    {
-        const FSnapPlayer& P = *Player->Player;
-        Bar("health", static_cast<float>(Player->Health.value_or(0)),
-            static_cast<float>(Player->MaxHealth.value_or(0)), ImVec4(0.85f, 0.2f, 0.2f, 1.f));
-        Bar("energy", P.Energy, P.MaxEnergy, ImVec4(0.3f, 0.6f, 1.f, 1.f));
-        ImGui::Text("form: %s", P.bLightForm ? "light" : "human");
-        ImGui::Text("combo: light %s  air %s  heavy %s", ComboText(P.LightGroundCombo),
-                    ComboText(P.LightAirCombo), ComboText(P.HeavyGroundCombo));
-        const auto Special = [&P](const char* Name, float Cost)
-        {
-            if (!P.SpecialsLocked.empty())
-            {
-                ImGui::Text("%s: locked (%s)", Name, P.SpecialsLocked.c_str());
-            }
-            else if (P.Energy < Cost)
-            {
-                ImGui::Text("%s: needs %.0f energy", Name, Cost);
-            }
-            else
-            {
-                ImGui::TextColored(ImVec4(0.5f, 1.f, 0.5f, 1.f), "%s: ready", Name);
-            }
-        };
-        Special("heal (R)", P.HealCost);
-        Special("offensive (F)", P.OffensiveCost);
-    }
-    else
-    {
-        ImGui::TextUnformatted("no player");
-    }
-    ImGui::Separator();
-    ImGui::Text("difficulty %s: %s aggressive, %s attacking", Level.Difficulty.c_str(),
-                Level.NumAggressive ? std::to_string(*Level.NumAggressive).c_str() : "-",
-                Level.NumAttacking ? std::to_string(*Level.NumAttacking).c_str() : "-");
-    ImGui::Text("time %.2f s  frame %llu", Frame.Time, static_cast<unsigned long long>(Frame.Frame));
-    ImGui::Text("doctors: %d alive, %d aggressive, %d waiting", Frame.Counts.DoctorsAlive,
-                Frame.Counts.DoctorsAggressive, Frame.Counts.DoctorsWaiting);
-    ImGui::Text("damage dealt %lld, taken %lld", static_cast<long long>(Frame.Counts.DamageDealt),
-                static_cast<long long>(Frame.Counts.DamageTaken));
-    ImGui::Text("view: %s%s", Options.bPerspective ? "the game's camera" : "top-down",
-                Options.bPerspective ? "" : (Options.bNorthUp ? ", north up" : ", turned with the control"));
-    if (!App.IsOffscreen())
-    {
-        ImGui::Text("%.0f frames drawn per second", App.FramesPerSecond());
-    }
-    ImGui::End();
-}
-
 // The player struck: the edges of the screen burn red for the stun, in either view.
 void DrawStruckVignette()
 {
@@ -118,10 +48,11 @@ void DrawStruckVignette()
     List->AddRectFilledMultiColor(ImVec2(0.f, D.y - Band), D, Clear, Clear, Edge, Edge);
 }
 
-void DrawInspector(const FSnapActor& A, FWindowApp& App)
+// Under the fight's counts at the top right.
+void DrawInspector(const FSnapActor& A, float Top, FWindowApp& App)
 {
     const FWindowSize S = App.Size();
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - 268.f, 8.f), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - 268.f, Top), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(260.f, 0.f), ImGuiCond_Always);
     ImGui::Begin("Inspector", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
@@ -210,14 +141,33 @@ void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnap
     {
         DrawStruckVignette();
     }
-    DrawHud(Level, Frame, Options, App);
+    FHudInput Hud;
+    Hud.Level = &Level;
+    Hud.Frame = &Frame;
+    Hud.bPerspective = Options.bPerspective;
+    Hud.bNorthUp = Options.bNorthUp;
+    if (!App.IsOffscreen())
+    {
+        Hud.FramesPerSecond = App.FramesPerSecond();
+    }
+    static const std::vector<FControlsRow> Controls = ControlsHelpRows(DefaultInputMappings());
+    if (bControlsKnown)
+    {
+        Hud.Controls = &Controls;
+        Hud.ControlsOpacity = ControlsOpacity;
+    }
+    float InspectorTop = HudMargin;
+    for (const FHudRect& R : DrawHud(Hud))
+    {
+        InspectorTop = R.Name == "fight" ? R.Y + R.H + HudMargin : InspectorTop;
+    }
     if (!Selected.empty() && bShowInspector)
     {
         const auto It = std::find_if(Frame.Actors.begin(), Frame.Actors.end(),
                                      [this](const FSnapActor& A) { return A.Name == Selected; });
         if (It != Frame.Actors.end())
         {
-            DrawInspector(*It, App);
+            DrawInspector(*It, InspectorTop, App);
         }
     }
 }

@@ -15,6 +15,9 @@ public:
     FSceneOptions Options;
     // The small inspector of the selected actor (the designer's panel shows more in its place).
     bool bShowInspector = true;
+    // Playing: the controls can be shown (F1 tells so), at this opacity (0: hidden).
+    bool bControlsKnown = false;
+    float ControlsOpacity = 0.f;
     const std::string& SelectedName() const { return Selected; }
     void Select(std::string Name) { Selected = std::move(Name); }
 

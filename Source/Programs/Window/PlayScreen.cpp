@@ -74,6 +74,9 @@ bool FPlayScreen::Start(std::string& Error)
     bOver = false;
     bConfirmQuit = false;
     BestCombo = 0;
+    // Only the first start: playing again needs no reminder.
+    bControlsAtStart = Setup.bControlsAtStart && !bStarted;
+    bStarted = true;
     SummaryText.clear();
     StartedAt = NowSeconds();
     return true;
@@ -169,10 +172,30 @@ void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         }
         return;
     }
+    if (E.type == SDL_CONTROLLERBUTTONDOWN && !bOver)
+    {
+        // The pad's Start is the pause menu's Escape, its Back the controls' F1.
+        if (E.cbutton.button == SDL_CONTROLLER_BUTTON_START && OnEscape)
+        {
+            OnEscape(*this, App);
+            return;
+        }
+        if (E.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+        {
+            bControlsPinned = ControlsOpacity() <= 0.f;
+            bControlsAtStart = false;
+            return;
+        }
+    }
     if (E.type == SDL_KEYDOWN && !E.key.repeat)
     {
         switch (E.key.keysym.sym)
         {
+        case SDLK_F1:
+            // Shown (or first seen) it stays until F1 again; shown, F1 hides it.
+            bControlsPinned = ControlsOpacity() <= 0.f;
+            bControlsAtStart = false;
+            return;
         case SDLK_ESCAPE:
             if (bOver && OnLeave)
             {
@@ -305,8 +328,24 @@ std::string FPlayScreen::EndScreenText() const
     return Text;
 }
 
+float FPlayScreen::ControlsOpacity() const
+{
+    if (bControlsPinned)
+    {
+        return 1.f;
+    }
+    if (!bControlsAtStart || !Session)
+    {
+        return 0.f;
+    }
+    const double Left = ControlsShownSeconds + ControlsFadeSeconds - Session->Snapshot().Time;
+    return static_cast<float>(std::clamp(Left / ControlsFadeSeconds, 0.0, 1.0));
+}
+
 void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
 {
+    FightView.bControlsKnown = true;
+    FightView.ControlsOpacity = ControlsOpacity();
     // Paused, a selection (or a held fight) opens the designer's panel in the inspector's place.
     const bool bPanel = (bPaused || bOver) && (!FightView.SelectedName().empty() || DesignerPanel);
     FightView.bShowInspector = !bPanel;
@@ -336,8 +375,8 @@ void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     }
     else if (bPaused)
     {
-        DrawCentrePanel(
-            "Paused",
-            "P: play on   a click: details   H: hold for \"what if\"   Backspace: restart   Escape: quit");
+        DrawCentrePanel("Paused", std::string("P: play on   a click: details   H: hold for \"what if\"   "
+                                              "Backspace: restart   Escape: ") +
+                                      (OnEscape ? "the menu" : "quit"));
     }
 }

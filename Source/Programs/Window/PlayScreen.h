@@ -20,7 +20,14 @@ struct FPlaySetup
     std::string RecordPath; // empty: nothing recorded
     std::string ReplayPath; // empty: no replay written
     std::string Difficulty; // as given on the command line, for the recording
+    // The first fight of the game shows the controls for its first seconds.
+    bool bControlsAtStart = true;
 };
+
+// How long the first fight shows the controls, and how long they then take to fade, in game
+// seconds.
+inline constexpr double ControlsShownSeconds = 5.0;
+inline constexpr double ControlsFadeSeconds = 1.0;
 
 class FPlayScreen : public FScreen
 {
@@ -40,6 +47,8 @@ public:
     double StepSeconds() const { return LastStepSeconds; }
     FFightView& View() { return FightView; }
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // The person left in mid-fight: the fight ends as quit, and its summary is printed.
+    void EndAsQuit() { EndFight("quit"); }
     // The end screen's text of the fight that ended (meaningful once IsOver).
     std::string EndScreenText() const;
     // The match being played; null before Start.
@@ -64,6 +73,7 @@ public:
 
 private:
     void StepOnce();
+    float ControlsOpacity() const;
     void EndFight(const char* Reason);
 
     FPlaySetup Setup;
@@ -84,6 +94,9 @@ private:
     bool bPaused = false;
     bool bOver = false;
     bool bConfirmQuit = false; // the end screen asked "Escape again to quit"
+    bool bStarted = false;
+    bool bControlsAtStart = false; // this start shows the controls first
+    bool bControlsPinned = false;  // F1
     std::string SummaryText;
     FMatchSummary Final; // the summary of the fight that ended
     int BestCombo = 0;   // the longest chain of combo steps reached so far

@@ -458,84 +458,152 @@ const PalecrestHost::FMatchOptionChoice PlayOptions{
     .Players = {"human", "auto", "idle", "bot"},
 };
 
-int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs& DesignerArgs,
-         FWindowSize Size, const FConsole& Console)
+// The title menu, in a window or off screen after scripted menu keys.
+int PlayFromTitle(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size,
+                  const FConsole& Console)
 {
-    if (DesignerArgs.Any() && Picture.Screenshot.empty())
+    if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
     {
-        Console.Err
-            << "palecrest: play takes --select, --edit, --edit-default, --branch-replay and --save-tuning "
-               "with --screenshot (in a window: pause, click an actor, H and B)\n";
         return ExitUsage;
     }
-    if (Args.Match.Level.empty())
+    FFrontEndRun Run;
+    Run.Fight.Options = PalecrestHost::MatchOptionsOf(Args.Match, PlayOptions);
+    Run.Fight.Options.Difficulty.reset(); // the menu chooses it
+    Run.Size = Size;
+    Run.Screenshot = Picture.Screenshot;
+    Run.At = Picture.At;
+    Run.AudioCapture = Args.AudioCapture;
+    std::string Error;
+    if (!ParseMenuScript(Args.Keys, Run.Script, Error))
     {
-        if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
-        {
-            return ExitUsage;
-        }
-        FFrontEndRun Run;
-        Run.Fight.Options = PalecrestHost::MatchOptionsOf(Args.Match, PlayOptions);
-        Run.Fight.Options.Difficulty.reset(); // the menu chooses it
-        Run.Size = Size;
-        Run.Screenshot = Picture.Screenshot;
-        Run.At = Picture.At;
-        Run.AudioCapture = Args.AudioCapture;
-        std::string Error;
-        if (!ParseMenuScript(Args.Keys, Run.Script, Error))
-        {
-            Console.Err << "palecrest: " << Error << "\n";
-            return ExitUsage;
-        }
-        return RunFrontEnd(Run, Console);
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
     }
-    PalecrestHost::FPrepareResult Prepared = PalecrestHost::PrepareMatch(Args.Match, PlayOptions, Console);
-    if (!Prepared.Match)
-    {
-        return Prepared.Exit;
-    }
-    FPlaySetup Setup;
-    Setup.Options = Prepared.Match->Options;
+    return RunFrontEnd(Run, Console);
+}
+
+// The level given, loaded and tuned, with the files the fight writes checked before any window
+// opens; nullopt with Exit set when it cannot be played.
+std::optional<FPlaySetup> PrepareDirectPlay(const FPlayArgs& Args, const FPictureArgs& Picture,
+                                            const FConsole& Console, int& Exit)
+{
+    Exit = ExitUsage;
     if (Picture.At > Args.Match.Seconds + 1e-9)
     {
         Console.Err << "palecrest: --at " << Picture.At << " is after the fight's end (--seconds "
                     << Args.Match.Seconds << ")\n";
-        return ExitUsage;
+        return std::nullopt;
     }
+    for (const auto& [Option, Path] :
+         {std::pair{"--replay", &Args.ReplayPath}, {"--record", &Args.RecordPath}})
+    {
+        if (std::string Error; !Path->empty() && !FWholeFileWriter().Open(*Path, Error))
+        {
+            Console.Err << "palecrest: " << Option << " " << Error << "\n";
+            return std::nullopt;
+        }
+    }
+    PalecrestHost::FPrepareResult Prepared = PalecrestHost::PrepareMatch(Args.Match, PlayOptions, Console);
+    if (!Prepared.Match)
+    {
+        Exit = Prepared.Exit;
+        return std::nullopt;
+    }
+    FPlaySetup Setup;
+    Setup.Options = Prepared.Match->Options;
     Setup.Level = std::move(Prepared.Match->Level);
     Setup.ReplayPath = Args.ReplayPath;
     Setup.RecordPath = Args.RecordPath;
     Setup.Difficulty = Args.Match.Difficulty;
+    return Setup;
+}
 
-    const bool bOffscreen = !Picture.Screenshot.empty() || Picture.Measure > 0.0;
+// A level played directly as from the title: its loading card while its sounds are made, the
+// pause menu on Escape (with Options, and Quit after asking). In a window, or off screen after
+// scripted keys.
+int PlayThroughFrontEnd(FPlaySetup Setup, const FPlayArgs& Args, const FPictureArgs& Picture,
+                        FWindowSize Size, const FConsole& Console)
+{
+    FFrontEndRun Run;
+    Run.Title = "Palecrest: " + Args.Match.Level;
+    Run.Size = Size;
+    Run.Screenshot = Picture.Screenshot;
+    Run.At = Picture.At;
+    Run.AudioCapture = Args.AudioCapture;
     std::string Error;
-    std::unique_ptr<FWindowApp> App =
-        bOffscreen ? OffscreenApp(Size, Console)
-                   : FWindowApp::CreateWindow("Palecrest: " + Args.Match.Level, Size, Error);
+    if (!ParseMenuScript(Args.Keys, Run.Script, Error))
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        return ExitUsage;
+    }
+    Run.Fight = std::move(Setup);
+    Run.bDirect = true;
+    return RunFrontEnd(Run, Console);
+}
+
+// Every frame of --measure seconds drawn and presented off screen, with the drawing rate.
+int MeasurePlay(FWindowApp& App, FPlayScreen& Screen, const FPlayArgs& Args, const FPictureArgs& Picture,
+                FWindowSize Size, const FConsole& Console)
+{
+    Screen.AdvanceTo(Picture.At);
+    const int Frames = static_cast<int>(Picture.Measure * Args.Match.Fps);
+    double Drawing = 0.0, Stepping = 0.0;
+    int Drawn = 0;
+    for (; Drawn < Frames && !Screen.IsOver(); ++Drawn)
+    {
+        Screen.AdvanceTo(Picture.At + (Drawn + 1) / Args.Match.Fps);
+        Stepping += Screen.StepSeconds();
+        App.DrawOnce(true);
+        Drawing += App.LastDrawSeconds();
+    }
+    PrintMeasure(Args.Match.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
+    return ExitSuccess;
+}
+
+// The picture at --at, after the designer's changes when asked for.
+int ScreenshotPlay(FWindowApp& App, FPlayScreen& Screen, const FPictureArgs& Picture,
+                   const FDesignerArgs& DesignerArgs, const FConsole& Console)
+{
+    Screen.AdvanceTo(Picture.At);
+    if (DesignerArgs.Any())
+    {
+        // Paused at --at, as a person would pause before asking "what if".
+        Screen.SetPaused(true);
+        if (std::string Why = RunDesigner(&Screen.OpenDesigner(), Screen.ShownFrame(), Screen.View(),
+                                          DesignerArgs, Console);
+            !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return ExitUsage;
+        }
+    }
+    return SaveScreenshot(App, Picture.Screenshot, Console);
+}
+
+// A screenshot or a measurement of a level played directly: the fight starts at once (its
+// sounds made first, so a capture hears them) with no card to show.
+int PlayOffscreen(FPlaySetup Setup, const FPlayArgs& Args, const FPictureArgs& Picture,
+                  const FDesignerArgs& DesignerArgs, FWindowSize Size, const FConsole& Console)
+{
+    std::unique_ptr<FWindowApp> App = OffscreenApp(Size, Console);
     if (!App)
     {
-        if (!bOffscreen)
-        {
-            Console.Err << "palecrest: " << Error << "\n";
-        }
-        return bOffscreen ? ExitFailure : ExitUsage;
+        return ExitFailure;
     }
-    // The summary goes to stdout when the fight ends, as `run` prints it; a screenshot or a
-    // measurement prints none.
+    // Neither prints the summary.
     std::ostringstream Discarded;
-    auto Screen = std::make_unique<FPlayScreen>(
-        std::move(Setup), bOffscreen ? static_cast<std::ostream&>(Discarded) : Console.Out);
+    auto Screen = std::make_unique<FPlayScreen>(std::move(Setup), Discarded);
     FPlayScreen* PlayScreen = Screen.get();
-    // The fight is heard (off screen only through a driver asked for, as SDL's disk driver).
+    // Off screen the fight is heard only through a driver asked for (as SDL's disk driver).
     auto Sound = std::make_shared<FSoundOutput>();
     const char* AudioDriver = std::getenv("SDL_AUDIODRIVER");
-    if (!Sound->Open(Args.AudioCapture, !bOffscreen || (AudioDriver && *AudioDriver), Console.Err, Error))
+    std::string Error;
+    if (!Sound->Open(Args.AudioCapture, AudioDriver && *AudioDriver, Console.Err, Error))
     {
         Console.Err << "palecrest: " << Error << "\n";
         return ExitUsage;
     }
     FSoundOutput::Attach(*Screen, Sound);
-    // A level played directly is heard as from the title: its sounds are made before it starts.
     PalecrestContent::LoadAllSounds();
     Screen->View().Options = SceneOptions(Picture);
     if (!Screen->Start(Error))
@@ -544,58 +612,50 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs
         return ExitUsage;
     }
     App->Push(std::move(Screen));
+    int Exit = Picture.Screenshot.empty() ? MeasurePlay(*App, *PlayScreen, Args, Picture, Size, Console)
+                                          : ScreenshotPlay(*App, *PlayScreen, Picture, DesignerArgs, Console);
     // The replay, the recording and the sound captured are whole (with what was played) or the
     // run fails.
-    const auto FinishFiles = [&](int Exit) -> int
+    std::string Problem;
+    if (!PlayScreen->FinishFiles(Problem))
     {
-        std::string Problem;
-        if (!PlayScreen->FinishFiles(Problem))
-        {
-            Console.Err << "palecrest: " << Problem << "\n";
-            Exit = ExitFailure;
-        }
-        if (!Sound->Close(&Problem))
-        {
-            Console.Err << "palecrest: --audio-capture " << Problem << "\n";
-            Exit = ExitFailure;
-        }
+        Console.Err << "palecrest: " << Problem << "\n";
+        Exit = ExitFailure;
+    }
+    if (!Sound->Close(&Problem))
+    {
+        Console.Err << "palecrest: --audio-capture " << Problem << "\n";
+        Exit = ExitFailure;
+    }
+    return Exit;
+}
+
+int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs& DesignerArgs,
+         FWindowSize Size, const FConsole& Console)
+{
+    const bool bOffscreen = !Picture.Screenshot.empty() || Picture.Measure > 0.0;
+    if (DesignerArgs.Any() && (Picture.Screenshot.empty() || !Args.Keys.empty()))
+    {
+        Console.Err
+            << "palecrest: play takes --select, --edit, --edit-default, --branch-replay and --save-tuning "
+               "with --screenshot and without --keys (in a window: pause, click an actor, H and B)\n";
+        return ExitUsage;
+    }
+    if (Args.Match.Level.empty())
+    {
+        return PlayFromTitle(Args, Picture, Size, Console);
+    }
+    int Exit = ExitUsage;
+    std::optional<FPlaySetup> Setup = PrepareDirectPlay(Args, Picture, Console, Exit);
+    if (!Setup)
+    {
         return Exit;
-    };
-    if (!Picture.Screenshot.empty())
-    {
-        PlayScreen->AdvanceTo(Picture.At);
-        if (DesignerArgs.Any())
-        {
-            // Paused at --at, as a person would pause before asking "what if".
-            PlayScreen->SetPaused(true);
-            if (std::string Why = RunDesigner(&PlayScreen->OpenDesigner(), PlayScreen->ShownFrame(),
-                                              PlayScreen->View(), DesignerArgs, Console);
-                !Why.empty())
-            {
-                Console.Err << "palecrest: " << Why << "\n";
-                return FinishFiles(ExitUsage);
-            }
-        }
-        return FinishFiles(SaveScreenshot(*App, Picture.Screenshot, Console));
     }
-    if (Picture.Measure > 0.0)
+    if (bOffscreen && (Args.Keys.empty() || Picture.Measure > 0.0))
     {
-        PlayScreen->AdvanceTo(Picture.At);
-        const int Frames = static_cast<int>(Picture.Measure * Args.Match.Fps);
-        double Drawing = 0.0, Stepping = 0.0;
-        int Drawn = 0;
-        for (; Drawn < Frames && !PlayScreen->IsOver(); ++Drawn)
-        {
-            PlayScreen->AdvanceTo(Picture.At + (Drawn + 1) / Args.Match.Fps);
-            Stepping += PlayScreen->StepSeconds();
-            App->DrawOnce(true);
-            Drawing += App->LastDrawSeconds();
-        }
-        PrintMeasure(Args.Match.Level.c_str(), Drawn, Drawing, Stepping, Size, Console);
-        return FinishFiles(ExitSuccess);
+        return PlayOffscreen(std::move(*Setup), Args, Picture, DesignerArgs, Size, Console);
     }
-    App->Run();
-    return FinishFiles(ExitSuccess);
+    return PlayThroughFrontEnd(std::move(*Setup), Args, Picture, Size, Console);
 }
 } // namespace
 
@@ -614,8 +674,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
                             "Write the key events with their frames to this file, for `run --inputs`");
     PlayCommand->add_option(
         "--keys", PlayArgs.Keys,
-        "Without LEVEL: menu keys to press first and pauses, like down,right,enter,2s,escape; in "
-        "a window the run then reports what is on screen and ends");
+        "Menu and fight keys to press first and pauses, like down,right,enter,2s,escape (with LEVEL "
+        "they start behind its loading card); in a window the run then reports what is on screen "
+        "and ends");
     PlayCommand->add_option("--audio-capture", PlayArgs.AudioCapture,
                             "Write everything heard to this WAV file");
     AddPictureOptions(*PlayCommand, PlayPicture);
@@ -639,9 +700,7 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")
         ->required();
     EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
-    EditCommand->add_flag(
-        "--save", EditArgs.bSave,
-        "Save the level (over the file, or to LEVEL.edited.json when the file has comments)");
+    EditCommand->add_flag("--save", EditArgs.bSave, "Save the level over its file, its comments kept");
     EditCommand->add_option("--screenshot", EditPicture.Screenshot,
                             "Render the editor to this PNG file and exit");
     EditCommand->add_option("--size", EditPicture.Size,

@@ -4,6 +4,7 @@
 // sorted, so a merge of shards prints what one run prints.
 #include "Match/JsonLines.h"
 #include "Match/Match.h"
+#include "Match/SummaryFields.h"
 #include "Palecrest/Observation/DifficultyNames.h"
 #include "palecrest/BatchRecords.h"
 #include "palecrest/BatchTable.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
+#include <span>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -151,13 +153,12 @@ std::vector<uint64> ShardSeeds(const std::vector<uint64>& Seeds, const FShard& S
 
 std::string DifficultyOf(const Json& Record)
 {
-    return Record.value("difficulty", std::string());
+    return SummaryRecord::Text(Record, ESummaryField::Difficulty);
 }
 
 uint64 SeedOf(const Json& Record)
 {
-    const auto It = Record.find("seed");
-    return It != Record.end() && It->is_number_unsigned() ? It->get<uint64>() : 0;
+    return SummaryRecord::Unsigned(Record, ESummaryField::Seed).value_or(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,8 +436,7 @@ private:
         try
         {
             Json Record = Json::parse(W.Output);
-            Record.erase("wall_seconds");
-            Record.erase("speed");
+            SummaryRecord::EraseWallTime(Record);
             OnRecord(W.Fight, std::move(Record));
         }
         catch (const Json::exception&)
@@ -450,137 +450,81 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The table
 
-std::optional<double> Number(const Json& Record, std::initializer_list<const char*> Path)
+using F = ESummaryField;
+using SummaryRecord::Text;
+
+std::optional<double> Field(const Json& Record, ESummaryField Id)
 {
-    const Json* J = &Record;
-    for (const char* Key : Path)
-    {
-        if (!J->is_object() || !J->contains(Key))
-        {
-            return std::nullopt;
-        }
-        J = &(*J)[Key];
-    }
-    return J->is_number() ? std::optional<double>(J->get<double>()) : std::nullopt;
+    return SummaryRecord::Number(Record, Id);
 }
 
-// Every request that came back empty, summed over the spawners and reasons.
-std::optional<double> RefusedSpawns(const Json& Record)
+// The sum of two fields; empty unless the record has both.
+std::optional<double> Sum(const Json& Record, ESummaryField A, ESummaryField B)
 {
-    const auto It = Record.find("spawns_refused");
-    if (It == Record.end() || !It->is_array())
+    const auto VA = Field(Record, A);
+    const auto VB = Field(Record, B);
+    return VA && VB ? std::optional<double>(*VA + *VB) : std::nullopt;
+}
+
+// Scale times A over B; empty unless the record has both and B is above zero.
+std::optional<double> Ratio(const Json& Record, ESummaryField A, ESummaryField B, double Scale)
+{
+    const auto VA = Field(Record, A);
+    const auto VB = Field(Record, B);
+    return VA && VB && *VB > 0.0 ? std::optional<double>(Scale * *VA / *VB) : std::nullopt;
+}
+
+// What a merge needs of each line: a seed, a difficulty and an end.
+bool IsFightRecord(const Json& Record)
+{
+    const auto IsText = [&](ESummaryField Id)
     {
-        return std::nullopt;
-    }
-    double Sum = 0.0;
-    for (const Json& Refusal : *It)
-    {
-        Sum += Number(Refusal, {"count"}).value_or(0.0);
-    }
-    return Sum;
+        const Json* V = SummaryRecord::Find(Record, Id);
+        return V && V->is_string();
+    };
+    return SummaryRecord::Unsigned(Record, F::Seed) && IsText(F::End) && IsText(F::Difficulty);
+}
+
+bool Cleared(const Json& Record)
+{
+    return Text(Record, F::End) == MatchEnd::Cleared;
 }
 
 struct FMetric
 {
     const char* Label;
-    std::function<std::optional<double>(const Json&)> Read;
+    std::optional<double> (*Read)(const Json& Record);
     const char* Format;
 };
 
-const std::vector<FMetric>& Metrics()
+// The measures of the table, each read from a fight's summary fields.
+const FMetric MetricRows[] = {
+    {"time to the end (s)", [](const Json& R) { return Field(R, F::GameSeconds); }, "%.2f"},
+    {"doctors killed", [](const Json& R) { return Field(R, F::DoctorsKilled); }, "%.1f"},
+    {"doctors fell", [](const Json& R) { return Field(R, F::DoctorsFell); }, "%.1f"},
+    {"doctors dead on arrival", [](const Json& R) { return Field(R, F::DoctorsDeadOnArrival); }, "%.1f"},
+    {"spawns refused", [](const Json& R) { return SummaryRecord::Total(R, F::SpawnsRefused); }, "%.1f"},
+    {"damage dealt", [](const Json& R) { return Field(R, F::DamageDealt); }, "%.1f"},
+    {"damage taken", [](const Json& R) { return Field(R, F::DamageTaken); }, "%.1f"},
+    {"heals", [](const Json& R) { return Field(R, F::SpecialHeals); }, "%.1f"},
+    {"specials used", [](const Json& R) { return Sum(R, F::SpecialHeals, F::SpecialOffensives); }, "%.1f"},
+    {"specials refused", [](const Json& R) { return Field(R, F::SpecialsRefused); }, "%.1f"},
+    {"most aggressive at once", [](const Json& R) { return Field(R, F::MostAggressiveAtOnce); }, "%.1f"},
+    {"share of doctors killed (%)",
+     [](const Json& R) { return Ratio(R, F::DoctorsKilled, F::DoctorsInLevel, 100.0); }, "%.1f"},
+    {"time to clear (s)", [](const Json& R) { return Cleared(R) ? Field(R, F::GameSeconds) : std::nullopt; },
+     "%.2f"},
+    {"health at the clear", [](const Json& R) { return Field(R, F::HealthAtClear); }, "%.1f"},
+    {"damage taken a second", [](const Json& R) { return Ratio(R, F::DamageTaken, F::GameSeconds, 1.0); },
+     "%.2f"},
+    {"pickups collected", [](const Json& R) { return Sum(R, F::HealthPickups, F::EnergyPickups); }, "%.1f"},
+    {"falls (doctors and player)", [](const Json& R) { return Sum(R, F::FellDoctors, F::FellPlayer); },
+     "%.1f"},
+};
+
+std::span<const FMetric> Metrics()
 {
-    static const std::vector<FMetric> List = {
-        {"time to the end (s)", [](const Json& R) { return Number(R, {"game_seconds"}); }, "%.2f"},
-        {"doctors killed",
-         [](const Json& R) {
-             return Number(R, {"doctors", "killed"});
-         },
-         "%.1f"},
-        {"doctors fell",
-         [](const Json& R) {
-             return Number(R, {"doctors", "fell"});
-         },
-         "%.1f"},
-        {"doctors dead on arrival",
-         [](const Json& R) {
-             return Number(R, {"doctors", "dead_on_arrival"});
-         },
-         "%.1f"},
-        {"spawns refused", [](const Json& R) { return RefusedSpawns(R); }, "%.1f"},
-        {"damage dealt",
-         [](const Json& R) {
-             return Number(R, {"player", "damage_dealt"});
-         },
-         "%.1f"},
-        {"damage taken",
-         [](const Json& R) {
-             return Number(R, {"player", "damage_taken"});
-         },
-         "%.1f"},
-        {"heals",
-         [](const Json& R) {
-             return Number(R, {"player", "specials_used", "heal"});
-         },
-         "%.1f"},
-        {"specials used",
-         [](const Json& R) -> std::optional<double>
-         {
-             const auto Heal = Number(R, {"player", "specials_used", "heal"});
-             const auto Offensive = Number(R, {"player", "specials_used", "offensive"});
-             return Heal && Offensive ? std::optional<double>(*Heal + *Offensive) : std::nullopt;
-         },
-         "%.1f"},
-        {"specials refused",
-         [](const Json& R) {
-             return Number(R, {"player", "specials_refused"});
-         },
-         "%.1f"},
-        {"most aggressive at once",
-         [](const Json& R) {
-             return Number(R, {"doctors", "most_aggressive_at_once"});
-         },
-         "%.1f"},
-        {"share of doctors killed (%)",
-         [](const Json& R) -> std::optional<double>
-         {
-             const auto Killed = Number(R, {"doctors", "killed"});
-             const auto InLevel = Number(R, {"doctors", "in_level"});
-             return Killed && InLevel && *InLevel > 0 ? std::optional<double>(100.0 * *Killed / *InLevel)
-                                                      : std::nullopt;
-         },
-         "%.1f"},
-        {"time to clear (s)",
-         [](const Json& R) -> std::optional<double>
-         { return R.value("end", std::string()) == "cleared" ? Number(R, {"game_seconds"}) : std::nullopt; },
-         "%.2f"},
-        {"health at the clear", [](const Json& R) { return Number(R, {"health_at_clear"}); }, "%.1f"},
-        {"damage taken a second",
-         [](const Json& R) -> std::optional<double>
-         {
-             const auto Taken = Number(R, {"player", "damage_taken"});
-             const auto Seconds = Number(R, {"game_seconds"});
-             return Taken && Seconds && *Seconds > 0.0 ? std::optional<double>(*Taken / *Seconds)
-                                                       : std::nullopt;
-         },
-         "%.2f"},
-        {"pickups collected",
-         [](const Json& R) -> std::optional<double>
-         {
-             const auto Health = Number(R, {"player", "pickups", "health"});
-             const auto Energy = Number(R, {"player", "pickups", "energy"});
-             return Health && Energy ? std::optional<double>(*Health + *Energy) : std::nullopt;
-         },
-         "%.1f"},
-        {"falls (doctors and player)",
-         [](const Json& R) -> std::optional<double>
-         {
-             const auto Doctors = Number(R, {"fell", "doctors"});
-             const auto Player = Number(R, {"fell", "player"});
-             return Doctors && Player ? std::optional<double>(*Doctors + *Player) : std::nullopt;
-         },
-         "%.1f"},
-    };
-    return List;
+    return MetricRows;
 }
 
 // Linear interpolation between the nearest ranks of sorted values.
@@ -608,27 +552,29 @@ std::pair<double, double> WilsonInterval(size_t Hits, size_t N)
 // on several doctors at once).
 void PrintHitsPerAttack(const std::vector<const Json*>& Group, std::ostream& Out)
 {
-    static const char* const Kinds[] = {"light ground", "light air", "heavy ground", "air slam",
-                                        "special offensive"};
     Out << "  hits landed / attacks started\n";
-    for (const char* Kind : Kinds)
+    for (const std::string& Kind : AttackKinds())
     {
+        if (Kind == "other")
+        {
+            continue; // hits that no attack started
+        }
         double Hits = 0.0;
         double Attacks = 0.0;
         for (const Json* R : Group)
         {
-            Hits += Number(*R, {"player", "hits", Kind}).value_or(0.0);
-            Attacks += Number(*R, {"player", "attacks", Kind}).value_or(0.0);
+            Hits += SummaryRecord::Count(*R, F::Hits, Kind).value_or(0.0);
+            Attacks += SummaryRecord::Count(*R, F::Attacks, Kind).value_or(0.0);
         }
         char Line[128];
         if (Attacks > 0.0)
         {
-            std::snprintf(Line, sizeof(Line), "    %-24s%8.2f  (%.0f of %.0f)\n", Kind, Hits / Attacks, Hits,
-                          Attacks);
+            std::snprintf(Line, sizeof(Line), "    %-24s%8.2f  (%.0f of %.0f)\n", Kind.c_str(),
+                          Hits / Attacks, Hits, Attacks);
         }
         else
         {
-            std::snprintf(Line, sizeof(Line), "    %-24s%8s\n", Kind, "n/a");
+            std::snprintf(Line, sizeof(Line), "    %-24s%8s\n", Kind.c_str(), "n/a");
         }
         Out << Line;
     }
@@ -641,8 +587,8 @@ std::vector<double> SurvivalCurve(const std::vector<const Json*>& Group)
     std::vector<double> Going(11, 0.0);
     for (const Json* R : Group)
     {
-        const double Limit = Number(*R, {"time_limit"}).value_or(0.0);
-        const double End = Number(*R, {"game_seconds"}).value_or(0.0);
+        const double Limit = Field(*R, F::TimeLimit).value_or(0.0);
+        const double End = Field(*R, F::GameSeconds).value_or(0.0);
         for (int Tenth = 0; Tenth <= 10; ++Tenth)
         {
             const bool bGoing = Tenth == 0 || End >= Limit * Tenth / 10.0 - 1e-6;
@@ -681,9 +627,9 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
     {
         First = std::min(First, SeedOf(*R));
         Last = std::max(Last, SeedOf(*R));
-        const std::string End = R->value("end", std::string("unknown"));
+        const std::string End = Text(*R, F::End, "unknown");
         ++Ends[End];
-        ClearsWithFalls += End == "cleared" && Number(*R, {"doctors", "fell"}).value_or(0.0) > 0 ? 1 : 0;
+        ClearsWithFalls += End == MatchEnd::Cleared && Field(*R, F::DoctorsFell).value_or(0.0) > 0 ? 1 : 0;
     }
     Out << "difficulty " << (Difficulty.empty() ? "default" : Difficulty) << ": " << Group.size()
         << " fights (seeds " << First << "-" << Last << ")\n";
@@ -696,7 +642,8 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
                                 100.0 * static_cast<double>(Count) / static_cast<double>(Group.size())),
                       8)
             << "   " << Formatted("%.1f", 100.0 * Low) << "% - " << Formatted("%.1f", 100.0 * High) << "%"
-            << (End == "cleared" ? "   (" + std::to_string(ClearsWithFalls) + " with doctors fallen)" : "")
+            << (End == MatchEnd::Cleared ? "   (" + std::to_string(ClearsWithFalls) + " with doctors fallen)"
+                                         : "")
             << "\n";
     }
     Out << "  " << Padded("", 26, true) << Padded("mean", 8) << Padded("median", 8) << Padded("p10", 8)
@@ -733,28 +680,15 @@ void PrintGroup(const std::string& Difficulty, const std::vector<const Json*>& G
 }
 
 // Where the fights came from, under the table's first line: what a reader needs to trust it.
-void PrintProvenance(const Json& Provenance, std::ostream& Out)
+void PrintProvenance(const FRecordProvenance& Provenance, std::ostream& Out)
 {
-    if (Provenance.empty())
+    if (!Provenance.bPresent)
     {
         return;
     }
-    std::string Tuning;
-    const Json Values = Provenance.value("tuning", Json::object());
-    const Json Calls = Provenance.value("tuning_calls", Json::array());
-    for (const auto& [Path, Value] : Values.items())
-    {
-        Tuning += (Tuning.empty() ? "" : ", ") + Path + " = " +
-                  (Value.is_string() ? Value.get<std::string>() : Value.dump());
-    }
-    for (const Json& Call : Calls)
-    {
-        Tuning += (Tuning.empty() ? "" : ", ") + (Call.is_string() ? Call.get<std::string>() : Call.dump());
-    }
-    Out << "  level bytes " << Provenance.value("level_hash", std::string("?")) << ", time limit "
-        << Formatted("%g", Number(Provenance, {"time_limit"}).value_or(0.0)) << " s, build "
-        << Provenance.value("build", std::string("?")) << "\n";
-    Out << "  tuning: " << (Tuning.empty() ? std::string("none") : Tuning) << "\n";
+    Out << "  level bytes " << Provenance.LevelHash << ", time limit "
+        << Formatted("%g", Provenance.TimeLimit) << " s, build " << Provenance.Build << "\n";
+    Out << "  tuning: " << (Provenance.Tuning.empty() ? std::string("none") : Provenance.Tuning) << "\n";
 }
 
 // The table of a set of records, in an order that does not depend on how they were played.
@@ -768,11 +702,10 @@ void PrintTable(std::vector<Json> Records, std::ostream& Out)
                   return DA != DB ? DifficultyBefore(DA, DB) : SeedOf(A) < SeedOf(B);
               });
     const Json& First = Records.front();
-    const Json Provenance = First.contains("provenance") ? First["provenance"] : Json::object();
-    Out << "level: " << Provenance.value("level", First.value("level", std::string("?"))) << " (player "
-        << First.value("player_driver", std::string("?")) << ", "
-        << Formatted("%g", Number(First, {"fps"}).value_or(0.0)) << " fps), " << Records.size()
-        << " fights\n";
+    const FRecordProvenance Provenance = ProvenanceOf(First);
+    Out << "level: " << (Provenance.Level ? *Provenance.Level : Text(First, F::Level, "?")) << " (player "
+        << Text(First, F::PlayerDriver, "?") << ", " << Formatted("%g", Field(First, F::Fps).value_or(0.0))
+        << " fps), " << Records.size() << " fights\n";
     PrintProvenance(Provenance, Out);
     size_t I = 0;
     while (I < Records.size())
@@ -826,6 +759,10 @@ std::optional<double> Measure(const Json& Record, size_t Index)
 std::string Difficulty(const Json& Record)
 {
     return DifficultyOf(Record);
+}
+std::string End(const Json& Record)
+{
+    return Text(Record, F::End);
 }
 uint64 Seed(const Json& Record)
 {
@@ -941,8 +878,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         End = Pool.Run(
             [&](size_t Fight, Json Record)
             {
-                Record["provenance"] = Provenance;
-                Record["batch"] = Announced;
+                AddBatchFields(Record, Provenance, Announced);
                 if (FightsFile)
                 {
                     FightsFile->Add(Fight, Record);
@@ -1047,11 +983,11 @@ int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath
         while (In.Next(Record))
         {
             const std::string Place = File + ": line " + std::to_string(In.LineNumber());
-            if (!Record.is_object() || !Record.contains("seed") || !Record["seed"].is_number_unsigned() ||
-                !Record.contains("end") || !Record.contains("difficulty"))
+            if (!IsFightRecord(Record))
             {
-                Console.Err << "palecrest: " << Place
-                            << ": expected a fight record with \"seed\", \"difficulty\" and \"end\"\n";
+                Console.Err << "palecrest: " << Place << ": expected a fight record with \""
+                            << SummaryField(F::Seed).Name << "\", \"" << SummaryField(F::Difficulty).Name
+                            << "\" and \"" << SummaryField(F::End).Name << "\"\n";
                 return ExitUsage;
             }
             if (Records.empty())

@@ -1,5 +1,7 @@
 #include "palecrest/BatchRecords.h"
 
+#include "Match/SummaryFields.h"
+
 #include "Object/Reflection.h"
 
 #include <algorithm>
@@ -93,34 +95,56 @@ std::string Cell(const std::string& Text)
     return Out + "\"";
 }
 
-void Flatten(const BatchJson& J, const std::string& Name, std::map<std::string, std::string>& Out)
+// One column and its cell.
+using FCells = std::vector<std::pair<std::string, std::string>>;
+
+// A value's cells under Name: objects and arrays give a column per member ("Name.key", "Name.0"),
+// an empty object or array none, null an empty cell.
+void Flatten(const BatchJson& J, const std::string& Name, FCells& Out)
 {
-    if (J.is_object())
+    if (J.is_object() || J.is_array())
     {
+        size_t I = 0;
         for (const auto& [Key, Value] : J.items())
         {
-            Flatten(Value, Name.empty() ? Key : Name + "." + Key, Out);
-        }
-    }
-    else if (J.is_array())
-    {
-        for (size_t I = 0; I < J.size(); ++I)
-        {
-            Flatten(J[I], Name + "." + std::to_string(I), Out);
+            const std::string Part = J.is_array() ? std::to_string(I++) : Key;
+            Flatten(Value, Name.empty() ? Part : Name + "." + Part, Out);
         }
     }
     else if (J.is_string())
     {
-        Out[Name] = J.get<std::string>();
-    }
-    else if (!J.is_null())
-    {
-        Out[Name] = J.dump();
+        Out.emplace_back(Name, J.get<std::string>());
     }
     else
     {
-        Out[Name];
+        Out.emplace_back(Name, J.is_null() ? std::string() : J.dump());
     }
+}
+
+// A record's cells: the summary's fields in their order (a group the record lacks is one empty
+// cell), then every other member of the record in its own order.
+FCells CellsOf(const BatchJson& Record)
+{
+    FCells Cells;
+    for (const FSummaryField& Field : SummaryFields())
+    {
+        const BatchJson* Value = SummaryRecord::Find(Record, Field.Id);
+        if (Value && !(Field.Type == ESummaryType::Group && Value->is_object()))
+        {
+            Flatten(*Value, Field.Name, Cells);
+        }
+    }
+    if (Record.is_object())
+    {
+        for (const auto& [Key, Value] : Record.items())
+        {
+            if (!SummaryRecord::IsTopLevelName(Key))
+            {
+                Flatten(Value, Key, Cells);
+            }
+        }
+    }
+    return Cells;
 }
 
 } // namespace
@@ -173,6 +197,51 @@ BatchJson BatchAnnouncement(const std::string& Seeds, const std::vector<std::str
 {
     return BatchJson{
         {"seeds", Seeds}, {"difficulties", Difficulties}, {"shard", Shard.empty() ? "1/1" : Shard}};
+}
+
+void AddBatchFields(BatchJson& Record, const BatchJson& Provenance, const BatchJson& Announced)
+{
+    Record["provenance"] = Provenance;
+    Record["batch"] = Announced;
+}
+
+FRecordProvenance ProvenanceOf(const BatchJson& Record)
+{
+    FRecordProvenance Out;
+    const auto Found = Record.is_object() ? Record.find("provenance") : Record.end();
+    if (!Record.is_object() || Found == Record.end() || !Found->is_object() || Found->empty())
+    {
+        return Out;
+    }
+    const BatchJson& P = *Found;
+    const auto TextOf = [&](const char* Key) -> std::optional<std::string>
+    {
+        const auto It = P.find(Key);
+        return It != P.end() && It->is_string() ? std::optional<std::string>(It->get<std::string>())
+                                                : std::nullopt;
+    };
+    const auto Shown = [](const BatchJson& V) { return V.is_string() ? V.get<std::string>() : V.dump(); };
+    Out.bPresent = true;
+    Out.Level = TextOf("level");
+    Out.LevelHash = TextOf("level_hash").value_or("?");
+    Out.Build = TextOf("build").value_or("?");
+    const auto Limit = P.find("time_limit");
+    Out.TimeLimit = Limit != P.end() && Limit->is_number() ? Limit->get<double>() : 0.0;
+    if (const auto Tuned = P.find("tuning"); Tuned != P.end() && Tuned->is_structured())
+    {
+        for (const auto& [Path, Value] : Tuned->items())
+        {
+            Out.Tuning += (Out.Tuning.empty() ? "" : ", ") + Path + " = " + Shown(Value);
+        }
+    }
+    if (const auto Calls = P.find("tuning_calls"); Calls != P.end() && Calls->is_array())
+    {
+        for (const BatchJson& Call : *Calls)
+        {
+            Out.Tuning += (Out.Tuning.empty() ? "" : ", ") + Shown(Call);
+        }
+    }
+    return Out;
 }
 
 FFightsFile::FFightsFile(std::string InPath) : Path(std::move(InPath)) {}
@@ -267,28 +336,14 @@ std::string WriteFightsCsv(const std::vector<BatchJson>& Records, const std::str
     for (const BatchJson& R : Records)
     {
         std::map<std::string, std::string> Row;
-        Flatten(R, "", Row);
-        // Columns in the order the first record that has them gives them.
-        std::vector<std::string> InOrder;
-        std::function<void(const BatchJson&, const std::string&)> Walk =
-            [&](const BatchJson& J, const std::string& Name)
+        for (auto& [Column, Cell] : CellsOf(R))
         {
-            if (J.is_object() || J.is_array())
+            if (Known.insert(Column).second)
             {
-                size_t I = 0;
-                for (const auto& [Key, Value] : J.items())
-                {
-                    const std::string Part = J.is_array() ? std::to_string(I++) : Key;
-                    Walk(Value, Name.empty() ? Part : Name + "." + Part);
-                }
-                return;
+                Columns.push_back(Column);
             }
-            if (Known.insert(Name).second)
-            {
-                Columns.push_back(Name);
-            }
-        };
-        Walk(R, "");
+            Row[Column] = std::move(Cell);
+        }
         Rows.push_back(std::move(Row));
     }
     std::ostringstream Out;
@@ -378,9 +433,8 @@ MissingFights(const std::vector<BatchJson>& Records,
     std::set<std::pair<std::string, uint64>> Present;
     for (const BatchJson& R : Records)
     {
-        const auto Seed = R.find("seed");
-        const uint64 S = Seed != R.end() && Seed->is_number_unsigned() ? Seed->get<uint64>() : 0;
-        Present.emplace(R.value("difficulty", std::string()), S);
+        const uint64 S = SummaryRecord::Unsigned(R, ESummaryField::Seed).value_or(0);
+        Present.emplace(SummaryRecord::Text(R, ESummaryField::Difficulty), S);
         Present.emplace(std::string(), S);
     }
     std::vector<std::string> Out;

@@ -27,6 +27,21 @@ BatchJson BatchProvenance(const FLevel& Level, const FTuning& Tuning, const std:
 BatchJson BatchAnnouncement(const std::string& Seeds, const std::vector<std::string>& Difficulties,
                             const std::string& Shard);
 
+// A finished fight's summary made a batch's record: what the batch shares is added to it.
+void AddBatchFields(BatchJson& Record, const BatchJson& Provenance, const BatchJson& Announced);
+
+// A record's provenance as the table's header gives it; bPresent false when the record has none.
+struct FRecordProvenance
+{
+    bool bPresent = false;
+    std::optional<std::string> Level; // the level as the project names it
+    std::string LevelHash = "?";
+    double TimeLimit = 0.0;
+    std::string Build = "?";
+    std::string Tuning; // "CLASS.PATH = VALUE, ..." then the game mode's calls; "" when none
+};
+FRecordProvenance ProvenanceOf(const BatchJson& Record);
+
 // The fights of a batch as JSON lines, one a fight, written as the fights finish (in the batch's
 // order: a fight waits for those before it) through FWholeFileWriter, flushed after each, and named
 // Path once the batch ends, however it ends (a batch cut short keeps every finished fight). A failed
@@ -60,8 +75,10 @@ private:
     void WriteLine(const std::string& Line);
 };
 
-// One row per record with a column per field of the JSON record, nested names joined by dots
-// ("player.hits.light ground"); written whole (a temporary file renamed). "" or why not.
+// One row per record with a column per field of the summary, nested names joined by dots
+// ("player.hits.light ground"), then the batch's own fields (provenance, the batch asked for) and
+// anything else a record holds; columns in the order the first record that has them gives them.
+// Written whole (FWholeFileWriter). "" or why not.
 std::string WriteFightsCsv(const std::vector<BatchJson>& Records, const std::string& Path);
 
 // Sorted seeds as ranges: "1-40, 77, 90-99".

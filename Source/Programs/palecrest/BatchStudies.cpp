@@ -4,6 +4,7 @@
 // each value; `--report DIR` draws the tables as a page of SVG charts.
 #include "palecrest/BatchStudies.h"
 
+#include "Match/Match.h"
 #include "Match/Playtester.h"
 #include "palecrest/BatchTable.h"
 
@@ -219,11 +220,11 @@ struct FRow
 std::vector<FRow> Rows()
 {
     std::vector<FRow> Out;
-    for (const char* End : {"cleared", "defeated", "time limit"})
+    for (const char* End : {MatchEnd::Cleared, MatchEnd::Defeated, MatchEnd::TimeLimit})
     {
         Out.push_back({std::string(End) + " (%)", "%.1f", true,
                        [End](const Json& R) -> std::optional<double>
-                       { return R.value("end", std::string()) == End ? 100.0 : 0.0; }});
+                       { return BatchTable::End(R) == End ? 100.0 : 0.0; }});
     }
     for (size_t I = 0; I < BatchTable::MeasureCount(); ++I)
     {
@@ -249,7 +250,7 @@ FRate Cleared(const std::vector<const Json*>& Group)
     FRate R;
     for (const Json* J : Group)
     {
-        R.Hits += J->value("end", std::string()) == "cleared" ? 1 : 0;
+        R.Hits += BatchTable::End(*J) == MatchEnd::Cleared ? 1 : 0;
         ++R.N;
     }
     return R;
@@ -368,7 +369,7 @@ void PrintSweep(const FSweep& Sweep, const std::vector<FRun>& Runs, std::ostream
             std::vector<double> ClearTime;
             for (const Json* R : Group)
             {
-                Defeated += R->value("end", std::string()) == "defeated" ? 1 : 0;
+                Defeated += BatchTable::End(*R) == MatchEnd::Defeated ? 1 : 0;
                 for (size_t M = 0; M < BatchTable::MeasureCount(); ++M)
                 {
                     const std::string Label = BatchTable::MeasureLabel(M);

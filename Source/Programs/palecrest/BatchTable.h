@@ -23,6 +23,7 @@ const char* MeasureFormat(size_t Index);
 std::optional<double> Measure(const Json& Record, size_t Index);
 
 std::string Difficulty(const Json& Record); // "" for the level's own
+std::string End(const Json& Record);        // how the fight ended (one of MatchEnd), "" when unknown
 uint64 Seed(const Json& Record);
 bool DifficultyFirst(const std::string& A, const std::string& B); // easy, normal, hard, others
 // The Wilson score interval at 95 % of Hits out of N.

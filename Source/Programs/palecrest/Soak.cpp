@@ -1,8 +1,10 @@
 #include "palecrest/Soak.h"
 
 #include "CommandLine/HostSupport.h"
+#include "Match/BotView.h"
 #include "Match/GameProbes.h"
 #include "Match/Match.h"
+#include "Match/Playtester.h"
 #include "palecrest/CommandHelpers.h"
 #include "palecrest/Designer.h"
 
@@ -17,13 +19,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace
 {
-const char* const DriverClass = "ASelvaneControllerAutoRandom";
-
 // Resident memory now, from the kernel's page counts (0 where it cannot be read).
 uint64 ResidentBytes()
 {
@@ -53,6 +54,9 @@ public:
         Report.Level = Level.File;
         Report.Seed = Options.Seed;
         Report.Fps = Options.Fps;
+        Report.Player = Options.Player == EPlayerDriver::Bot    ? Options.Bot.Name()
+                        : Options.Player == EPlayerDriver::Idle ? "idle"
+                                                                : "auto";
 
         // Spawners draw their first delay when they are made, so the seed comes first.
         // Given to the C runtime's stream as a run gives it, so that a soak and a run of one seed start
@@ -62,26 +66,35 @@ public:
         // Nobody reads the event log here; the effects log is drained every frame.
         World->bRecordEvents = false;
         const FSpawnedLevel Spawned = SpawnLevel(Level, *World);
-        UClass* Driver = GameProbes::ClassNamed(DriverClass);
+        const char* DriverName = PlayerControllerClassName(Options.Player);
+        UClass* Driver = DriverName ? GameProbes::ClassNamed(DriverName) : nullptr;
         if (!Driver)
         {
-            throw FLevelStartError(std::string("this build has no player controller class ") + DriverClass);
+            throw FLevelStartError(std::string("this build has no player controller class ") +
+                                   (DriverName ? DriverName : "for the soak's player"));
         }
         Spawned.GameMode->PlayerControllerClass = Driver;
         World->BeginPlay();
         RunLevelStartCalls(Level, Spawned);
         KeepPlayerAlive();
         MakeSpawnersEndless(Spawned);
+        const float Frame = static_cast<float>(1.0 / Options.Fps);
+        if (Options.Player == EPlayerDriver::Bot)
+        {
+            Bot.emplace(Options.Bot, Options.Seed, SeeLevel(GameProbes::Level(*World)), Frame);
+        }
 
         const double TotalSeconds = Options.Minutes * 60.0;
-        const float Frame = static_cast<float>(1.0 / Options.Fps);
         const uint64 Frames =
             std::max<uint64>(1, static_cast<uint64>(std::llround(TotalSeconds * Options.Fps)));
         const uint64 FirstMinute = static_cast<uint64>(std::llround(60.0 * Options.Fps));
         CountActors(true);
+        LetBotSee();
         for (uint64 I = 1; I <= Frames; ++I)
         {
+            LetBotPlay();
             World->Tick(Frame);
+            LetBotSee();
             World->EffectsLog.clear();
             CountActors(false);
             PauseSpawnersWhileCrowded();
@@ -109,6 +122,37 @@ private:
     std::vector<UClass*> SpawnedClasses; // what the endless spawners make
     int64 LiveSpawned = 0;
     bool bSpawnersActive = true;
+    // A bot plays through the player controller's keys, from the picture of the frame that has
+    // just run, as in a match.
+    std::optional<FPlaytester> Bot;
+    FBotView BotSaw;
+
+    void LetBotSee()
+    {
+        if (Bot)
+        {
+            BotSaw = SeeFrame(GameProbes::Frame(*World));
+            // The soak's player cannot die: with its bar empty it still stands on the screen, and
+            // the bot fights on as a person would.
+            BotSaw.bDead = false;
+        }
+    }
+
+    void LetBotPlay()
+    {
+        if (!Bot)
+        {
+            return;
+        }
+        const std::vector<FRecordedKey> Keys = Bot->Keys(BotSaw, World->GetFrameNumber() + 1);
+        if (APlayerController* PC = Keys.empty() ? nullptr : World->GetFirstPlayerController())
+        {
+            for (const FRecordedKey& K : Keys)
+            {
+                PC->InputKey(FKey(K.Key.c_str()), K.Event, K.Amount, K.bGamepad);
+            }
+        }
+    }
 
     void KeepPlayerAlive()
     {
@@ -258,7 +302,7 @@ void PrintSoakReport(const FSoakReport& R, double WallSeconds, std::ostream& Out
     char Line[160];
     std::snprintf(Line, sizeof(Line), "%.2f s of game time (%llu frames at %g fps)", R.GameSeconds,
                   static_cast<unsigned long long>(R.Frames), R.Fps);
-    Out << "soak: " << R.Level << " (seed " << R.Seed << ", player auto and invulnerable, "
+    Out << "soak: " << R.Level << " (seed " << R.Seed << ", player " << R.Player << " and invulnerable, "
         << R.EndlessSpawners << " spawner(s) endless, waiting while " << FSoakReport::MaxLiveSpawned
         << " of what they spawn live)\n";
     Out << "played: " << Line << "\n";
@@ -278,13 +322,9 @@ void PrintSoakReport(const FSoakReport& R, double WallSeconds, std::ostream& Out
 
 namespace PalecrestHost
 {
-// The soak plays its own driver and time: of a match, only the level and the seed.
-const FMatchOptionChoice SoakOptions{.bSeconds = false,
-                                     .bFps = false,
-                                     .bDifficulty = false,
-                                     .bPlayer = false,
-                                     .bTuning = false,
-                                     .bStrict = false};
+// The soak plays its own time: of a match, the level, the seed and the player.
+const FMatchOptionChoice SoakOptions{
+    .bSeconds = false, .bFps = false, .bDifficulty = false, .bTuning = false, .bStrict = false};
 
 CLI::App* AddSoakCommand(CLI::App& App, FSoakArgs& Args)
 {
@@ -308,6 +348,8 @@ int Soak(const FSoakArgs& Args, const FConsole& Console)
     FSoakOptions Options;
     Options.Minutes = Args.Minutes;
     Options.Seed = Prepared.Match->Options.Seed;
+    Options.Player = Prepared.Match->Player.Driver;
+    Options.Bot = Prepared.Match->Player.Bot;
     const auto WallStart = std::chrono::steady_clock::now();
     FSoakReport Report;
     {

@@ -1,8 +1,9 @@
-// The soak: a level played for a long stretch of game time by the random input driver, with the
-// player kept alive and the level's active spawners made endless, to show that nothing grows
-// without bound (actors, memory) and that nothing fails over an hour of play.
+// The soak: a level played for a long stretch of game time by the random input driver (or a
+// playtesting bot, or nobody), with the player kept alive and the level's active spawners made endless, to
+// show that nothing grows without bound (actors, memory) and that nothing fails over an hour of play.
 #pragma once
 #include "LevelLoader/LevelFile.h"
+#include "Match/Match.h"
 
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@ struct FSoakOptions
     double Minutes = 60.0; // of game time
     uint64 Seed = 1;
     double Fps = 60.0;
+    EPlayerDriver Player = EPlayerDriver::Auto; // Auto, Idle or Bot
+    FPlaytesterKind Bot;                        // when Player is Bot
 };
 
 struct FSoakReport
@@ -21,6 +24,7 @@ struct FSoakReport
     std::string Level;
     uint64 Seed = 0;
     double Fps = 0.0;
+    std::string Player; // "auto", "idle" or the bot's name
     uint64 Frames = 0;
     double GameSeconds = 0.0;
     int64 EndlessSpawners = 0;
@@ -40,7 +44,8 @@ struct FSoakReport
 };
 
 // Plays the soak. Progress is told the game time as it goes. Throws FLevelStartError when the level
-// cannot start, or when its player cannot be kept alive (a pawn without bIsInvulnerable).
+// cannot start, when this build lacks the player's controller class, or when its player cannot be
+// kept alive (a pawn without bIsInvulnerable).
 FSoakReport PlaySoak(const FLevel& Level, const FSoakOptions& Options,
                      const std::function<void(double GameSeconds, double TotalSeconds)>& Progress = {});
 

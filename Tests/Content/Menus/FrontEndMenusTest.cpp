@@ -171,3 +171,22 @@ TEST_F(FrontEndMenusTest, PauseMenuResumesRestartsOrLeavesAndPointerPicksEntries
     EXPECT_EQ(Menus->PointerClicked(Gap.X - 1, Gap.Y).Kind, EMenuRequest::None) << "beside the entries";
     EXPECT_TRUE(Menus->IsOpen());
 }
+
+// With no title behind the fight (a level played directly), leaving is quitting the game: the
+// pause menu's last entry asks first, Back first so a second Enter does not quit.
+TEST_F(FrontEndMenusTest, PauseMenuOfALevelPlayedDirectlyQuitsOnlyOnceAsked)
+{
+    Menus->OpenPause(true);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Resume", "Restart", "Options", "Quit"}));
+    EXPECT_EQ(Keys({EMenuInput::Up, EMenuInput::Confirm}).Kind, EMenuRequest::None);
+    EXPECT_EQ(Menus->Current().Title, FFrontEndMenus::QuitTitle);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Back", "Quit"}));
+    EXPECT_EQ(Cursor(), Menus->EntryRect(0).Centre());
+    EXPECT_EQ(Keys({EMenuInput::Confirm}).Kind, EMenuRequest::None);
+    EXPECT_TRUE(Menus->IsPauseMenu()) << "Back returns to the pause menu";
+    EXPECT_EQ(Menus->Current().Title, FFrontEndMenus::PauseTitle);
+    Keys({EMenuInput::Confirm});
+    EXPECT_EQ(Keys({EMenuInput::Back}).Kind, EMenuRequest::None) << "Escape is Back too";
+    EXPECT_EQ(Menus->Current().Title, FFrontEndMenus::PauseTitle);
+    EXPECT_EQ(Keys({EMenuInput::Confirm, EMenuInput::Down, EMenuInput::Confirm}).Kind, EMenuRequest::Quit);
+}

@@ -25,6 +25,56 @@ class UOrderComponent : public UActorComponent
 };
 IMPLEMENT_CLASS(UOrderComponent, "/Script/EngineTests") {}
 
+// Ticks under its own name; the first tick may add a ticking component to its actor or start a
+// sphere of it simulating.
+class UNamedTicker : public UActorComponent
+{
+    DECLARE_CLASS(UNamedTicker, UActorComponent)
+    UNamedTicker() { PrimaryComponentTick.bCanEverTick = true; }
+    void TickComponent(float) override
+    {
+        Log().push_back(GetName());
+        if (bAddOnFirstTick)
+        {
+            bAddOnFirstTick = false;
+            GetOwner()->AddComponent<UNamedTicker>("Added");
+        }
+        for (UPrimitiveComponent* Body : StartSimulating)
+        {
+            Body->SetSimulatePhysics(true);
+        }
+        StartSimulating.clear();
+    }
+    bool bAddOnFirstTick = false;
+    std::vector<UPrimitiveComponent*> StartSimulating;
+};
+IMPLEMENT_CLASS(UNamedTicker, "/Script/EngineTests") {}
+
+// Components in creation order: a sphere, a ticker, one that never ticks, another sphere and a
+// second ticker.
+class AWalkedActor : public AActor
+{
+    DECLARE_CLASS(AWalkedActor, AActor)
+    AWalkedActor()
+    {
+        SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
+        Before = CreateDefaultSubobject<USphereComponent>("Before");
+        First = CreateDefaultSubobject<UNamedTicker>("First");
+        CreateDefaultSubobject<UActorComponent>("Idle");
+        After = CreateDefaultSubobject<USphereComponent>("After");
+        CreateDefaultSubobject<UNamedTicker>("Second");
+        for (USphereComponent* Body : {Before, After})
+        {
+            Body->SetupAttachment(GetRootComponent());
+            Body->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+        }
+    }
+    USphereComponent* Before = nullptr;
+    USphereComponent* After = nullptr;
+    UNamedTicker* First = nullptr;
+};
+IMPLEMENT_CLASS(AWalkedActor, "/Script/EngineTests") {}
+
 // Logs its destruction, which only the world's last phase should cause.
 class AOrderVictim : public AActor
 {
@@ -167,6 +217,34 @@ TEST_F(WorldFrame, ActorsSpawnedDuringTicksStartNextFrameAndDestroyedOnesStopAtO
                                                "actor tick Late", "component tick Late"}));
     ASSERT_NE(World->FindActorByName("Late"), nullptr);
     EXPECT_EQ(World->FindActorByName("Doomed"), nullptr);
+}
+
+// A tick that adds a component or starts a body simulating changes the rest of the same walk as a
+// walk of every component would: what comes later in creation order is stepped this frame, what
+// came earlier from the next.
+TEST_F(WorldFrame, ComponentsAddedOrStartedDuringAnActorsTickAreWalkedInCreationOrder)
+{
+    AWalkedActor* Actor = Spawn<AWalkedActor>(nullptr, {0.f, 0.f, 1000.f});
+    BeginPlay();
+    Actor->First->bAddOnFirstTick = true;
+    Actor->First->StartSimulating = {Actor->Before, Actor->After};
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"First", "Second", "Added"}))
+        << "the added one ticks at the end";
+    EXPECT_EQ(Actor->Before->GetComponentLocation().Z, 1000.f) << "started behind the walk: waits a frame";
+    EXPECT_LT(Actor->After->GetComponentLocation().Z, 1000.f) << "started ahead of it: falls this frame";
+
+    Log().clear();
+    const float AfterZ = Actor->After->GetComponentLocation().Z;
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"First", "Second", "Added"}));
+    EXPECT_LT(Actor->Before->GetComponentLocation().Z, 1000.f);
+    EXPECT_LT(Actor->After->GetComponentLocation().Z, AfterZ);
+
+    Actor->After->SetSimulatePhysics(false);
+    const float Stopped = Actor->After->GetComponentLocation().Z;
+    StepFrames(1);
+    EXPECT_EQ(Actor->After->GetComponentLocation().Z, Stopped) << "a body that stops simulating stays put";
 }
 
 TEST_F(WorldFrame, ActorsFreedAtTheEndOfTheFrameSeeAWholeWorld)

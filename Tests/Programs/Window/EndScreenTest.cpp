@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 TEST(EndScreen, SaysWhoWonAndNamesTheLevelWithoutItsPath)
 {
@@ -47,26 +48,73 @@ TEST(EndScreen, SaysWhoWonAndNamesTheLevelWithoutItsPath)
 
 class DirectPlaySound : public ProgramRun::FScratchTest
 {
+protected:
+    std::vector<int16> Capture(const std::vector<std::string>& Args)
+    {
+        const std::filesystem::path Wav = Dir / "heard.wav";
+        std::vector<std::string> All = {"play"};
+        All.insert(All.end(), Args.begin(), Args.end());
+        All.insert(All.end(), {"--screenshot", (Dir / "p.png").string(), "--audio-capture", Wav.string()});
+        const ProgramRun::FProgramRun Run =
+            ProgramRun::Run(PALECREST_PROGRAM, All, Dir, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+        EXPECT_EQ(Run.Exit, 0) << Run.Err;
+        FWaveFileData Data;
+        std::string Error;
+        EXPECT_TRUE(ReadWaveFile(Wav.string(), Data, &Error)) << Error;
+        return Data.Samples;
+    }
 };
 
-TEST_F(DirectPlaySound, ALevelPlayedDirectlyIsHeardAndNothingClips)
+struct FLoudness
 {
-    const std::filesystem::path Wav = Dir / "heard.wav";
-    const ProgramRun::FProgramRun Run =
-        ProgramRun::Run(PALECREST_PROGRAM,
-                        {"play", "Arena", "--player", "auto", "--seconds", "6", "--screenshot",
-                         (Dir / "end.png").string(), "--at", "6", "--audio-capture", Wav.string()},
-                        Dir, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
-    ASSERT_EQ(Run.Exit, 0) << Run.Err;
-    FWaveFileData Data;
-    std::string Error;
-    ASSERT_TRUE(ReadWaveFile(Wav.string(), Data, &Error)) << Error;
-    ASSERT_FALSE(Data.Samples.empty());
     int Peak = 0;
-    for (const int16 S : Data.Samples)
+    size_t Clipped = 0;
+    double QuietShare = 0.0; // of 50 ms stretches below -60 dBFS
+};
+
+FLoudness LoudnessOf(const std::vector<int16>& Samples)
+{
+    FLoudness L;
+    constexpr size_t Stretch = 48000 / 20 * 2;
+    size_t Stretches = 0, Quiet = 0;
+    for (size_t From = 0; From + Stretch <= Samples.size(); From += Stretch)
     {
-        Peak = std::max(Peak, std::abs(static_cast<int>(S)));
+        double Energy = 0.0;
+        for (size_t I = From; I < From + Stretch; ++I)
+        {
+            const int S = Samples[I];
+            L.Peak = std::max(L.Peak, std::abs(S));
+            L.Clipped += S >= 32767 || S <= -32767 ? 1 : 0;
+            Energy += static_cast<double>(S) * S;
+        }
+        ++Stretches;
+        Quiet += std::sqrt(Energy / Stretch) / 32768.0 < std::pow(10.0, -60.0 / 20.0) ? 1 : 0;
     }
-    EXPECT_GT(Peak, 1000) << "the fight is heard";
-    EXPECT_LT(Peak, 32767) << "no sample is clipped";
+    L.QuietShare = Stretches ? static_cast<double>(Quiet) / static_cast<double>(Stretches) : 1.0;
+    return L;
+}
+
+// A fight is heard from start to end (its ambience under the blows), the menus' clicks sit well
+// under it, and however many sounds pile up (ten volume steps in ten frames) no sample clips.
+TEST_F(DirectPlaySound, AFightIsHeardThroughoutMenuClicksSitUnderItAndNothingClips)
+{
+    const FLoudness Fight = LoudnessOf(Capture({"Arena", "--player", "auto", "--seconds", "6", "--at", "6"}));
+    EXPECT_GT(Fight.Peak, 1000) << "the fight is heard";
+    EXPECT_EQ(Fight.Clipped, 0u);
+    EXPECT_LT(Fight.QuietShare, 0.1) << "of the fight is below -60 dBFS";
+
+    // A person's pace through the options: a step every 0.15 s.
+    std::string Paced = "down,0.15s,down,0.15s,enter,0.3s";
+    for (int I = 0; I < 6; ++I)
+    {
+        Paced += I % 2 ? ",right,0.15s" : ",left,0.15s";
+    }
+    const FLoudness Menu = LoudnessOf(Capture({"--keys", Paced}));
+    EXPECT_GT(Menu.Peak, 300) << "the clicks are heard";
+    EXPECT_LE(20.0 * std::log10(static_cast<double>(Menu.Peak) / Fight.Peak), -6.0)
+        << "menu clicks peak at " << Menu.Peak << ", the fight at " << Fight.Peak;
+
+    const FLoudness Hammered = LoudnessOf(
+        Capture({"--keys", "down,down,enter,left,left,left,left,left,right,right,right,right,right,0.3s"}));
+    EXPECT_EQ(Hammered.Clipped, 0u);
 }

@@ -135,7 +135,8 @@ int ExpectActorsWhereTheWorldPutsThem(const FImage& Image, const FFrameSnapshot&
         float X = 0.f, Y = 0.f;
         View.ToScreen(A.Location, X, Y);
         const bool bOnScreen = X > 20.f && Y > 20.f && X < Image.Width - 20.f && Y < Image.Height - 80.f;
-        const bool bUnderHud = X < 360.f && Y < 270.f;
+        // The panels in the top corners (the bottom ones are below the part looked at).
+        const bool bUnderHud = (X < 270.f && Y < 150.f) || (X > Image.Width - 320.f && Y < 120.f);
         const bool bCrowded =
             std::any_of(Frame.Actors.begin(), Frame.Actors.end(),
                         [&](const FSnapActor& O)
@@ -188,6 +189,34 @@ TEST_F(Window, ViewScreenshotShowsTheActorsWhereTheirReplayedLocationsMap)
     const FFrameSnapshot& Frame = FrameAt(Replay, 12.5);
     // Turned with the control: its forward points up the screen.
     EXPECT_GE(ExpectActorsWhereTheWorldPutsThem(Image, Frame, Frame.PlayerActor()->Player->ControlYaw), 2);
+}
+
+// The level editor tints the ground the doctors walk on: green where they can walk to the player's
+// start and back, orange where the ground is cut off from it (the platform with its ramp moved away).
+TEST_F(Window, EditorTintsTheWalkableGroundByWhetherItJoinsThePlayersStart)
+{
+    const auto PlatformPixel = [&](const std::vector<std::string>& Edits)
+    {
+        const fs::path Png = Dir / "edit.png";
+        std::vector<std::string> Args = {"edit", "Arena", "--size", "1280x720", "--screenshot", Png.string()};
+        Args.insert(Args.end(), Edits.begin(), Edits.end());
+        const FProgramRun Run = Palecrest(Args);
+        EXPECT_EQ(Run.Exit, 0) << Run.Err;
+        const FImage Image = LoadPng(Png);
+        // North up at the editor's zoom, centred on the player's start.
+        FTopDownView View;
+        View.Width = 1280;
+        View.Height = 720;
+        View.Scale = FTopDownView::ScaleFor(1280, 720, 0.5f);
+        View.UpYaw = 90.f;
+        View.Centre = FVector(0, 0, 110);
+        float X = 0.f, Y = 0.f;
+        View.ToScreen(FVector(760, 760, 120), X, Y); // on the platform, clear of its pickup
+        return Image.Width == 1280 ? Image.At(static_cast<int>(X), static_cast<int>(Y)) : FRgb{};
+    };
+    const FRgb Joined = PlatformPixel({}), Cut = PlatformPixel({"--move", "Ramp=-900,-1500,42"});
+    EXPECT_GT(Cut.R, Joined.R + 20) << "cut off, the platform is tinted orange";
+    EXPECT_LT(Cut.G, Joined.G) << "joined, it is tinted green";
 }
 
 // Designers check navigation by the paths a replay carries: drawn when the replay has them, and

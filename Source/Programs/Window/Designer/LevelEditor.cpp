@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "LevelLoader/TuningWriter.h"
+#include "Window/Designer/CommentedJson.h"
 #include "World/Actor.h"
 #include "palecrest/Designer.h"
 
@@ -68,6 +69,8 @@ std::optional<FLevelEditor> FLevelEditor::Open(const std::string& Path, std::str
         Error = Path + ": cannot be read again as JSON";
         return std::nullopt;
     }
+    E.SavedText = Text;
+    E.SavedDoc = E.Doc;
     E.Recheck();
     return E;
 }
@@ -357,17 +360,29 @@ std::string FLevelEditor::Save(std::string& Written, std::string& Note)
     }
     Written = FilePath;
     Note.clear();
-    if (bHasComments)
+    // Only what was edited is written anew: the file's comments and layout stay as they are.
+    std::optional<std::string> Text = RewriteKeepingComments(SavedText, SavedDoc, Doc);
+    if (!Text && bHasComments)
     {
         std::filesystem::path Copy(FilePath);
         Copy.replace_extension(".edited.json");
         Written = Copy.string();
-        Note = FilePath + " has comments, which the editor cannot keep: the edited level is written to " +
-               Written + " and the file is left as it was";
+        Note = FilePath +
+               " has comments, and the editor could not follow its text to keep them: the edited " +
+               "level is written to " + Written + " and the file is left as it was";
     }
-    if (std::string Why = WriteFileWhole(Written, Doc.dump(2) + "\n"); !Why.empty())
+    else if (Text && bHasComments)
+    {
+        Note = "saved " + FilePath + ", its comments kept";
+    }
+    if (std::string Why = WriteFileWhole(Written, Text ? *Text : Doc.dump(2) + "\n"); !Why.empty())
     {
         return Why;
+    }
+    if (Written == FilePath)
+    {
+        SavedText = Text ? *Text : Doc.dump(2) + "\n";
+        SavedDoc = Doc;
     }
     bChanged = false;
     return {};

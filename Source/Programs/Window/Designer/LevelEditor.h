@@ -1,8 +1,7 @@
 // Editing a level in place: the placed actors moved, turned, scaled, duplicated, deleted and new
 // ones placed, each edit checked at once as `check` checks the file (errors and warnings), with
-// undo and redo, and saved. The file's text is edited as JSON; a file with comments is not
-// rewritten (its comments would be lost): the edited level goes to a copy beside it, and the
-// editor says so.
+// undo and redo, and saved. The file is edited as JSON and saved by writing only what changed
+// over its text, so that its comments stay.
 #pragma once
 #include "LevelLoader/LevelFile.h"
 
@@ -60,9 +59,11 @@ public:
     const std::string& Error() const { return CheckError; }
     const std::vector<std::string>& Warnings() const { return CheckWarnings; }
 
-    // Writes the level: over the file when it has no comments, else to "<name>.edited.json"
-    // beside it. Empty on success (Written names the file, Note says why a copy was written),
-    // otherwise why not; a level that `check` refuses is not written.
+    // Writes the level over its file, only the edited values written anew so that the file's
+    // comments and layout stay. Should its text not be followed, a file with comments is left as
+    // it was and the level goes to "<name>.edited.json" beside it. Empty on success (Written names
+    // the file, Note says that the comments were kept or why a copy was written), otherwise why
+    // not; a level that `check` refuses is not written.
     std::string Save(std::string& Written, std::string& Note);
 
     // The classes a level may place.
@@ -79,6 +80,9 @@ private:
     std::string FilePath;
     bool bHasComments = false;
     Json Doc;
+    // The file as it was read or last saved over, which a save lays the edits over.
+    std::string SavedText;
+    Json SavedDoc;
     std::vector<Json> UndoStack;
     std::vector<Json> RedoStack;
     bool bChanged = false;

@@ -1,8 +1,8 @@
 #include "Window/FrontEnd/FrontEndCommand.h"
 
-#include "Window/FrontEnd/LevelList.h"
-#include "Window/FrontEnd/FrontEndScreens.h"
 #include "Media/MoviePlayer.h"
+#include "Window/FrontEnd/FrontEndScreens.h"
+#include "Window/FrontEnd/LevelList.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,18 +138,43 @@ void Report(FWindowApp& App, FFrontEnd& FrontEnd, std::ostream& Out)
 }
 } // namespace
 
+namespace
+{
+// The replay and the recording of a level played directly are whole (with what was played), and
+// the sound captured too, or the run fails.
+int Finish(FFrontEnd& FrontEnd, int Exit, const PalecrestHost::FConsole& Console)
+{
+    std::string Error;
+    if (FPlayScreen* Fight = FrontEnd.GetFight(); Fight && !Fight->FinishFiles(Error))
+    {
+        Console.Err << "palecrest: " << Error << "\n";
+        Exit = PalecrestHost::ExitFailure;
+    }
+    if (!FrontEnd.Close(&Error))
+    {
+        Console.Err << "palecrest: --audio-capture " << Error << "\n";
+        Exit = PalecrestHost::ExitFailure;
+    }
+    return FrontEnd.HasFailed() ? PalecrestHost::ExitFailure : Exit;
+}
+} // namespace
+
 int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
 {
     using namespace PalecrestHost;
-    FLevelList Levels = FindLevels(std::string(PALECREST_CONTENT_DIR) + "/Levels");
-    for (const FLevelError& E : Levels.Refused)
+    FLevelList Levels;
+    if (!Run.bDirect)
     {
-        Console.Err << "palecrest: left out of the menu: " << E.ToString() << "\n";
+        Levels = FindLevels(std::string(PALECREST_CONTENT_DIR) + "/Levels");
+        for (const FLevelError& E : Levels.Refused)
+        {
+            Console.Err << "palecrest: left out of the menu: " << E.ToString() << "\n";
+        }
     }
     const bool bOffscreen = !Run.Screenshot.empty();
     std::string Error;
     std::unique_ptr<FWindowApp> App = bOffscreen ? FWindowApp::CreateOffscreen(Run.Size, Error)
-                                                 : FWindowApp::CreateWindow("Palecrest", Run.Size, Error);
+                                                 : FWindowApp::CreateWindow(Run.Title, Run.Size, Error);
     if (!App)
     {
         Console.Err << "palecrest: " << Error << "\n";
@@ -157,6 +182,7 @@ int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
     }
     FFrontEndSetup Setup;
     Setup.Fight = Run.Fight;
+    Setup.bDirect = Run.bDirect;
     Setup.Levels = std::move(Levels.Levels);
     Setup.AudioCapturePath = Run.AudioCapture;
     // Off screen, sound goes to a device only when one is asked for (SDL's disk driver in tests).
@@ -171,16 +197,18 @@ int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
         Console.Err << "palecrest: " << Error << "\n";
         return ExitUsage;
     }
-    FrontEnd->ShowTitle(*App);
+    if (Run.bDirect)
+    {
+        FrontEnd->StartDirect(*App);
+    }
+    else
+    {
+        FrontEnd->ShowTitle(*App);
+    }
     if (!bOffscreen && Run.Script.empty())
     {
         App->Run();
-        if (!FrontEnd->Close(&Error))
-        {
-            Console.Err << "palecrest: --audio-capture " << Error << "\n";
-            return ExitFailure;
-        }
-        return ExitSuccess;
+        return Finish(*FrontEnd, ExitSuccess, Console);
     }
     App->DrawOnce();
     PlayScript(*App, Run.Script, Run.At);
@@ -192,10 +220,5 @@ int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
         return ExitFailure;
     }
     Report(*App, *FrontEnd, Console.Out);
-    if (!FrontEnd->Close(&Error))
-    {
-        Console.Err << "palecrest: --audio-capture " << Error << "\n";
-        return ExitFailure;
-    }
-    return ExitSuccess;
+    return Finish(*FrontEnd, ExitSuccess, Console);
 }

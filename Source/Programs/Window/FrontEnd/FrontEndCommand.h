@@ -19,7 +19,9 @@ struct FMenuScriptStep
 
 struct FFrontEndRun
 {
-    FPlaySetup Fight; // the options of the fights the menus start
+    FPlaySetup Fight;     // the options of the fights the menus start (with bDirect, the fight itself)
+    bool bDirect = false; // Fight.Level is played at once, with no title
+    std::string Title = "Palecrest";
     FWindowSize Size;
     std::string Screenshot; // off screen: the picture after the script and At seconds
     double At = 0.0;        // seconds of frames (at 60 a second) after the script

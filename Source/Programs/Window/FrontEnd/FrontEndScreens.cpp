@@ -55,6 +55,7 @@ std::shared_ptr<FFrontEnd> FFrontEnd::Create(FWindowApp& App, FFrontEndSetup InS
     F->Self = F;
     F->Setup = std::move(InSetup);
     F->SummaryOut = &Summary;
+    F->WarningsOut = &Warnings;
 
     F->MenuWorld = std::make_unique<UWorld>();
     F->MenuWorld->bRecordEvents = false;
@@ -144,6 +145,13 @@ void FFrontEnd::ShowTitle(FWindowApp& App)
     App.Push(std::make_unique<FMenuView>(Self.lock(), false));
 }
 
+void FFrontEnd::StartDirect(FWindowApp& App)
+{
+    SyncViewport(App);
+    App.Push(
+        std::make_unique<FLoadingView>(Self.lock(), Setup.Fight.Level.File, DifficultySettings::DS_EASY));
+}
+
 void FFrontEnd::OpenPause(FPlayScreen&, FWindowApp& App)
 {
     // The fight holds the mouse for turning; the menu gives the pointer back before placing it.
@@ -152,7 +160,7 @@ void FFrontEnd::OpenPause(FPlayScreen&, FWindowApp& App)
         SDL_SetRelativeMouseMode(SDL_FALSE);
     }
     SyncViewport(App);
-    MenuState->OpenPause();
+    MenuState->OpenPause(Setup.bDirect);
     App.Push(std::make_unique<FMenuView>(Self.lock(), true));
 }
 
@@ -165,6 +173,11 @@ void FFrontEnd::Handle(const FMenuRequest& Request, FWindowApp& App)
         App.Push(std::make_unique<FLoadingView>(Self.lock(), Request.Level, Request.Difficulty));
         return;
     case EMenuRequest::Quit:
+        // Quitting a fight (confirmed in its pause menu) prints its summary as it stands.
+        if (Fight)
+        {
+            Fight->EndAsQuit();
+        }
         App.Quit();
         return;
     case EMenuRequest::Resume:
@@ -176,7 +189,8 @@ void FFrontEnd::Handle(const FMenuRequest& Request, FWindowApp& App)
         std::string Error;
         if (Fight && !Fight->Start(Error))
         {
-            *SummaryOut << "palecrest: " << Error << "\n";
+            *WarningsOut << "palecrest: " << Error << "\n";
+            bFailed = true;
             App.Quit();
         }
         return;
@@ -200,21 +214,53 @@ void FFrontEnd::TickMenus(double RealSeconds)
     MenuWorld->EffectsLog.clear();
 }
 
-void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty)
+std::optional<FPlaySetup> FFrontEnd::FightSetup(const std::string& LevelPath, DifficultySettings Difficulty)
 {
-    App.Pop(); // the loading screen
+    if (Setup.bDirect)
+    {
+        return Setup.Fight;
+    }
     FLevelLoadResult Loaded = LoadLevelFile(LevelPath);
     if (!Loaded.Level)
     {
-        *SummaryOut << "palecrest: " << Loaded.Error.ToString() << "\n";
-        ShowTitle(App);
-        return;
+        *WarningsOut << "palecrest: " << Loaded.Error.ToString() << "\n";
+        return std::nullopt;
     }
     FPlaySetup S = Setup.Fight;
     S.Level = std::move(*Loaded.Level);
     S.Options.Difficulty = DifficultyOptionName(Difficulty);
     S.Difficulty = DifficultyOptionName(Difficulty);
-    auto Screen = std::make_unique<FPlayScreen>(std::move(S), *SummaryOut);
+    return S;
+}
+
+void FFrontEnd::FightDidNotStart(const std::string& Error, FWindowApp& App)
+{
+    if (!Error.empty())
+    {
+        *WarningsOut << "palecrest: " << Error << "\n";
+    }
+    if (Setup.bDirect)
+    {
+        // No title to go back to: the game ends, and says why.
+        bFailed = true;
+        App.Quit();
+        return;
+    }
+    ShowTitle(App);
+}
+
+void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, DifficultySettings Difficulty)
+{
+    App.Pop(); // the loading screen
+    std::optional<FPlaySetup> S = FightSetup(LevelPath, Difficulty);
+    if (!S)
+    {
+        FightDidNotStart({}, App);
+        return;
+    }
+    S->bControlsAtStart = !bFoughtYet;
+    bFoughtYet = true;
+    auto Screen = std::make_unique<FPlayScreen>(std::move(*S), *SummaryOut);
     const std::weak_ptr<FFrontEnd> Weak = Self;
     Screen->OnEscape = [Weak](FPlayScreen& P, FWindowApp& A)
     {
@@ -223,21 +269,25 @@ void FFrontEnd::BeginFight(FWindowApp& App, const std::string& LevelPath, Diffic
             F->OpenPause(P, A);
         }
     };
-    Screen->OnLeave = [Weak](FWindowApp& A)
+    // Escape on the end screen goes back to the title; with none behind a level played directly,
+    // the end screen asks before it quits.
+    if (!Setup.bDirect)
     {
-        if (auto F = Weak.lock())
+        Screen->OnLeave = [Weak](FWindowApp& A)
         {
-            A.Pop(); // the fight
-            F->Fight = nullptr;
-            F->ShowTitle(A);
-        }
-    };
+            if (auto F = Weak.lock())
+            {
+                A.Pop(); // the fight
+                F->Fight = nullptr;
+                F->ShowTitle(A);
+            }
+        };
+    }
     FSoundOutput::Attach(*Screen, Sound);
     std::string Error;
     if (!Screen->Start(Error))
     {
-        *SummaryOut << "palecrest: " << Error << "\n";
-        ShowTitle(App);
+        FightDidNotStart(Error, App);
         return;
     }
     Fight = Screen.get();

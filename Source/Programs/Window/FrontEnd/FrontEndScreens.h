@@ -4,9 +4,9 @@
 // viewport are this window's; the menus; the sound output that every fight and menu is heard
 // through.
 #pragma once
-#include "Window/FrontEnd/SoundOutput.h"
 #include "Menus/FrontEndMenus.h"
 #include "Menus/LevelLoadSequence.h"
+#include "Window/FrontEnd/SoundOutput.h"
 #include "Window/PlayScreen.h"
 #include "Window/Screen.h"
 
@@ -25,6 +25,9 @@ struct FFrontEndSetup
     std::vector<PalecrestContent::FLevelChoice> Levels;
     std::string AudioCapturePath; // empty: no capture
     bool bAudioDevice = true;     // play through SDL's audio output
+    // A level played directly: Fight.Level (loaded and tuned already) starts at once behind its
+    // loading card, with no title behind it; leaving it quits the game, after asking.
+    bool bDirect = false;
 };
 
 class FFrontEnd
@@ -44,6 +47,10 @@ public:
     void SyncViewport(FWindowApp& App);
     // The title menu alone on the window.
     void ShowTitle(FWindowApp& App);
+    // The level played directly, behind its loading card.
+    void StartDirect(FWindowApp& App);
+    // A fight that could not start (its files cannot be written); said on Warnings already.
+    bool HasFailed() const { return bFailed; }
     // Carries out what a menu asked for.
     void Handle(const PalecrestContent::FMenuRequest& Request, FWindowApp& App);
     // The menu world's frame: its sounds (menu clicks) are heard.
@@ -58,10 +65,14 @@ public:
 private:
     FFrontEnd() = default;
     void OpenPause(FPlayScreen& Screen, FWindowApp& App);
+    // What the next fight plays: the level played directly, or the menu's choice loaded now.
+    std::optional<FPlaySetup> FightSetup(const std::string& LevelPath, DifficultySettings Difficulty);
+    void FightDidNotStart(const std::string& Error, FWindowApp& App);
 
     std::weak_ptr<FFrontEnd> Self;
     FFrontEndSetup Setup;
     std::ostream* SummaryOut = nullptr;
+    std::ostream* WarningsOut = nullptr;
     std::unique_ptr<UWorld> MenuWorld;
     std::unique_ptr<UGameViewportClient> ViewportClient;
     std::unique_ptr<ULocalPlayer> LocalPlayer;
@@ -69,6 +80,8 @@ private:
     std::shared_ptr<FSoundOutput> Sound;
     FPlayScreen* Fight = nullptr; // on the stack while a fight is on
     std::vector<SDL_GameController*> Pads;
+    bool bFoughtYet = false; // the first fight shows the controls
+    bool bFailed = false;
 };
 
 // The title menu (alone) or the pause menu (over the fight).

@@ -1,5 +1,38 @@
 #include "Window/FrontEnd/SdlAudio.h"
 
+#include <dlfcn.h>
+
+namespace
+{
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library prints its own lines on stderr for every device it cannot open, before SDL
+// gets its error back; the game says it once, in its own words. Its error handler is set on the
+// library SDL then loads: loaded here first, and kept loaded, it is the same one.
+void QuietenAlsa()
+{
+    static const bool bDone = []
+    {
+        using FHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* Alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+        if (Alsa)
+        {
+            if (auto Set = reinterpret_cast<int (*)(FHandler)>(dlsym(Alsa, "snd_lib_error_set_handler")))
+            {
+                Set(&IgnoreAlsaError);
+            }
+        }
+        return true;
+    }();
+    (void)bDone;
+}
+
+std::string NoDevice()
+{
+    return std::string("no sound device (") + SDL_GetError() + ")";
+}
+} // namespace
+
 FSdlAudioOutput::~FSdlAudioOutput()
 {
     if (Device != 0)
@@ -11,9 +44,10 @@ FSdlAudioOutput::~FSdlAudioOutput()
 
 bool FSdlAudioOutput::Open(int32 SampleRate, std::string& Error)
 {
+    QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
-        Error = std::string("no sound: ") + SDL_GetError();
+        Error = NoDevice();
         return false;
     }
     SDL_AudioSpec Want{};
@@ -26,7 +60,7 @@ bool FSdlAudioOutput::Open(int32 SampleRate, std::string& Error)
     Device = SDL_OpenAudioDevice(nullptr, 0, &Want, &Have, 0);
     if (Device == 0)
     {
-        Error = std::string("no sound: ") + SDL_GetError();
+        Error = NoDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

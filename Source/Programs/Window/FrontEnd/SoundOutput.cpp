@@ -1,5 +1,7 @@
 #include "Window/FrontEnd/SoundOutput.h"
 
+#include "Audio/GameSounds.h"
+#include "GameFramework/GameplayStatics.h"
 #include "Window/PlayScreen.h"
 #include "World/World.h"
 
@@ -21,7 +23,7 @@ bool FSoundOutput::Open(const std::string& CapturePath, bool bDevice, std::ostre
         }
         else
         {
-            Warnings << "palecrest: " << Problem << "; playing silent\n";
+            Warnings << "palecrest: " << Problem << ": playing silent\n";
         }
     }
     return true;
@@ -39,6 +41,21 @@ void FSoundOutput::HearFight(const FFrameSnapshot& Frame, double Seconds)
             R.Asset = E.Asset;
             R.Location = E.Location;
             Sounds.push_back(std::move(R));
+        }
+    }
+    // The ambience loop starts again in the frame its last loop ends in (their ends fade, so
+    // the overlap of less than a frame is not heard).
+    AmbienceLeft -= Seconds;
+    if (AmbienceLeft < 1e-6)
+    {
+        const USoundBase* Bed = PalecrestContent::SoundAt(PalecrestContent::FightAmbience);
+        if (Bed && Bed->Wave && Bed->Wave->SampleRate > 0)
+        {
+            FEffectRecord R;
+            R.Kind = FEffectRecord::EKind::Sound;
+            R.Asset = PalecrestContent::FightAmbience;
+            Sounds.push_back(std::move(R));
+            AmbienceLeft = static_cast<double>(Bed->Wave->Samples.size()) / Bed->Wave->SampleRate;
         }
     }
     const FVector Listener = Frame.Camera ? Frame.Camera->Location : FVector();

@@ -2,9 +2,9 @@
 // asked, a WAV capture. Fights are heard from their snapshots' sounds and camera; the menus
 // through their own world's effects.
 #pragma once
+#include "Match/FrameSnapshot.h"
 #include "Window/FrontEnd/FrameAudio.h"
 #include "Window/FrontEnd/SdlAudio.h"
-#include "Match/FrameSnapshot.h"
 
 #include <memory>
 #include <ostream>
@@ -33,4 +33,5 @@ public:
 private:
     FFrameAudio Audio;
     FSdlAudioOutput Device;
+    double AmbienceLeft = 0.0; // seconds of the fight's ambience loop still to play
 };

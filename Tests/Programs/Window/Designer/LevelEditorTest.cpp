@@ -1,5 +1,5 @@
 // Editing a level in place: a spawn location moved and saved gives a level `check` accepts with
-// the new location (the Arena's comments cannot be kept, so the copy is named); each edit is
+// the new location, the file's comments kept and nothing else of it rewritten; each edit is
 // checked at once, undone and redone; a duplicated gate and spawner play on the next start. The
 // walkable grid follows the geometry; placed actors' properties are edited into the file; the
 // mouse drags by the tool in hand.
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 namespace
 {
@@ -45,21 +47,56 @@ protected:
     std::string Level;
 };
 
-TEST_F(LevelEditorTest, MovedSpawnLocationSavesToALevelCheckAccepts)
+std::vector<std::string> Lines(const std::string& Text)
 {
+    std::vector<std::string> Out;
+    std::istringstream In(Text);
+    for (std::string L; std::getline(In, L);)
+    {
+        Out.push_back(L);
+    }
+    return Out;
+}
+
+std::vector<std::string> CommentLines(const std::string& Text)
+{
+    std::vector<std::string> Out;
+    for (const std::string& L : Lines(Text))
+    {
+        if (L.find("//") != std::string::npos)
+        {
+            Out.push_back(L);
+        }
+    }
+    return Out;
+}
+
+TEST_F(LevelEditorTest, MovedSpawnLocationSavesOverTheFileWithItsComments)
+{
+    const std::string Was = ProgramRun::ReadFile(Level);
     FLevelEditor Editor = Open();
     ASSERT_EQ(Editor.Move("NorthGate", FVector(250, 1500, 150)), "");
     EXPECT_EQ(Editor.Find("NorthGate")->Location, FVector(250, 1500, 150));
     EXPECT_TRUE(Editor.IsChanged());
     std::string Written, Note;
     ASSERT_EQ(Editor.Save(Written, Note), "");
-    EXPECT_EQ(Written, (Dir / "Arena.edited.json").string()) << "the Arena has comments: a copy is written";
-    EXPECT_NE(
-        Note.find("has comments, which the editor cannot keep: the edited level is written to " + Written),
-        std::string::npos)
-        << Note;
-    EXPECT_TRUE(ProgramRun::ReadFile(Level) == ProgramRun::ReadFile(PalecrestHost::DefaultLevelPath()))
-        << "the original file is left as it was";
+    EXPECT_EQ(Written, Level);
+    EXPECT_EQ(Note, "saved " + Level + ", its comments kept");
+
+    // One line changed: the gate's, and on it only its location.
+    const std::vector<std::string> A = Lines(Was), B = Lines(ProgramRun::ReadFile(Level));
+    ASSERT_EQ(A.size(), B.size());
+    std::vector<std::pair<std::string, std::string>> Changed;
+    for (size_t I = 0; I < A.size(); ++I)
+    {
+        if (A[I] != B[I])
+        {
+            Changed.emplace_back(A[I], B[I]);
+        }
+    }
+    ASSERT_EQ(Changed.size(), 1u);
+    EXPECT_EQ(Changed[0].second,
+              std::regex_replace(Changed[0].first, std::regex(R"(\[0, 1600, 150\])"), "[250, 1500, 150]"));
 
     const FProgramRun Check = Palecrest({"check", Written});
     ASSERT_EQ(Check.Exit, 0) << Check.Err;
@@ -67,14 +104,27 @@ TEST_F(LevelEditorTest, MovedSpawnLocationSavesToALevelCheckAccepts)
               std::string::npos)
         << Check.Out;
 
-    // The copy has no comments: saved again, it is written over itself.
+    // Actors taken out, copied, placed and given properties: the comments all stay.
+    ASSERT_EQ(Editor.Delete("Ramp"), "");
+    ASSERT_EQ(Editor.Delete("CentreLight"), "");
     std::string Error;
-    std::optional<FLevelEditor> Again = FLevelEditor::Open(Written, Error);
-    ASSERT_TRUE(Again) << Error;
-    ASSERT_EQ(Again->Move("SouthGate", FVector(0, -1500, 150)), "");
-    ASSERT_EQ(Again->Save(Written, Note), "");
-    EXPECT_EQ(Written, (Dir / "Arena.edited.json").string());
-    EXPECT_EQ(Note, "");
+    ASSERT_EQ(Editor.Duplicate("WestGate", FVector(0, -800, 0), Error), "WestGate_2") << Error;
+    ASSERT_EQ(Editor.Place("BP_Pickup", FVector(0, 500, 100), Error), "NewPickup_1") << Error;
+    ASSERT_EQ(Editor.SetProperty("PlatformPickup", "HealthRestored", "40"), "");
+    ASSERT_EQ(Editor.Save(Written, Note), "");
+    const std::string Now = ProgramRun::ReadFile(Level);
+    EXPECT_EQ(CommentLines(Now), CommentLines(Was));
+    const FProgramRun Again = Palecrest({"check", Level});
+    ASSERT_EQ(Again.Exit, 0) << Again.Err;
+    for (const char* Has : {"WestGate_2: BP_SpawnLocation", "NewPickup_1: BP_Pickup"})
+    {
+        EXPECT_NE(Again.Out.find(Has), std::string::npos) << Again.Out;
+    }
+    EXPECT_EQ(Again.Out.find("Ramp:"), std::string::npos);
+    std::optional<FLevelEditor> Read = FLevelEditor::Open(Level, Error);
+    ASSERT_TRUE(Read) << Error;
+    EXPECT_EQ(Read->Properties("PlatformPickup"),
+              (std::vector<std::pair<std::string, std::string>>{{"HealthRestored", "40"}}));
 }
 
 TEST_F(LevelEditorTest, EditsAreCheckedAtOnceAndUndone)
@@ -136,7 +186,8 @@ TEST_F(LevelEditorTest, DuplicatedGateAndSpawnerPlayOnTheNextStart)
         const auto J = nlohmann::json::parse(R.Out);
         return J["doctors"]["spawned"].get<int>();
     };
-    EXPECT_GT(Spawned(Written), Spawned(Level)) << "the new spawner brings doctors in at its own gate";
+    EXPECT_GT(Spawned(Written), Spawned(PalecrestHost::DefaultLevelPath()))
+        << "the new spawner brings doctors in at its own gate";
 }
 
 TEST_F(LevelEditorTest, WalkableGridFollowsTheGeometryAsItIsEdited)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -222,4 +224,36 @@ TEST(FightAudioTest, ImpactsSoundAtTheirFramesAndTheEffectsVolumeScalesOnlyThem)
     EXPECT_GT(EffectsEnergy, 0.0);
     EXPECT_LE(WorstError, 3) << "rounding to 16 bits, three times";
     EXPECT_LT(Limited, Normal.Samples.size() / 10) << "the content's sounds leave headroom";
+}
+
+// The menus never startle: the loudest click is at least 6 dB under the loudest sound of a fight,
+// and the fight's ambience sits far under its blows.
+TEST(FightAudioTest, MenuSoundsAndTheAmbienceSitUnderTheFightsLoudestSound)
+{
+    LoadAllSounds();
+    const auto Peak = [](const FSoundInfo& Info)
+    {
+        float P = 0.f;
+        for (const float S : SoundAt(Info.Path)->Wave->Samples)
+        {
+            P = std::max(P, std::abs(S));
+        }
+        return P;
+    };
+    float Menu = 0.f, Fight = 0.f;
+    for (const FSoundInfo& Info : GameSounds())
+    {
+        if (std::string(Info.Path) != FightAmbience)
+        {
+            (Info.bInterface ? Menu : Fight) = std::max(Info.bInterface ? Menu : Fight, Peak(Info));
+        }
+    }
+    ASSERT_GT(Menu, 0.f);
+    EXPECT_LE(20.f * std::log10(Menu / Fight), -6.f);
+    const auto Ambience =
+        std::find_if(GameSounds().begin(), GameSounds().end(),
+                     [](const FSoundInfo& I) { return std::string(I.Path) == FightAmbience; });
+    ASSERT_NE(Ambience, GameSounds().end());
+    EXPECT_FALSE(Ambience->bInterface || Ambience->bSpatial);
+    EXPECT_LE(20.f * std::log10(Peak(*Ambience) / Fight), -12.f);
 }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -160,7 +161,8 @@ TEST_F(FrontEndWindowTest, KeysChooseTheArenaOnHardThroughTheLoadingScreen)
                 "--player", "auto"});
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_NE(Run.Out.find("screen: fight"), std::string::npos) << Run.Out;
-    EXPECT_NE(Run.Out.find("screen: fight Arena, difficulty hard, aggressive limit 8, attacking 8"), std::string::npos)
+    EXPECT_NE(Run.Out.find("screen: fight Arena, difficulty hard, aggressive limit 8, attacking 8"),
+              std::string::npos)
         << Run.Out;
 
     // Escape in the fight opens the pause menu; back to the title from there.
@@ -173,6 +175,69 @@ TEST_F(FrontEndWindowTest, KeysChooseTheArenaOnHardThroughTheLoadingScreen)
     Run = Play({"--screenshot", (Dir / "x.png").string(), "--keys", "enter,sideways"});
     EXPECT_EQ(Run.Exit, 2);
     EXPECT_NE(Run.Err.find("\"sideways\""), std::string::npos) << Run.Err;
+}
+
+// A level played directly is met as from the title: its loading card first, then Escape opens the
+// same pause menu, whose last entry quits the game, only once that is confirmed.
+TEST_F(FrontEndWindowTest, ALevelPlayedDirectlyHasTheLoadingCardAndThePauseMenuWithQuitAfterAsking)
+{
+    const fs::path Loading = Dir / "loading.png";
+    FRun Run = Play({"Arena", "--player", "auto", "--keys", "0.02s", "--screenshot", Loading.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_NE(Run.Out.find("screen: loading"), std::string::npos) << Run.Out;
+    const FPicture P = Load(Loading);
+    EXPECT_TRUE(Near(P.At(10, 10), LoadingCardFrame(0.0, 0.f).Background));
+
+    struct FCase
+    {
+        const char* Keys;
+        const char* Screen;
+    };
+    const FCase Cases[] = {
+        {"1s,escape", "screen: menu PAUSED, selected Resume"},
+        {"1s,escape,up", "screen: menu PAUSED, selected Quit"},
+        {"1s,escape,down,down,enter", "screen: menu OPTIONS, selected Master"},
+        {"1s,escape,escape", "screen: fight Arena"},
+        // Quit asks, with Back first; Back (or Escape) returns to the pause menu.
+        {"1s,escape,up,enter", "screen: menu QUIT THE GAME?, selected Back"},
+        {"1s,escape,up,enter,enter", "screen: menu PAUSED"},
+        {"1s,escape,up,enter,down,enter", "screen: none (quit)"},
+    };
+    for (const FCase& C : Cases)
+    {
+        Run = Play({"Arena", "--player", "auto", "--keys", C.Keys, "--screenshot", (Dir / "p.png").string()});
+        EXPECT_EQ(Run.Exit, 0) << C.Keys << ": " << Run.Err;
+        EXPECT_NE(Run.Out.find(C.Screen), std::string::npos) << C.Keys << ": " << Run.Out;
+    }
+}
+
+// Without a sound device the game plays silent and says so in one line of its own; the sound
+// library's own complaints are not passed on.
+TEST_F(FrontEndWindowTest, NoSoundDeviceIsSaidOnceInOneLine)
+{
+    std::ofstream(Dir / "empty.conf").flush();
+    const std::string NoAlsaDevice =
+        "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + Quoted((Dir / "empty.conf").string());
+    struct FCase
+    {
+        std::vector<std::string> Args;
+        std::string Environment;
+    };
+    const FCase Cases[] = {
+        {{"Arena", "--player", "auto", "--keys", "0.5s"}, NoAlsaDevice},
+        {{"--keys", "enter,0.5s", "--player", "auto"}, NoAlsaDevice},
+        {{"Arena", "--player", "auto", "--keys", "0.5s"}, "SDL_AUDIODRIVER=none"},
+    };
+    for (const FCase& C : Cases)
+    {
+        std::vector<std::string> Args = C.Args;
+        Args.insert(Args.end(), {"--screenshot", (Dir / "p.png").string()});
+        const FRun Run = Play(Args, C.Environment);
+        EXPECT_EQ(Run.Exit, 0) << Run.Err;
+        EXPECT_EQ(std::count(Run.Err.begin(), Run.Err.end(), '\n'), 1) << C.Environment << ":\n" << Run.Err;
+        EXPECT_EQ(Run.Err.rfind("palecrest: no sound device (", 0), 0u) << Run.Err;
+        EXPECT_NE(Run.Err.find("playing silent"), std::string::npos) << Run.Err;
+    }
 }
 
 TEST_F(FrontEndWindowTest, OpeningAMenuMovesTheRealCursorToItsFirstEntry)
