@@ -41,6 +41,8 @@ need_packages() {
   command -v parallel >/dev/null || missing+=(parallel)
   # A headless browser draws the balance report's picture (scripts/report-picture).
   command -v chromium >/dev/null || missing+=(chromium)
+  # scripts/window-pictures reads a replay to find the moment it pictures.
+  command -v python3 >/dev/null || missing+=(python3)
   install_packages "${missing[@]}"
 }
 

@@ -32,6 +32,8 @@ IMPLEMENT_CLASS(ALevelProbe, TestPackage)
     C.Property("Stats", &ALevelProbe::Stats, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
     C.Function("SetDifficulty", &ALevelProbe::SetDifficulty, FUNC_ScriptCallable, {"Setting"});
     C.Function("AimAt", &ALevelProbe::AimAt, FUNC_ScriptCallable, {"At"});
+    C.Function("SetSmall", &ALevelProbe::SetSmall, FUNC_ScriptCallable, {"Value"});
+    C.Function("MakeOne", &ALevelProbe::MakeOne, FUNC_ScriptCallable, {"What"});
     C.Function("ReadCount", &ALevelProbe::ReadCount, FUNC_ScriptCallable, {"Out"});
     C.Function("NotForScripts", &ALevelProbe::NotForScripts, FUNC_None, {});
 }

@@ -35,6 +35,8 @@ class ALevelProbe : public AActor
 
     void SetDifficulty(DifficultySettings D);
     void AimAt(ABlockingBox* At);
+    void SetSmall(uint8 Value) { Small = Value; }
+    void MakeOne(TSubclassOf<AActor> What) { WhatToMake = What; }
     void ReadCount(int32& Out) const;
     void NotForScripts() {}
 

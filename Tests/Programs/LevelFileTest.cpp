@@ -103,6 +103,8 @@ const std::string OutParameter = Calls(R"({"function": "ReadCount", "args": [1]}
 const std::string ArgumentCount = Calls(R"({"function": "SetDifficulty", "args": []})");
 const std::string EnumByNumber = Calls(R"({"function": "SetDifficulty", "args": [2]})");
 const std::string ArgumentReference = Calls(R"({"function": "AimAt", "args": ["Nowhere"]})");
+const std::string ByteArgument = Calls(R"({"function": "SetSmall", "args": [300]})");
+const std::string ClassArgument = Calls(R"({"function": "MakeOne", "args": ["UBoxComponent"]})");
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, LevelFileRefuses,
@@ -187,7 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
             {"calls[0].args[0] (Setting): expected one of DS_EASY, DS_NORMAL, DS_HARD", "got the number 2"}},
         FBadFile{"ArgumentReferenceToMissingActor",
                  ArgumentReference,
-                 {"calls[0].args[0] (At): no actor named \"Nowhere\""}}),
+                 {"calls[0].args[0] (At): no actor named \"Nowhere\""}},
+        FBadFile{"ByteArgumentOutOfRange",
+                 ByteArgument,
+                 {"calls[0].args[0] (Value): expected a whole number from 0 to 255 (uint8), got 300"}},
+        FBadFile{"ClassArgumentOutsideTheRequiredBase",
+                 ClassArgument,
+                 {"calls[0].args[0] (What): \"UBoxComponent\" is not an AActor"}}),
     [](const ::testing::TestParamInfo<FBadFile>& Info) { return std::string(Info.param.Case); });
 
 // A key given twice is refused with its place: which of the two values was meant cannot be known.

@@ -330,66 +330,86 @@ bool AAIController::ChooseDirection(const FVector& Goal, FVector& OutDir)
     const FVector GoalFoot = GoalActor ? FNavigationSystem::FootLocation(*GoalActor) : Goal;
     if (Grid.IsStraightWalkable(Foot, GoalFoot))
     {
-        Route = ERoute::Straight;
-        bHasPath = false;
-        bPathPartial = false;
-        // Closing in on an actor: toward a free place round it, not into the back of whoever is
-        // there first.
-        const float Left = FlatDistance(Foot, GoalFoot);
-        if (GoalActor && Left < MoveAcceptanceRadius + CloseInDistance)
-        {
-            // The place chosen is kept while it stays free, so that the walker does not waver
-            // between places as its bearing changes on the way in.
-            if (!bHasApproachPlace || !Nav->IsPlaceFree(CrowdAgent, GoalFoot + ApproachOffset))
-            {
-                ApproachOffset =
-                    Nav->OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius) -
-                    GoalFoot;
-                bHasApproachPlace = true;
-            }
-            const FVector Place = GoalFoot + ApproachOffset;
-            if (Grid.IsStraightWalkable(Foot, Place))
-            {
-                OutDir = FlatDirection(Foot, Place);
-            }
-        }
+        WalkStraight(*Nav, Grid, Foot, GoalFoot, GoalActor, OutDir);
         return true;
     }
-    if (GoalActor)
+    if (GoalActor && WalkFlowField(*Nav, Grid, Foot, *GoalActor, OutDir))
     {
-        const int Start = Nav->CellNear(Foot);
-        const std::vector<uint32>* Field = Nav->FlowFieldToward(*GoalActor, Start);
-        if (Field && Start != FNavGrid::NoCell && (*Field)[static_cast<size_t>(Start)] != FNavGrid::Unreached)
-        {
-            Route = ERoute::Flow;
-            bHasPath = false;
-            bPathPartial = false;
-            int Cell = Start;
-            for (int K = 0; K < FlowLookAhead; ++K)
-            {
-                const int Next = Grid.NextFlowCell(Cell, *Field);
-                if (Next == FNavGrid::NoCell)
-                {
-                    break;
-                }
-                Cell = Next;
-            }
-            if (Cell != Start || Grid.CellAt(Foot.X, Foot.Y) != Start)
-            {
-                OutDir = FlatDirection(Foot, Grid.CellPoint(Cell));
-            }
-            return true;
-        }
+        return true;
     }
+    return WalkPath(*Nav, Grid, Foot, Goal, GoalFoot, OutDir);
+}
+
+void AAIController::WalkStraight(FNavigationSystem& Nav, const FNavGrid& Grid, const FVector& Foot,
+                                 const FVector& GoalFoot, const AActor* GoalActor, FVector& OutDir)
+{
+    Route = ERoute::Straight;
+    bHasPath = false;
+    bPathPartial = false;
+    // Closing in on an actor: toward a free place round it, not into the back of whoever is there
+    // first.
+    const float Left = FlatDistance(Foot, GoalFoot);
+    if (!GoalActor || Left >= MoveAcceptanceRadius + CloseInDistance)
+    {
+        return;
+    }
+    // The place chosen is kept while it stays free, so that the walker does not waver between
+    // places as its bearing changes on the way in.
+    if (!bHasApproachPlace || !Nav.IsPlaceFree(CrowdAgent, GoalFoot + ApproachOffset))
+    {
+        ApproachOffset =
+            Nav.OpenApproach(CrowdAgent, GoalFoot, ApproachFraction * MoveAcceptanceRadius) - GoalFoot;
+        bHasApproachPlace = true;
+    }
+    const FVector Place = GoalFoot + ApproachOffset;
+    if (Grid.IsStraightWalkable(Foot, Place))
+    {
+        OutDir = FlatDirection(Foot, Place);
+    }
+}
+
+// False when the goal's flow field does not reach the walker's cell; the walker then takes a path.
+bool AAIController::WalkFlowField(FNavigationSystem& Nav, const FNavGrid& Grid, const FVector& Foot,
+                                  const AActor& GoalActor, FVector& OutDir)
+{
+    const int Start = Nav.CellNear(Foot);
+    const std::vector<uint32>* Field = Nav.FlowFieldToward(GoalActor, Start);
+    if (!Field || Start == FNavGrid::NoCell || (*Field)[static_cast<size_t>(Start)] == FNavGrid::Unreached)
+    {
+        return false;
+    }
+    Route = ERoute::Flow;
+    bHasPath = false;
+    bPathPartial = false;
+    int Cell = Start;
+    for (int K = 0; K < FlowLookAhead; ++K)
+    {
+        const int Next = Grid.NextFlowCell(Cell, *Field);
+        if (Next == FNavGrid::NoCell)
+        {
+            break;
+        }
+        Cell = Next;
+    }
+    if (Cell != Start || Grid.CellAt(Foot.X, Foot.Y) != Start)
+    {
+        OutDir = FlatDirection(Foot, Grid.CellPoint(Cell));
+    }
+    return true;
+}
+
+bool AAIController::WalkPath(FNavigationSystem& Nav, const FNavGrid& Grid, const FVector& Foot,
+                             const FVector& Goal, const FVector& GoalFoot, FVector& OutDir)
+{
     Route = ERoute::Path;
     if (NeedsRepath(GoalFoot, Foot))
     {
-        bHasPath = Nav->FindPath(Foot, GoalFoot, PathPoints, bPathPartial);
+        bHasPath = Nav.FindPath(Foot, GoalFoot, PathPoints, bPathPartial);
         PathIndex = 0;
         PathGoal = GoalFoot;
-        PathGridVersion = Nav->GetGridVersion();
+        PathGridVersion = Nav.GetGridVersion();
         NoProgressTime = 0.f;
-        ProgressFrom = P->GetActorLocation();
+        ProgressFrom = GetPawn()->GetActorLocation();
         if (!bHasPath)
         {
             bPathPartial = false;

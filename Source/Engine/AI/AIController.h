@@ -95,6 +95,14 @@ private:
     // The direction to walk in now toward Goal; false when the move has reached the nearest
     // place to a goal it cannot reach.
     bool ChooseDirection(const FVector& Goal, FVector& OutDir);
+    // The three routes ChooseDirection takes, in its order: straight on where the way is walkable,
+    // down the goal actor's flow field where it reaches the walker, else along a path.
+    void WalkStraight(FNavigationSystem& Nav, const FNavGrid& Grid, const FVector& Foot,
+                      const FVector& GoalFoot, const AActor* GoalActor, FVector& OutDir);
+    bool WalkFlowField(FNavigationSystem& Nav, const FNavGrid& Grid, const FVector& Foot,
+                       const AActor& GoalActor, FVector& OutDir);
+    bool WalkPath(FNavigationSystem& Nav, const FNavGrid& Grid, const FVector& Foot, const FVector& Goal,
+                  const FVector& GoalFoot, FVector& OutDir);
     bool NeedsRepath(const FVector& Goal, const FVector& Foot) const;
     bool IsCoastingIn(float Left) const;
     void UpdateCrowd();

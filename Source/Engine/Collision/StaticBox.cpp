@@ -26,9 +26,10 @@ FStaticBox MakeStaticBox(const FWorldShape& S, AActor* Actor)
 {
     FStaticBox B;
     B.Center = S.Center;
-    B.Axes[0] = S.Rotation.GetForwardVector();
-    B.Axes[1] = S.Rotation.GetRightVector();
-    B.Axes[2] = S.Rotation.GetUpVector();
+    const FRotationAxes Axes(S.Rotation);
+    B.Axes[0] = Axes.X;
+    B.Axes[1] = Axes.Y;
+    B.Axes[2] = Axes.Z;
     B.Extent = FVector(std::fabs(S.BoxExtent.X), std::fabs(S.BoxExtent.Y), std::fabs(S.BoxExtent.Z));
     B.Actor = Actor;
     for (int I = 0; I < 3; ++I)

@@ -58,6 +58,10 @@ void FStaticGeometry::Refresh() const
         const FVector Half = ShapeMath::BoundsHalfSize(S.Shape, S.Axes);
         S.BoundsMin = S.Shape.Center - Half;
         S.BoundsMax = S.Shape.Center + Half;
+        if (S.Shape.Kind == FWorldShape::EKind::Box)
+        {
+            S.Box = MakeStaticBox(S.Shape, S.Owner);
+        }
     }
 }
 

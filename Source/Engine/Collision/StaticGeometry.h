@@ -1,10 +1,10 @@
 // The level's static blocking shapes (registered primitives on the WorldStatic channel with query
 // collision on), kept by the world as they register, change, move and leave, so that movement and
 // physics never search the actors for them. Each shape keeps its world-space form, its axes and
-// its world-aligned bounds, worked out again only after it moved. Shapes are kept in the world's
-// actor order (then component order), the order every caller walks them in.
+// its world-aligned bounds (a box also its movement form), worked out again only after it moved. Shapes are
+// kept in the world's actor order (then component order), the order every caller walks them in.
 #pragma once
-#include "Collision/Shapes.h"
+#include "Collision/StaticBox.h"
 
 #include <vector>
 
@@ -17,6 +17,8 @@ struct FStaticShape
     AActor* Owner = nullptr;
     FWorldShape Shape;
     FRotationAxes Axes;
+    // A box shape as movement and navigation read it (its actor the owner); unused for others.
+    FStaticBox Box;
     // World-aligned bounds that hold the whole shape.
     FVector BoundsMin;
     FVector BoundsMax;

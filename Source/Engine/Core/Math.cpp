@@ -13,9 +13,14 @@ struct FAxes
 // positive yaw turns it from +X toward +Y.
 FAxes Axes(const FRotator& R)
 {
-    const float SP = std::sin(R.Pitch * FMath::DegToRad), CP = std::cos(R.Pitch * FMath::DegToRad);
+    // Most turns are yaw alone: the sine of a zero angle is that zero (its sign kept) and its
+    // cosine one, so only the yaw's are worked out, to the same bits.
+    const bool bYawOnly = R.Pitch == 0.f && R.Roll == 0.f;
+    const float SP = bYawOnly ? R.Pitch * FMath::DegToRad : std::sin(R.Pitch * FMath::DegToRad);
+    const float CP = bYawOnly ? 1.f : std::cos(R.Pitch * FMath::DegToRad);
     const float SY = std::sin(R.Yaw * FMath::DegToRad), CY = std::cos(R.Yaw * FMath::DegToRad);
-    const float SR = std::sin(R.Roll * FMath::DegToRad), CR = std::cos(R.Roll * FMath::DegToRad);
+    const float SR = bYawOnly ? R.Roll * FMath::DegToRad : std::sin(R.Roll * FMath::DegToRad);
+    const float CR = bYawOnly ? 1.f : std::cos(R.Roll * FMath::DegToRad);
     FAxes A;
     A.X = {CP * CY, CP * SY, SP};
     A.Y = {SR * SP * CY - CR * SY, SR * SP * SY + CR * CY, -SR * CP};
@@ -35,7 +40,8 @@ FRotator FVector::Rotation() const
 
 bool FRotator::Equals(const FRotator& R, float Tolerance) const
 {
-    return std::fabs(NormalizeAxis(Pitch - R.Pitch)) <= Tolerance && std::fabs(NormalizeAxis(Yaw - R.Yaw)) <= Tolerance &&
+    return std::fabs(NormalizeAxis(Pitch - R.Pitch)) <= Tolerance &&
+           std::fabs(NormalizeAxis(Yaw - R.Yaw)) <= Tolerance &&
            std::fabs(NormalizeAxis(Roll - R.Roll)) <= Tolerance;
 }
 
@@ -47,13 +53,28 @@ FRotationAxes::FRotationAxes(const FRotator& R)
     Z = A.Z;
 }
 
-FVector FRotator::GetForwardVector() const { return Axes(*this).X; }
-FVector FRotator::GetRightVector() const { return Axes(*this).Y; }
-FVector FRotator::GetUpVector() const { return Axes(*this).Z; }
+FVector FRotator::GetForwardVector() const
+{
+    return Axes(*this).X;
+}
+FVector FRotator::GetRightVector() const
+{
+    return Axes(*this).Y;
+}
+FVector FRotator::GetUpVector() const
+{
+    return Axes(*this).Z;
+}
 
-FVector FRotator::RotateVector(const FVector& V) const { return FRotationAxes(*this).Rotate(V); }
+FVector FRotator::RotateVector(const FVector& V) const
+{
+    return FRotationAxes(*this).Rotate(V);
+}
 
-FVector FRotator::UnrotateVector(const FVector& V) const { return FRotationAxes(*this).Unrotate(V); }
+FVector FRotator::UnrotateVector(const FVector& V) const
+{
+    return FRotationAxes(*this).Unrotate(V);
+}
 
 float FRotator::ClampAxis(float Angle)
 {
@@ -110,9 +131,15 @@ int32 Rand()
     return static_cast<int32>(std::rand() % 32768);
 }
 
-float FRand() { return static_cast<float>(Rand()) / 32767.f; }
+float FRand()
+{
+    return static_cast<float>(Rand()) / 32767.f;
+}
 
-float FRandRange(float Min, float Max) { return Min + (Max - Min) * FRand(); }
+float FRandRange(float Min, float Max)
+{
+    return Min + (Max - Min) * FRand();
+}
 
 FRotator RInterpTo(const FRotator& Current, const FRotator& Target, float DeltaTime, float Speed)
 {
@@ -162,6 +189,7 @@ int32 AddSaturating(int32 A, int64 B)
     // inside int64.
     constexpr int64 Limit = int64(1) << 33;
     const int64 Sum = static_cast<int64>(A) + Clamp<int64>(B, -Limit, Limit);
-    return static_cast<int32>(Clamp<int64>(Sum, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
+    return static_cast<int32>(
+        Clamp<int64>(Sum, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
 }
 } // namespace FMath

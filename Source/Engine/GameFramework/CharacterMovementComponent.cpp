@@ -507,7 +507,7 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
         if (S->Shape.Kind == FWorldShape::EKind::Box &&
             UPrimitiveComponent::MutualResponse(Capsule, *S->Component) == ECR_Block)
         {
-            NearbyBoxes.push_back(MakeStaticBox(S->Shape, S->Owner));
+            NearbyBoxes.push_back(S->Box);
         }
     }
     // Only characters near this frame's move can block it (by their capsules); they come in the

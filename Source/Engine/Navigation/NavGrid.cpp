@@ -617,48 +617,48 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
     return true;
 }
 
-bool FNavGrid::FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<int>& OutCells,
-                        bool& bPartial) const
+int FNavGrid::ReachableGoal(int Start, int Goal, bool& bPartial) const
 {
-    OutCells.clear();
-    bPartial = false;
-    if (!IsWalkable(Start) || Goal < 0 || Goal >= NumCells())
-    {
-        return false;
-    }
     // A goal off the walkable surface, or in a part of it not joined to the start, becomes the
     // nearest cell the start's part holds.
-    if (!IsWalkable(Goal) || Region[Goal] != Region[Start])
+    if (IsWalkable(Goal) && Region[Goal] == Region[Start])
     {
-        const int Near = NearestWalkableCell(CellPoint(Goal), 1000.f, Region[Start]);
-        bPartial = true;
-        if (Near != NoCell)
-        {
-            Goal = Near;
-        }
+        return Goal;
     }
-    const size_t N = static_cast<size_t>(NumCells());
-    if (Query.Stamp.size() != N)
+    bPartial = true;
+    const int Near = NearestWalkableCell(CellPoint(Goal), 1000.f, Region[Start]);
+    return Near != NoCell ? Near : Goal;
+}
+
+uint32 FNavPathQuery::Begin(size_t Cells)
+{
+    if (Stamp.size() != Cells)
     {
-        Query.Cost.assign(N, 0);
-        Query.Parent.assign(N, NoCell);
-        Query.Stamp.assign(N, 0);
-        Query.CurrentStamp = 0;
+        Cost.assign(Cells, 0);
+        Parent.assign(Cells, FNavGrid::NoCell);
+        Stamp.assign(Cells, 0);
+        CurrentStamp = 0;
     }
-    if (++Query.CurrentStamp == 0)
+    // A stamp marks the cells this search has reached; when the count wraps, every mark is wiped.
+    if (++CurrentStamp == 0)
     {
-        std::fill(Query.Stamp.begin(), Query.Stamp.end(), 0u);
-        Query.CurrentStamp = 1;
+        std::fill(Stamp.begin(), Stamp.end(), 0u);
+        CurrentStamp = 1;
     }
-    const uint32 Stamp = Query.CurrentStamp;
+    Open.clear();
+    LastExpanded = 0;
+    return CurrentStamp;
+}
+
+int FNavGrid::SearchToward(int Start, int Goal, FNavPathQuery& Query) const
+{
+    const uint32 Stamp = Query.Begin(static_cast<size_t>(NumCells()));
     std::vector<uint32>& SearchCost = Query.Cost;
     std::vector<int>& SearchParent = Query.Parent;
     std::vector<uint32>& SearchStamp = Query.Stamp;
     std::vector<FNavPathQuery::FSearchNode>& Open = Query.Open;
     const int GX = Goal % Width, GY = Goal / Width;
     auto H = [&](int C) { return Octile(C % Width - GX, C / Width - GY); };
-    Open.clear();
-    Query.LastExpanded = 0;
     uint32 Order = 0;
     SearchStamp[Start] = Stamp;
     SearchCost[Start] = 0;
@@ -678,8 +678,7 @@ bool FNavGrid::FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<i
         }
         if (Cur == Goal)
         {
-            Best = Goal;
-            break;
+            return Goal;
         }
         ++Query.LastExpanded;
         const uint32 CurH = H(Cur);
@@ -704,8 +703,22 @@ bool FNavGrid::FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<i
                             std::push_heap(Open.begin(), Open.end(), std::greater<>());
                         });
     }
+    return Best;
+}
+
+bool FNavGrid::FindPath(int Start, int Goal, FNavPathQuery& Query, std::vector<int>& OutCells,
+                        bool& bPartial) const
+{
+    OutCells.clear();
+    bPartial = false;
+    if (!IsWalkable(Start) || Goal < 0 || Goal >= NumCells())
+    {
+        return false;
+    }
+    Goal = ReachableGoal(Start, Goal, bPartial);
+    const int Best = SearchToward(Start, Goal, Query);
     bPartial = bPartial || Best != Goal;
-    for (int C = Best; C != NoCell; C = SearchParent[C])
+    for (int C = Best; C != NoCell; C = Query.Parent[C])
     {
         OutCells.push_back(C);
     }

@@ -58,6 +58,9 @@ private:
     uint32 CurrentStamp = 0;
     std::vector<FSearchNode> Open;
     uint32 LastExpanded = 0;
+
+    // Readies the memory for a new search over a grid of Cells cells; gives the search's stamp.
+    uint32 Begin(size_t Cells);
 };
 
 class FNavGrid
@@ -133,6 +136,12 @@ public:
     template <class F> void ForEachStepInto(int Cell, F&& Visit) const;
 
 private:
+    // The steps of FindPath: the goal a search from Start can reach (the nearest cell of Start's
+    // part when Goal is off it, with bPartial set), then the A* search toward it, which gives Goal
+    // or, when Goal is not reached, the reached cell nearest to it.
+    int ReachableGoal(int Start, int Goal, bool& bPartial) const;
+    int SearchToward(int Start, int Goal, FNavPathQuery& Query) const;
+
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
     // Can a character standing on From walk to To, a cell near it, over the cells between, each

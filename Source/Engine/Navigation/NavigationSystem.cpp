@@ -35,7 +35,7 @@ void FNavigationSystem::GatherBoxes()
         if (S.Shape.Kind == FWorldShape::EKind::Box &&
             S.Component->GetCollisionResponseToChannel(ECC_Pawn) == ECR_Block)
         {
-            Boxes.push_back(MakeStaticBox(S.Shape, S.Owner));
+            Boxes.push_back(S.Box);
         }
     }
 }

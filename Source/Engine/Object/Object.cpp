@@ -269,10 +269,82 @@ std::vector<const FStruct*> AllStructs() { return Registry().Structs; }
 // ---------------------------------------------------------------------------------------------
 // UClass
 
+namespace
+{
+// Counts changes of any class's tuning: creation steps made before the last change are made again,
+// since a parent's tuning applies to its subclasses' objects too.
+uint64 TuningEpoch = 1;
+} // namespace
+
+// What making an object of a class does after its native construction, layer by layer from the
+// root class down, with every property path of the script defaults and the tuning resolved once.
+struct UClass::FCreationSteps
+{
+    struct FLayer
+    {
+        UClass* Class = nullptr;
+        std::vector<std::pair<FPathSetter, FValue>> Defaults; // script layers only
+        std::vector<std::pair<FPathSetter, FValue>> Tuned;
+    };
+    std::vector<FLayer> Layers;
+    uint64 Epoch = 0;
+
+    // Whether the steps were made from the defaults and the tuning the chain has now.
+    bool IsCurrent() const
+    {
+        if (Epoch != TuningEpoch)
+        {
+            return false;
+        }
+        for (const FLayer& Layer : Layers)
+        {
+            if (Layer.Tuned.size() != Layer.Class->TunedValues.size() ||
+                Layer.Defaults.size() != (Layer.Class->bScript ? Layer.Class->DefaultValues.size() : 0))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 UClass::UClass(std::string InName, UClass* InSuper, std::string InPackage, FFactory InFactory, bool bInScript)
     : Name(std::move(InName)), Super(InSuper), Package(std::move(InPackage)), Factory(std::move(InFactory)),
       bScript(bInScript)
 {
+}
+
+UClass::~UClass() = default;
+
+std::shared_ptr<const UClass::FCreationSteps> UClass::CreationSteps()
+{
+    if (Steps && Steps->IsCurrent())
+    {
+        return Steps;
+    }
+    auto Made = std::make_shared<FCreationSteps>();
+    for (UClass* C = this; C; C = C->Super)
+    {
+        Made->Layers.insert(Made->Layers.begin(), FCreationSteps::FLayer{C, {}, {}});
+    }
+    // Paths are resolved on this class, the one every object made with these steps is of.
+    for (FCreationSteps::FLayer& Layer : Made->Layers)
+    {
+        if (Layer.Class->bScript)
+        {
+            for (const auto& [Path, Value] : Layer.Class->DefaultValues)
+            {
+                Layer.Defaults.emplace_back(FPathSetter::Resolve(this, Path), Value);
+            }
+        }
+        for (const auto& [Path, Value] : Layer.Class->TunedValues)
+        {
+            Layer.Tuned.emplace_back(FPathSetter::Resolve(this, Path), Value);
+        }
+    }
+    Made->Epoch = TuningEpoch;
+    Steps = std::move(Made);
+    return Steps;
 }
 
 UClass* UClass::GetNativeClass()
@@ -397,33 +469,29 @@ UObject* UClass::CreateObject(FName ObjectName)
     {
         return nullptr;
     }
+    // Held for the whole construction: a constructor may make objects of this class too.
+    const std::shared_ptr<const FCreationSteps> Made = CreationSteps();
     UObject* Obj = Native->Factory();
     Obj->Class = this;
     Obj->Name = ObjectName;
     // Every class of the chain from the root down: a native class's tuning follows the native
     // construction; a script layer sets its defaults, runs its construction steps, then its tuning.
-    std::vector<UClass*> Chain;
-    for (UClass* C = this; C; C = C->Super)
+    for (const FCreationSteps::FLayer& Layer : Made->Layers)
     {
-        Chain.push_back(C);
-    }
-    for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
-    {
-        UClass* Layer = *It;
-        if (Layer->bScript)
+        for (const auto& [Setter, Value] : Layer.Defaults)
         {
-            for (const auto& [Path, Value] : Layer->DefaultValues)
-            {
-                Obj->SetPropertyValue(Path, Value, EPropertyWriter::Native);
-            }
-            for (const auto& Construct : Layer->Constructors)
+            Setter.Set(Obj, Value);
+        }
+        if (Layer.Class->bScript)
+        {
+            for (const auto& Construct : Layer.Class->Constructors)
             {
                 Construct(Obj);
             }
         }
-        for (const auto& [Path, Value] : Layer->TunedValues)
+        for (const auto& [Setter, Value] : Layer.Tuned)
         {
-            Obj->SetPropertyValue(Path, Value, EPropertyWriter::Native);
+            Setter.Set(Obj, Value);
         }
     }
     return Obj;
@@ -432,6 +500,7 @@ UObject* UClass::CreateObject(FName ObjectName)
 void UClass::SetTunedValue(const std::string& Path, FValue Value)
 {
     TunedValues.emplace_back(Path, std::move(Value));
+    ++TuningEpoch;
     // The defaults object shows the tuned values too.
     DefaultObject.reset();
 }
@@ -439,6 +508,7 @@ void UClass::SetTunedValue(const std::string& Path, FValue Value)
 void UClass::ClearTunedValues()
 {
     TunedValues.clear();
+    ++TuningEpoch;
     DefaultObject.reset();
 }
 

@@ -72,15 +72,25 @@ struct FEnum
     std::string NameOf(int64 Value) const;
 };
 
+// What a reflected value is, as the traits of its C++ type describe it at registration: its kind,
+// its name as a designer reads it ("int32", "float", "HealthStatus", "ASpawnLocation*"), and what
+// narrows it: the enumeration, the class an object or class reference must be, an integer's range.
+struct FValueType
+{
+    EPropertyType Type = EPropertyType::Struct;
+    std::string TypeName;
+    const FEnum* Enum = nullptr;
+    UClass* ObjectClass = nullptr; // for Object and Class values: the class the value must be
+    int64 IntegerMin = 0;          // for Integer values: the range the C++ type holds
+    int64 IntegerMax = 0;
+};
+
 // One field of a reflected struct, with its own access. Get and Set work on the struct's storage.
-struct FStructField
+struct FStructField : FValueType
 {
     std::string Name;
-    EPropertyType Type = EPropertyType::Float;
-    std::string TypeName;
     EEditAccess Edit = EEditAccess::None;
     EScriptAccess Script = EScriptAccess::None;
-    const FEnum* Enum = nullptr;
     std::string Description;
     std::function<FValue(const void*)> Get;
     // Converts and stores; returns an empty string on success, otherwise what was expected.
@@ -97,15 +107,11 @@ struct FStruct
     const FStructField* FindField(const std::string& FieldName) const;
 };
 
-struct FProperty
+struct FProperty : FValueType
 {
     std::string Name;
-    EPropertyType Type = EPropertyType::Integer;
-    std::string TypeName;              // as a designer reads it: "int32", "float", "HealthStatus", "ASpawnLocation*"
     EEditAccess Edit = EEditAccess::None;
     EScriptAccess Script = EScriptAccess::None;
-    UClass* ObjectClass = nullptr;     // for Object and Class properties: the class the value must be
-    const FEnum* Enum = nullptr;
     std::function<FValue(const UObject*)> Get;
     // Converts and stores; returns an empty string on success, otherwise what was expected.
     std::function<std::string(UObject*, const FValue&)> Set;
@@ -135,11 +141,24 @@ enum EFunctionFlags : uint32
     FUNC_Virtual = 1u << 5,
 };
 
-struct FParamInfo
+// A parameter of a function or an event. A function's parameters are described by the traits of
+// their C++ types; an event's are declared by their type's name only (scripts read them, nothing
+// converts into them).
+struct FParamInfo : FValueType
 {
     std::string Name;
-    std::string TypeName;
     bool bOut = false;
+
+    FParamInfo() = default;
+    FParamInfo(std::string InName, std::string InTypeName, bool bInOut = false)
+        : Name(std::move(InName)), bOut(bInOut)
+    {
+        TypeName = std::move(InTypeName);
+    }
+    FParamInfo(std::string InName, FValueType InType, bool bInOut)
+        : FValueType(std::move(InType)), Name(std::move(InName)), bOut(bInOut)
+    {
+    }
 };
 
 struct FInvokeResult
@@ -181,6 +200,7 @@ public:
     using FFactory = std::function<UObject*()>;
 
     UClass(std::string InName, UClass* InSuper, std::string InPackage, FFactory InFactory, bool bInScript);
+    ~UClass();
 
     const std::string& GetName() const { return Name; }
     const std::string& GetPackage() const { return Package; }
@@ -210,7 +230,8 @@ public:
     std::vector<std::pair<std::string, FValue>> DefaultValues;
     std::vector<std::function<void(UObject*)>> Constructors;
     // Tuning given before play (a tuning file, --set): property paths set on every new object of
-    // the class after its own script layer, so they win over the class's content defaults.
+    // the class after its own script layer, so they win over the class's content defaults. Read it
+    // here; change it through SetTunedValue and ClearTunedValues only.
     std::vector<std::pair<std::string, FValue>> TunedValues;
     void SetTunedValue(const std::string& Path, FValue Value);
     void ClearTunedValues();
@@ -222,12 +243,17 @@ public:
     const UObject* GetDefaultObject();
 
 private:
+    struct FCreationSteps;
+    // The chain of classes with their defaults and tuning, resolved for objects of this class.
+    std::shared_ptr<const FCreationSteps> CreationSteps();
+
     std::string Name;
     UClass* Super = nullptr;
     std::string Package;
     FFactory Factory;
     bool bScript = false;
     std::unique_ptr<UObject> DefaultObject;
+    std::shared_ptr<const FCreationSteps> Steps;
 };
 
 // The registry of every class by name.

@@ -110,189 +110,311 @@ std::string FieldList(const FStruct& S)
     return Out.empty() ? "(none)" : Out;
 }
 
+// Where a walk stands between steps: the class (and object, when walking one) whose property comes
+// next, or the struct value (and its storage) whose field comes next, and the target so far.
+struct FWalk
+{
+    const UClass* Class = nullptr;
+    UObject* Obj = nullptr;          // null on a class walk: nothing is bound
+    const FStruct* Struct = nullptr; // set while inside a struct value
+    void* Data = nullptr;            // its storage, when walking an object
+    std::string Place;               // the steps walked so far, as written
+    FPathTarget T;
+    FPathSetter* Record = nullptr; // given the steps taken, when resolving a setter
+};
+
+// What a step did: the walk goes on to the next step, or the target (or its error) is final.
+enum class EStep
+{
+    Next,
+    Done,
+};
+
+EStep Fail(FWalk& W, std::string Error)
+{
+    W.T.Error = std::move(Error);
+    return EStep::Done;
+}
+
+// ----- messages -----
+
+std::string NoFieldText(const std::string& Owner, const FStruct& Struct, const std::string& Name)
+{
+    std::vector<std::string> Names;
+    for (const FStructField& Each : Struct.Fields)
+    {
+        Names.push_back(Each.Name);
+    }
+    return Owner + " (" + Struct.Name + ") has no field " + Name + Suggest(Name, Names) +
+           "; its fields are " + FieldList(Struct);
+}
+
+std::string NoPropertyText(const UClass* Class, const std::string& Name, bool bInSubobject)
+{
+    std::string Text =
+        "no property named " + Name + " on " + Class->GetName() + Suggest(Name, PropertyNames(Class));
+    // Inside a sub-object the names are the component's, which a designer rarely knows.
+    if (bInSubobject)
+    {
+        Text += "; its properties are " + NameList(PropertyNames(Class));
+    }
+    return Text;
+}
+
+std::string NotAnArrayText(const std::string& Place, const std::string& TypeName)
+{
+    return Place + " is a " + TypeName + ", not an array";
+}
+
+std::string NoFieldsText(const std::string& Place, const std::string& TypeName)
+{
+    return Place + " is a " + TypeName + "; it has no fields";
+}
+
+std::string OutOfRangeText(const std::string& Place, const FStep& Step, int32 ArrayDim)
+{
+    return Place + "[" + std::to_string(Step.Index) + "] is out of range: " + Step.Name + " has " +
+           std::to_string(ArrayDim) + " elements (0 to " + std::to_string(ArrayDim - 1) + ")";
+}
+
+std::string WholeArrayText(const std::string& Place, const FStep& Step, int32 ArrayDim)
+{
+    return Place + " is an array of " + std::to_string(ArrayDim) + "; name an element, as in " + Step.Name +
+           "[0]";
+}
+
+// ----- access -----
+
+// A struct field is as open as its property and its own access both allow.
+void NarrowAccess(FPathTarget& T, EEditAccess Edit, EScriptAccess Script)
+{
+    T.Edit = Narrower(T.Edit, Edit);
+    T.Script = Narrower(T.Script, Script);
+}
+
+// A sub-object's properties keep their own access, as far as the reference shows them.
+void OpenForSubobject(FPathTarget& T)
+{
+    T.Edit = T.Edit == EEditAccess::None ? EEditAccess::None : EEditAccess::Anywhere;
+    T.Script = T.Script == EScriptAccess::None ? EScriptAccess::None : EScriptAccess::ReadWrite;
+}
+
+// ----- steps -----
+
+// A field of the struct value the walk stands in: always the last step, since no field is a struct.
+EStep FieldStep(FWalk& W, const FStep& Step, const std::string& Owner, bool bLast)
+{
+    const FStructField* F = W.Struct->FindField(Step.Name);
+    if (!F)
+    {
+        return Fail(W, NoFieldText(Owner, *W.Struct, Step.Name));
+    }
+    if (Step.bIndexed)
+    {
+        return Fail(W, NotAnArrayText(W.Place, F->TypeName));
+    }
+    if (!bLast)
+    {
+        return Fail(W, NoFieldsText(W.Place, F->TypeName));
+    }
+    NarrowAccess(W.T, F->Edit, F->Script);
+    static_cast<FValueType&>(W.T) = *F;
+    if (W.Record)
+    {
+        W.Record->Field = F;
+    }
+    W.T.Description = F->Description;
+    W.T.bSettable = static_cast<bool>(F->Set);
+    if (void* Data = W.Data)
+    {
+        W.T.Read = [F, Data] { return F->Get(Data); };
+        W.T.Write = [F, Data](const FValue& V) { return F->Set(Data, V); };
+    }
+    return EStep::Done;
+}
+
+// An index on the property: only on a fixed array, and within it.
+EStep IndexStep(FWalk& W, const FStep& Step, const FProperty& P)
+{
+    if (!Step.bIndexed)
+    {
+        return EStep::Next;
+    }
+    if (P.ArrayDim == 0)
+    {
+        return Fail(W, NotAnArrayText(W.Place, P.TypeName));
+    }
+    if (Step.Index >= P.ArrayDim)
+    {
+        return Fail(W, OutOfRangeText(W.Place, Step, P.ArrayDim));
+    }
+    W.Place += "[" + std::to_string(Step.Index) + "]";
+    return EStep::Next;
+}
+
+// A fixed array named without an index: listed as a whole, never set by name, and nothing inside it
+// is reached without an element.
+EStep WholeArrayStep(FWalk& W, const FStep& Step, const FProperty& P, bool bLast)
+{
+    if (!bLast)
+    {
+        return Fail(W, WholeArrayText(W.Place, Step, P.ArrayDim));
+    }
+    W.T.Type = EPropertyType::Array;
+    W.T.TypeName = P.TypeName;
+    W.T.bSettable = false;
+    return EStep::Done;
+}
+
+// A struct value (or element): the walk goes on into its fields, or ends on the whole struct.
+EStep StructStep(FWalk& W, const FProperty& P, int32 Index, bool bLast)
+{
+    W.Struct = P.Struct;
+    W.Data = W.Obj && P.ElementAddress ? P.ElementAddress(W.Obj, Index) : nullptr;
+    if (W.Record)
+    {
+        W.Record->Property = &P;
+        W.Record->Index = Index;
+    }
+    if (!bLast)
+    {
+        return EStep::Next;
+    }
+    W.T.Type = EPropertyType::Struct;
+    W.T.TypeName = P.Struct->Name;
+    W.T.Struct = P.Struct;
+    W.T.bSettable = false;
+    return EStep::Done;
+}
+
+// A sub-object reference with more steps after it: the walk goes on in the sub-object's class, and
+// on an object only into what that object owns, never another actor it points at.
+EStep SubobjectStep(FWalk& W, const FProperty& P, int32 Index)
+{
+    if (P.Type != EPropertyType::Object || !P.ObjectClass)
+    {
+        return Fail(W, NoFieldsText(W.Place, P.TypeName));
+    }
+    UObject* Sub = nullptr;
+    if (W.Obj)
+    {
+        const FValue V = P.ArrayDim > 0 ? P.GetElement(W.Obj, Index) : P.Get(W.Obj);
+        UObject* const* Ptr = std::get_if<UObject*>(&V);
+        Sub = Ptr ? *Ptr : nullptr;
+        if (!Sub)
+        {
+            return Fail(W, W.Place + " is none on " + W.Obj->GetName());
+        }
+        if (Sub->GetOuter() != W.Obj)
+        {
+            return Fail(W, W.Place + " is not a sub-object of " + W.Class->GetName());
+        }
+    }
+    OpenForSubobject(W.T);
+    if (W.Record)
+    {
+        W.Record->Hops.push_back({&P, Index, P.ObjectClass});
+    }
+    W.Class = Sub ? Sub->GetClass() : P.ObjectClass;
+    W.Obj = Sub;
+    return EStep::Next;
+}
+
+// The value the path ends on, bound to the object's storage when walking one.
+EStep ValueStep(FWalk& W, const FProperty& P, int32 Index)
+{
+    static_cast<FValueType&>(W.T) = P;
+    if (W.Record)
+    {
+        W.Record->Property = &P;
+        W.Record->Index = Index;
+    }
+    UObject* Obj = W.Obj;
+    const FProperty* Prop = &P;
+    if (P.ArrayDim > 0)
+    {
+        W.T.bSettable = static_cast<bool>(P.SetElement);
+        if (Obj && P.GetElement)
+        {
+            W.T.Read = [Prop, Obj, Index] { return Prop->GetElement(Obj, Index); };
+        }
+        if (Obj && P.SetElement)
+        {
+            W.T.Write = [Prop, Obj, Index](const FValue& V) { return Prop->SetElement(Obj, Index, V); };
+        }
+        return EStep::Done;
+    }
+    W.T.bSettable = static_cast<bool>(P.Set);
+    if (Obj && P.Get)
+    {
+        W.T.Read = [Prop, Obj] { return Prop->Get(Obj); };
+    }
+    if (Obj && P.Set)
+    {
+        W.T.Write = [Prop, Obj](const FValue& V) { return Prop->Set(Obj, V); };
+    }
+    return EStep::Done;
+}
+
+// A property of the class the walk stands in, then what its kind of value leads to.
+EStep PropertyStep(FWalk& W, const FStep& Step, bool bFirst, bool bLast)
+{
+    const FProperty* P = W.Class->FindProperty(Step.Name);
+    if (!P)
+    {
+        return Fail(W, NoPropertyText(W.Class, Step.Name, !bFirst));
+    }
+    if (IndexStep(W, Step, *P) == EStep::Done)
+    {
+        return EStep::Done;
+    }
+    const int32 Index = static_cast<int32>(Step.Index);
+    NarrowAccess(W.T, P->Edit, P->Script);
+    W.T.Description = P->Description;
+    if (P->ArrayDim > 0 && !Step.bIndexed)
+    {
+        return WholeArrayStep(W, Step, *P, bLast);
+    }
+    if (P->Struct)
+    {
+        return StructStep(W, *P, Index, bLast);
+    }
+    if (!bLast)
+    {
+        return SubobjectStep(W, *P, Index);
+    }
+    return ValueStep(W, *P, Index);
+}
+
 // Walks the steps from a class, and from an object when one is given. Obj may be null (a class
 // walk); then sub-objects are followed through their declared classes and nothing is bound.
-FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path)
+FPathTarget Walk(const UClass* Class, UObject* Obj, const std::string& Path, FPathSetter* Record = nullptr)
 {
-    FPathTarget T;
+    FWalk W;
+    W.Class = Class;
+    W.Obj = Obj;
+    W.Record = Record;
     std::vector<FStep> Steps;
     if (std::string Bad = ParsePath(Path, Steps); !Bad.empty())
     {
-        T.Error = Bad;
-        return T;
+        W.T.Error = Bad;
+        return W.T;
     }
-    const FStruct* Struct = nullptr; // set while inside a struct value
-    void* Data = nullptr;            // its storage, when walking an object
-    std::string Place;
     for (size_t I = 0; I < Steps.size(); ++I)
     {
         const FStep& Step = Steps[I];
         const bool bLast = I + 1 == Steps.size();
-        const std::string Owner = Place.empty() ? Class->GetName() : Place;
-        Place += (Place.empty() ? "" : ".") + Step.Name;
-        if (Struct)
+        const std::string Owner = W.Place.empty() ? Class->GetName() : W.Place;
+        W.Place += (W.Place.empty() ? "" : ".") + Step.Name;
+        const EStep Result =
+            W.Struct ? FieldStep(W, Step, Owner, bLast) : PropertyStep(W, Step, I == 0, bLast);
+        if (Result == EStep::Done)
         {
-            const FStructField* F = Struct->FindField(Step.Name);
-            if (!F)
-            {
-                std::vector<std::string> Names;
-                for (const FStructField& Each : Struct->Fields)
-                {
-                    Names.push_back(Each.Name);
-                }
-                T.Error = Owner + " (" + Struct->Name + ") has no field " + Step.Name +
-                          Suggest(Step.Name, Names) + "; its fields are " + FieldList(*Struct);
-                return T;
-            }
-            if (Step.bIndexed)
-            {
-                T.Error = Place + " is a " + F->TypeName + ", not an array";
-                return T;
-            }
-            if (!bLast)
-            {
-                T.Error = Place + " is a " + F->TypeName + "; it has no fields";
-                return T;
-            }
-            T.Edit = Narrower(T.Edit, F->Edit);
-            T.Script = Narrower(T.Script, F->Script);
-            T.Type = F->Type;
-            T.TypeName = F->TypeName;
-            T.Enum = F->Enum;
-            T.Description = F->Description;
-            T.bSettable = static_cast<bool>(F->Set);
-            if (Data)
-            {
-                T.Read = [F, Data] { return F->Get(Data); };
-                T.Write = [F, Data](const FValue& V) { return F->Set(Data, V); };
-            }
-            return T;
+            return W.T;
         }
-
-        const FProperty* P = Class->FindProperty(Step.Name);
-        if (!P)
-        {
-            T.Error = "no property named " + Step.Name + " on " + Class->GetName() +
-                      Suggest(Step.Name, PropertyNames(Class));
-            // Inside a sub-object the names are the component's, which a designer rarely knows.
-            if (I > 0)
-            {
-                T.Error += "; its properties are " + NameList(PropertyNames(Class));
-            }
-            return T;
-        }
-        if (Step.bIndexed && P->ArrayDim == 0)
-        {
-            T.Error = Place + " is a " + P->TypeName + ", not an array";
-            return T;
-        }
-        if (Step.bIndexed && Step.Index >= P->ArrayDim)
-        {
-            T.Error = Place + "[" + std::to_string(Step.Index) + "] is out of range: " + Step.Name + " has " +
-                      std::to_string(P->ArrayDim) + " elements (0 to " + std::to_string(P->ArrayDim - 1) +
-                      ")";
-            return T;
-        }
-        if (Step.bIndexed)
-        {
-            Place += "[" + std::to_string(Step.Index) + "]";
-        }
-        const int32 Index = static_cast<int32>(Step.Index);
-        T.Edit = Narrower(T.Edit, P->Edit);
-        T.Script = Narrower(T.Script, P->Script);
-        T.Description = P->Description;
-        if (P->ArrayDim > 0 && !Step.bIndexed)
-        {
-            if (!bLast)
-            {
-                T.Error = Place + " is an array of " + std::to_string(P->ArrayDim) +
-                          "; name an element, as in " + Step.Name + "[0]";
-                return T;
-            }
-            // The whole array: listed, not set by name.
-            T.Type = EPropertyType::Array;
-            T.TypeName = P->TypeName;
-            T.bSettable = false;
-            return T;
-        }
-        if (P->Struct)
-        {
-            Struct = P->Struct;
-            Data = Obj && P->ElementAddress ? P->ElementAddress(Obj, Index) : nullptr;
-            if (bLast)
-            {
-                T.Type = EPropertyType::Struct;
-                T.TypeName = P->Struct->Name;
-                T.Struct = P->Struct;
-                T.bSettable = false;
-                return T;
-            }
-            continue;
-        }
-        if (!bLast)
-        {
-            if (P->Type != EPropertyType::Object || !P->ObjectClass)
-            {
-                T.Error = Place + " is a " + P->TypeName + "; it has no fields";
-                return T;
-            }
-            UObject* Sub = nullptr;
-            if (Obj)
-            {
-                const FValue V = P->ArrayDim > 0 ? P->GetElement(Obj, Index) : P->Get(Obj);
-                UObject* const* Ptr = std::get_if<UObject*>(&V);
-                Sub = Ptr ? *Ptr : nullptr;
-                if (!Sub)
-                {
-                    T.Error = Place + " is none on " + Obj->GetName();
-                    return T;
-                }
-                // Only what the object owns is tuned through it, never another actor it points at.
-                if (Sub->GetOuter() != Obj)
-                {
-                    T.Error = Place + " is not a sub-object of " + Class->GetName();
-                    return T;
-                }
-            }
-            // A sub-object's properties keep their own access, as far as the reference shows them.
-            T.Edit = T.Edit == EEditAccess::None ? EEditAccess::None : EEditAccess::Anywhere;
-            T.Script = T.Script == EScriptAccess::None ? EScriptAccess::None : EScriptAccess::ReadWrite;
-            Class = Sub ? Sub->GetClass() : P->ObjectClass;
-            Obj = Sub;
-            continue;
-        }
-        T.Type = P->Type;
-        T.TypeName = P->TypeName;
-        T.Enum = P->Enum;
-        T.ObjectClass = P->ObjectClass;
-        if (P->ArrayDim > 0)
-        {
-            T.bSettable = static_cast<bool>(P->SetElement);
-            if (Obj && P->GetElement)
-            {
-                T.Read = [P, Obj, Index] { return P->GetElement(Obj, Index); };
-            }
-            if (Obj && P->SetElement)
-            {
-                T.Write = [P, Obj, Index](const FValue& V) { return P->SetElement(Obj, Index, V); };
-            }
-        }
-        else
-        {
-            T.bSettable = static_cast<bool>(P->Set);
-            if (Obj && P->Get)
-            {
-                T.Read = [P, Obj] { return P->Get(Obj); };
-            }
-            if (Obj && P->Set)
-            {
-                T.Write = [P, Obj](const FValue& V) { return P->Set(Obj, V); };
-            }
-        }
-        return T;
     }
-    T.Error = "empty property path";
-    return T;
+    W.T.Error = "empty property path";
+    return W.T;
 }
 
 bool IsPlainName(const std::string& Path)
@@ -300,6 +422,53 @@ bool IsPlainName(const std::string& Path)
     return Path.find_first_of(".[") == std::string::npos;
 }
 } // namespace
+
+FPathSetter FPathSetter::Resolve(const UClass* Class, const std::string& Path)
+{
+    FPathSetter Setter;
+    Setter.Path = Path;
+    const FPathTarget T = Walk(Class, nullptr, Path, &Setter);
+    if (!T.Ok())
+    {
+        Setter.Error = T.Error;
+    }
+    else if (!T.bSettable || T.Struct || !Setter.Property)
+    {
+        Setter.Error = Path + " (" + T.TypeName + ") cannot be set by name";
+    }
+    return Setter;
+}
+
+std::string FPathSetter::Set(UObject* Obj, const FValue& Value) const
+{
+    const auto ByName = [&] { return SetPropertyByPath(Obj, Path, Value, EPropertyWriter::Native); };
+    if (!Error.empty())
+    {
+        return ByName();
+    }
+    UObject* Target = Obj;
+    for (const FHop& Hop : Hops)
+    {
+        const FValue V = Hop.Property->ArrayDim > 0 ? Hop.Property->GetElement(Target, Hop.Index)
+                                                    : Hop.Property->Get(Target);
+        UObject* const* Sub = std::get_if<UObject*>(&V);
+        if (!Sub || !*Sub || (*Sub)->GetOuter() != Target || (*Sub)->GetClass() != Hop.Declared)
+        {
+            return ByName();
+        }
+        Target = *Sub;
+    }
+    if (Field)
+    {
+        void* Data = Property->ElementAddress ? Property->ElementAddress(Target, Index) : nullptr;
+        return Data ? Field->Set(Data, Value) : ByName();
+    }
+    if (Property->ArrayDim > 0)
+    {
+        return Property->SetElement(Target, Index, Value);
+    }
+    return Property->Set(Target, Value);
+}
 
 FPathTarget ResolvePropertyPath(const UClass* Class, const std::string& Path)
 {

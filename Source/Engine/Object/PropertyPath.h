@@ -9,14 +9,11 @@
 #include <functional>
 #include <string>
 
-// What a path names, with the access the whole chain allows.
-struct FPathTarget
+// What a path names (the value's type as its property or field describes it), with the access the
+// whole chain allows.
+struct FPathTarget : FValueType
 {
-    std::string Error; // why the path names nothing (with a suggestion), empty when it resolves
-    EPropertyType Type = EPropertyType::Integer;
-    std::string TypeName;
-    const FEnum* Enum = nullptr;
-    UClass* ObjectClass = nullptr;
+    std::string Error;               // why the path names nothing (with a suggestion), empty when it resolves
     const FStruct* Struct = nullptr; // the path ends on a whole struct
     EEditAccess Edit = EEditAccess::Anywhere;
     EScriptAccess Script = EScriptAccess::ReadWrite;
@@ -27,6 +24,34 @@ struct FPathTarget
     std::function<std::string(const FValue&)> Write;
 
     bool Ok() const { return Error.empty(); }
+};
+
+// A path resolved once on a class, for setting values on many objects of that class (the script
+// defaults and the tuning applied to every new object): the reflected steps from the object to the
+// value, followed by pointer on each object, with no parsing and no look-up by name. Where an object
+// is not as the class declares it (a sub-object of another class, or none), Set walks the path by
+// name as SetPropertyByPath does, so that the result and its message are the same.
+struct FPathSetter
+{
+    // A sub-object the path goes through: the property that holds it, and the class it declares.
+    struct FHop
+    {
+        const FProperty* Property = nullptr;
+        int32 Index = 0;
+        const UClass* Declared = nullptr;
+    };
+
+    std::string Path;
+    std::string Error; // why the path cannot be resolved; Set then walks it by name
+    std::vector<FHop> Hops;
+    const FProperty* Property = nullptr; // holds the value, or the struct whose Field is set
+    int32 Index = 0;                     // the element, in a fixed array
+    const FStructField* Field = nullptr;
+
+    static FPathSetter Resolve(const UClass* Class, const std::string& Path);
+    // Converts and stores on an object of the class the path was resolved on, with no access rule
+    // (the native writer's); empty on success, otherwise the reason.
+    std::string Set(UObject* Obj, const FValue& Value) const;
 };
 
 // Resolves the path on a class, through the declared classes of its sub-object properties.

@@ -360,6 +360,38 @@ template <class T> std::string ElementTypeName()
     }
 }
 
+// The description of a value of type T, as properties, struct fields and function parameters carry
+// it: everything a reader of the value (a level file, a details panel) needs to know of the type,
+// so that nobody reads it back out of the type's name.
+template <class T> FValueType ValueTypeOf()
+{
+    using Traits = TValueTraits<T>;
+    FValueType Out;
+    Out.Type = Traits::Type;
+    Out.TypeName = ElementTypeName<T>();
+    if constexpr (Traits::bSupported)
+    {
+        if constexpr (requires { Traits::RequiredClass(); })
+        {
+            Out.ObjectClass = Traits::RequiredClass();
+        }
+        if constexpr (std::is_enum_v<T>)
+        {
+            Out.Enum = TEnumInfo<T>::Get();
+        }
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        {
+            // Every integer a level file gives is an int64: a wider unsigned type holds all of them.
+            Out.IntegerMin = static_cast<int64>(std::numeric_limits<T>::min());
+            Out.IntegerMax = static_cast<uint64>(std::numeric_limits<T>::max()) >
+                                     static_cast<uint64>(std::numeric_limits<int64>::max())
+                                 ? std::numeric_limits<int64>::max()
+                                 : static_cast<int64>(std::numeric_limits<T>::max());
+        }
+    }
+    return Out;
+}
+
 // Fixed arrays are reached element by element (a property path with an index), not as a whole.
 template <class T, size_t N> struct TValueTraits<T[N]>
 {
@@ -390,16 +422,11 @@ public:
         using Traits = TValueTraits<M>;
         static_assert(Traits::bSupported, "a struct field must be a value that can be given by name");
         FStructField F;
+        static_cast<FValueType&>(F) = ValueTypeOf<M>();
         F.Name = FieldName;
-        F.Type = Traits::Type;
-        F.TypeName = Traits::TypeName();
         F.Edit = Edit;
         F.Script = Script;
         F.Description = Description;
-        if constexpr (std::is_enum_v<M>)
-        {
-            F.Enum = TEnumInfo<M>::Get();
-        }
         F.Get = [Member](const void* Data) -> FValue { return Traits::To(static_cast<const S*>(Data)->*Member); };
         const std::string Expected = F.TypeName;
         F.Set = [Member, Expected](void* Data, const FValue& V) -> std::string {
@@ -468,25 +495,9 @@ public:
         P.Description = Description;
         ReflectStorage<M, Owner>(P, Member);
         using Traits = TValueTraits<M>;
-        P.Type = Traits::Type;
-        if constexpr (requires { TStructName<M>::Value; } && TStructName<M>::Value != nullptr)
-        {
-            P.TypeName = TStructName<M>::Value;
-        }
-        else
-        {
-            P.TypeName = Traits::TypeName();
-        }
+        static_cast<FValueType&>(P) = ValueTypeOf<M>();
         if constexpr (Traits::bSupported)
         {
-            if constexpr (requires { Traits::RequiredClass(); })
-            {
-                P.ObjectClass = Traits::RequiredClass();
-            }
-            if constexpr (std::is_enum_v<M>)
-            {
-                P.Enum = TEnumInfo<M>::Get();
-            }
             P.Get = [Member](const UObject* Obj) -> FValue {
                 const C* Self = dynamic_cast<const C*>(Obj);
                 return Self ? Traits::To(static_cast<const Owner*>(Self)->*Member) : FValue{};
@@ -610,11 +621,12 @@ private:
         F.Description = Description;
         F.Flags = Flags;
         {
-            const std::vector<std::string> Types{ParamTypeName<A>()...};
+            std::vector<FValueType> Types{ParamType<A>()...};
             const std::vector<bool> Outs{IsOutParam<A>()...};
             for (size_t I = 0; I < Types.size(); ++I)
             {
-                F.Params.push_back({I < ParamNames.size() ? ParamNames[I] : "Arg" + std::to_string(I), Types[I], Outs[I]});
+                F.Params.emplace_back(I < ParamNames.size() ? ParamNames[I] : "Arg" + std::to_string(I),
+                                      std::move(Types[I]), Outs[I]);
             }
         }
         if constexpr (!std::is_void_v<R>)
@@ -665,7 +677,7 @@ private:
         return *this;
     }
 
-    template <class A> static std::string ParamTypeName() { return TypeNameOf<std::remove_cvref_t<A>>(); }
+    template <class A> static FValueType ParamType() { return ValueTypeOf<std::remove_cvref_t<A>>(); }
     template <class A> static bool IsOutParam()
     {
         return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;

@@ -16,6 +16,7 @@ void FCommonKnowledge::BuildPassiveLocations()
 {
     // Ring k has radius k * spacing and k + 2 slots from angle 0; angle 0 points along +Y.
     PassiveLocations.clear();
+    AllSlotsHeldAtDeaths = NotAllHeld;
     PassiveLocations.reserve(NumPassiveLocations);
     for (int32 Ring = 1; static_cast<int32>(PassiveLocations.size()) < NumPassiveLocations; ++Ring)
     {
@@ -35,7 +36,10 @@ void FCommonKnowledge::BuildPassiveLocations()
 namespace
 {
 // Distances order ascending, NaN after everything (so the order stays strict when they tie).
-float SortKeyOf(float Distance) { return std::isnan(Distance) ? std::numeric_limits<float>::infinity() : Distance; }
+float SortKeyOf(float Distance)
+{
+    return std::isnan(Distance) ? std::numeric_limits<float>::infinity() : Distance;
+}
 } // namespace
 
 bool FCommonKnowledge::IsKnown(const APawn* Enemy) const
@@ -275,14 +279,18 @@ FVector FCommonKnowledge::GetPassiveLocation(APawn* Enemy)
         }
     }
     // A holder that no longer exists reads null: its slot is free again. A dead enemy that still
-    // exists keeps its slot.
-    for (FPassiveSlot& Slot : PassiveLocations)
+    // exists keeps its slot. (Where every slot was held and no object has died since, none is.)
+    if (AllSlotsHeldAtDeaths != FObjectSlots::DeathCount())
     {
-        if (!Slot.Holder.Get())
+        for (FPassiveSlot& Slot : PassiveLocations)
         {
-            Slot.Holder = Key;
-            return Slot.Offset;
+            if (!Slot.Holder.Get())
+            {
+                Slot.Holder = Key;
+                return Slot.Offset;
+            }
         }
+        AllSlotsHeldAtDeaths = FObjectSlots::DeathCount();
     }
     // Every slot is held: share one, spread over the rings by the enemy's serial.
     return PassiveLocations[Enemy->GetUniqueID() % PassiveLocations.size()].Offset;

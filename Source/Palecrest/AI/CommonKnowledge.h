@@ -112,4 +112,7 @@ private:
     mutable bool bDistanceListStale = false;
 
     std::vector<FPassiveSlot> PassiveLocations;
+    // The count of deaths when every slot was last found held: until an object dies, none is free.
+    static constexpr uint64 NotAllHeld = ~uint64{0};
+    uint64 AllSlotsHeldAtDeaths = NotAllHeld;
 };

@@ -108,93 +108,13 @@ std::string Suggestion(const std::string& Word, const std::vector<std::string>& 
 // ---------------------------------------------------------------------------------------------
 // Types of values a level file can give
 
-struct FTypeDesc
+// Whole structs and arrays are given field by field and element by element; an enumeration with
+// no value names cannot be written at all.
+bool CanBeGiven(const FValueType& Type)
 {
-    EPropertyType Type = EPropertyType::Struct;
-    std::string TypeName;
-    const FEnum* Enum = nullptr;
-    UClass* ObjectClass = nullptr;
-    bool bSupported = true;
-};
-
-FTypeDesc TypeOfProperty(const FProperty& P)
-{
-    return FTypeDesc{P.Type, P.TypeName, P.Enum, P.ObjectClass, static_cast<bool>(P.Set)};
-}
-
-// Parameters carry only their type's name; read it back into a type.
-FTypeDesc TypeOfParam(const std::string& TypeName)
-{
-    FTypeDesc D;
-    D.TypeName = TypeName;
-    static const std::pair<const char*, EPropertyType> Simple[] = {
-        {"bool", EPropertyType::Bool},       {"int32", EPropertyType::Integer},
-        {"uint8", EPropertyType::Integer},   {"uint32", EPropertyType::Integer},
-        {"integer", EPropertyType::Integer}, {"float", EPropertyType::Float},
-        {"FVector", EPropertyType::Vector},  {"FRotator", EPropertyType::Rotator},
-        {"FColor", EPropertyType::Color},    {"FString", EPropertyType::String},
-        {"FName", EPropertyType::Name},
-    };
-    for (const auto& [Name, Type] : Simple)
-    {
-        if (TypeName == Name)
-        {
-            D.Type = Type;
-            return D;
-        }
-    }
-    if (const FEnum* E = FClassRegistry::FindEnum(TypeName))
-    {
-        D.Type = EPropertyType::Enum;
-        D.Enum = E;
-        return D;
-    }
-    if (TypeName == "UClass*")
-    {
-        D.Type = EPropertyType::Class;
-        D.ObjectClass = UObject::StaticClass();
-        return D;
-    }
-    const std::string SubclassPrefix = "TSubclassOf<";
-    if (TypeName.rfind(SubclassPrefix, 0) == 0 && TypeName.back() == '>')
-    {
-        D.Type = EPropertyType::Class;
-        D.ObjectClass = FClassRegistry::Find(
-            TypeName.substr(SubclassPrefix.size(), TypeName.size() - SubclassPrefix.size() - 1));
-        D.bSupported = D.ObjectClass != nullptr;
-        return D;
-    }
-    if (TypeName.size() > 1 && TypeName.back() == '*')
-    {
-        D.Type = EPropertyType::Object;
-        D.ObjectClass = FClassRegistry::Find(TypeName.substr(0, TypeName.size() - 1));
-        D.bSupported = D.ObjectClass != nullptr;
-        return D;
-    }
-    D.bSupported = false;
-    return D;
-}
-
-struct FIntRange
-{
-    int64 Min;
-    int64 Max;
-};
-FIntRange RangeOfInteger(const std::string& TypeName)
-{
-    if (TypeName == "uint8")
-    {
-        return {0, 255};
-    }
-    if (TypeName == "int32")
-    {
-        return {std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()};
-    }
-    if (TypeName == "uint32")
-    {
-        return {0, static_cast<int64>(std::numeric_limits<uint32>::max())};
-    }
-    return {std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max()};
+    return Type.Type != EPropertyType::Struct && Type.Type != EPropertyType::Array &&
+           (Type.Type != EPropertyType::Enum || Type.Enum) &&
+           ((Type.Type != EPropertyType::Object && Type.Type != EPropertyType::Class) || Type.ObjectClass);
 }
 
 bool IsActorClass(const UClass* C)
@@ -367,8 +287,7 @@ public:
                 {
                     Refuse(ValuePlace, Path + " (" + Target.TypeName + ") cannot be set by name");
                 }
-                const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
-                const FLevelValue Checked = Convert(Value, Type, ValuePlace);
+                const FLevelValue Checked = Convert(Value, Target, ValuePlace);
                 if (Checked.IsActorReference())
                 {
                     Refuse(ValuePlace, "an instance value of a tuning cannot name another actor");
@@ -395,8 +314,7 @@ public:
             Refuse(Place, Path + " (" + Target.TypeName + ") cannot be tuned by name" +
                               (Target.Struct ? "; name one of its fields" : ""));
         }
-        const FTypeDesc Type{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true};
-        const FLevelValue Checked = Convert(Value, Type, Place);
+        const FLevelValue Checked = Convert(Value, Target, Place);
         if (Checked.IsActorReference())
         {
             Refuse(Place, "a tuning sets class defaults and cannot name an actor of a level");
@@ -647,12 +565,11 @@ private:
                 Refuse(PropPlace, Name + " is not editable on placed instances (" + AccessText(P->Edit) +
                                       "); expected a property editable anywhere");
             }
-            const FTypeDesc Type = TypeOfProperty(*P);
-            if (!Type.bSupported)
+            if (!P->Set)
             {
                 Refuse(PropPlace, Name + " (" + P->TypeName + ") cannot be given in a level file");
             }
-            Out.Properties.push_back({Name, Convert(Value, Type, PropPlace)});
+            Out.Properties.push_back({Name, Convert(Value, *P, PropPlace)});
         }
     }
 
@@ -672,7 +589,7 @@ private:
         {
             Refuse(Place, Path + " (" + Target.TypeName + ") cannot be given in a level file");
         }
-        return Convert(Value, FTypeDesc{Target.Type, Target.TypeName, Target.Enum, Target.ObjectClass, true}, Place);
+        return Convert(Value, Target, Place);
     }
 
     static std::string AccessText(EEditAccess Edit)
@@ -757,12 +674,11 @@ private:
         {
             const FParamInfo& Param = F->Params[I];
             const std::string ArgPlace = IndexPlace(SubPlace(Place, "args"), I);
-            const FTypeDesc Type = TypeOfParam(Param.TypeName);
-            if (!Type.bSupported)
+            if (!CanBeGiven(Param))
             {
                 Refuse(ArgPlace, Param.Name + " (" + Param.TypeName + ") cannot be given in a level file");
             }
-            Call.Args.push_back(Convert(Args[I], Type, ArgPlace + " (" + Param.Name + ")"));
+            Call.Args.push_back(Convert(Args[I], Param, ArgPlace + " (" + Param.Name + ")"));
         }
         return Call;
     }
@@ -795,9 +711,13 @@ private:
 
     // ----- values -----
 
-    FLevelValue Convert(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    FLevelValue Convert(const Json& J, const FValueType& Type, const std::string& Place)
     {
         FLevelValue Out;
+        if (!CanBeGiven(Type))
+        {
+            Refuse(Place, Type.TypeName + " cannot be given in a level file");
+        }
         switch (Type.Type)
         {
         case EPropertyType::Bool:
@@ -846,15 +766,15 @@ private:
         return Out;
     }
 
-    int64 Integer(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    int64 Integer(const Json& J, const FValueType& Type, const std::string& Place)
     {
-        const FIntRange Range = RangeOfInteger(Type.TypeName);
-        const std::string Expected = "expected a whole number from " + std::to_string(Range.Min) + " to " +
-                                     std::to_string(Range.Max) + " (" + Type.TypeName + "), got ";
+        const std::string Expected = "expected a whole number from " + std::to_string(Type.IntegerMin) +
+                                     " to " + std::to_string(Type.IntegerMax) + " (" + Type.TypeName +
+                                     "), got ";
         if (J.is_number_unsigned())
         {
             const uint64 U = J.get<uint64>();
-            if (U > static_cast<uint64>(Range.Max))
+            if (U > static_cast<uint64>(Type.IntegerMax))
             {
                 Refuse(Place, Expected + J.dump());
             }
@@ -865,14 +785,14 @@ private:
             Refuse(Place, Expected + Describe(J));
         }
         const int64 I = J.get<int64>();
-        if (I < Range.Min || I > Range.Max)
+        if (I < Type.IntegerMin || I > Type.IntegerMax)
         {
             Refuse(Place, Expected + J.dump());
         }
         return I;
     }
 
-    std::string EnumValue(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    std::string EnumValue(const Json& J, const FValueType& Type, const std::string& Place)
     {
         // The last name is the _MAX end marker, which is never a value.
         std::vector<std::string> Values(Type.Enum->Values.begin(), Type.Enum->Values.empty()
@@ -899,7 +819,7 @@ private:
             Refuse(Place, "expected an array [R, G, B] or [R, G, B, A] of whole numbers from 0 to 255, got " +
                               Describe(J));
         }
-        const FTypeDesc Byte{EPropertyType::Integer, "uint8"};
+        const FValueType Byte = ValueTypeOf<uint8>();
         uint8 C[4] = {0, 0, 0, 255};
         for (size_t I = 0; I < J.size(); ++I)
         {
@@ -908,7 +828,7 @@ private:
         return FColor(C[0], C[1], C[2], C[3]);
     }
 
-    FLevelValue ObjectValue(const Json& J, const FTypeDesc& Type, const std::string& Place)
+    FLevelValue ObjectValue(const Json& J, const FValueType& Type, const std::string& Place)
     {
         FLevelValue Out;
         if (J.is_null())
@@ -1205,9 +1125,6 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
     return Result;
 }
 
-namespace
-{
-// What a path is when it is not a regular file, in the words of a message.
 const char* KindOfNonRegularFile(const struct stat& Info)
 {
     if (S_ISDIR(Info.st_mode))
@@ -1229,6 +1146,8 @@ const char* KindOfNonRegularFile(const struct stat& Info)
     return S_ISREG(Info.st_mode) ? nullptr : "is not a regular file";
 }
 
+namespace
+{
 // The whole of a regular file of at most MaxLevelFileBytes, or why not. Opened without blocking and
 // checked through the open descriptor, so a pipe with no writer or a device is refused at once and
 // the file checked is the file read.

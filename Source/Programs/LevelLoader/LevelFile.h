@@ -28,6 +28,7 @@
 class AActor;
 class AGameModeBase;
 class UWorld;
+struct stat;
 
 // Why a file was refused: "<File>: <Place>: <Message>".
 struct FLevelError
@@ -186,3 +187,6 @@ void RunLevelStartCalls(const FLevel& Level, const FSpawnedLevel& Spawned);
 std::string QuotedForMessage(const std::string& Name);
 // "no class named "X" (did you mean "Y"?)": the message of every place a class is looked up by name.
 std::string NoClassNamedText(const std::string& Name);
+// What an opened path is when it is not a regular file, in the words of a message ("is a
+// directory", "is a pipe (FIFO)"); null for a regular file. Every reader of a whole file says it so.
+const char* KindOfNonRegularFile(const struct stat& Info);

@@ -1,99 +1,15 @@
 // One picture of a frame as plain values: what the summary, the replay and the window know of the
-// world at the end of a frame. The probes fill it from a live world; the replay reader fills it
-// from a file; drawing code reads nothing else.
+// world at the end of a frame. The probes fill it from a live world, with what the game tells of
+// its own actors (its observation); the replay reader fills it from a file; drawing code reads
+// nothing else.
 #pragma once
 #include "Core/Math.h"
+#include "Palecrest/Observation/Observation.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-// A collision volume in world space. Capsules stand along Z; HalfHeight includes the hemispheres.
-struct FSnapShape
-{
-    enum class EKind : uint8
-    {
-        None,
-        Box,
-        Sphere,
-        Capsule,
-    };
-    EKind Kind = EKind::None;
-    FVector Center;
-    float Yaw = 0.f;
-    FVector Extent; // boxes: half sizes
-    float Radius = 0.f;
-    float HalfHeight = 0.f;
-
-    bool operator==(const FSnapShape&) const = default;
-};
-
-// What a doctor is doing, as the window colours it; the order is the precedence.
-enum class EDoctorState : uint8
-{
-    Dead,
-    Striking,
-    WindingUp,
-    AirFrozen,
-    HitStunned,
-    KnockedUp,
-    Aggressive,
-    Passive,
-};
-
-// The kind of attack whose hitbox is open, as the summary names it.
-enum class EAttackKind : uint8
-{
-    LightGround,
-    LightAir,
-    HeavyGround,
-    AirSlam,
-    SpecialOffensive,
-    Other,
-};
-const char* AttackKindName(EAttackKind Kind);
-
-struct FSnapPlayer
-{
-    float Energy = 0.f;
-    float MaxEnergy = 0.f;
-    bool bLightForm = false; // dashing, or in the air slam's light form
-    uint8 LightGroundCombo = 0;
-    uint8 LightAirCombo = 0;
-    uint8 HeavyGroundCombo = 0;
-    // Empty when the specials may be used now; otherwise why not ("starting up", "dashing", ...).
-    std::string SpecialsLocked;
-    float HealCost = 0.f;
-    float OffensiveCost = 0.f;
-    float ControlYaw = 0.f;
-    // The open hitbox of the running attack, while its window is open.
-    std::optional<FSnapShape> Hitbox;
-    EAttackKind HitboxKind = EAttackKind::Other;
-};
-
-struct FSnapDoctor
-{
-    bool bAggressive = false;
-    int32 PassiveSlot = -1; // the waiting slot it holds, -1 for none
-    EDoctorState State = EDoctorState::Passive;
-    // A dead doctor's body: the seconds left before it is removed (0 for none set).
-    float RemovedIn = 0.f;
-};
-
-struct FSnapPickup
-{
-    bool bEnergy = false; // a light pickup (energy) rather than health
-    bool bActive = true;  // not yet collected
-};
-
-struct FSnapText
-{
-    std::string Value;
-    FColor Colour;
-    float Age = 0.f;
-    float Life = 0.f;
-};
 
 struct FSnapActor
 {
@@ -122,15 +38,6 @@ struct FSnapEffect
     std::string Asset;
     FVector Location;
     std::string AttachedTo;
-};
-
-// The view the game would show: the active camera actor's, else the follow camera's.
-struct FSnapCamera
-{
-    FVector Location;
-    FRotator Rotation;
-    float FieldOfView = 90.f;
-    bool bLevelCamera = false;
 };
 
 // Running counts of the match, as far as this frame.

@@ -34,11 +34,9 @@ std::vector<std::string> RaisedAnimFlags(const AActor* Actor);
 // The kind of attack whose hitbox the player's own rule uses now, as the summary names it:
 // "light ground", "light air", "heavy ground", "air slam", "special offensive", or "other".
 std::string StrikingAttackKind(const AActor* Player);
-EAttackKind StrikingAttack(const AActor* Player);
 
 // A registered class by its exact name, or null in a build without it.
 UClass* ClassNamed(const char* Name);
-bool IsDoctor(const AActor* Actor);
 // Floating combat text (APhysicsText), known by name.
 bool IsFloatingText(const AActor* Actor);
 // A spawner's spawn requests left (GetNumToSpawn: -1 unlimited); empty for any other actor.
@@ -55,19 +53,6 @@ std::string SpawnRefusalReason(const AActor* Spawner);
 bool IsPickup(const AActor* Actor);
 bool IsLightPickup(const AActor* Actor);
 
-// The difficulty the game mode plays at: its level ("easy", "normal", "hard", or the value's own
-// name) and the two limits its enemy record holds now. Empty when the game mode keeps no record.
-struct FDifficultyInEffect
-{
-    std::string Level;
-    int64 NumAggressive = 0;
-    int64 NumAttacking = 0;
-};
-std::optional<FDifficultyInEffect> DifficultyInEffect(UWorld& World);
-
-// How many of the given live doctors the game mode's enemy record holds aggressive now; empty
-// when the game mode keeps no such record.
-std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& LiveDoctors);
 // The level's static geometry, its spawn locations and what the match is, once after the start.
 FSnapLevel Level(UWorld& World);
 // The picture of the frame that has just run. The counts are the match's to fill.

@@ -208,27 +208,6 @@ std::string QuotedToken(const std::string& Message)
     return Token.size() > 40 ? Token.substr(0, 40) + "..." : Token;
 }
 
-const char* KindOfNonRegularFile(const struct stat& Info)
-{
-    if (S_ISDIR(Info.st_mode))
-    {
-        return "is a directory";
-    }
-    if (S_ISFIFO(Info.st_mode))
-    {
-        return "is a pipe (FIFO)";
-    }
-    if (S_ISCHR(Info.st_mode) || S_ISBLK(Info.st_mode))
-    {
-        return "is a device";
-    }
-    if (S_ISSOCK(Info.st_mode))
-    {
-        return "is a socket";
-    }
-    return S_ISREG(Info.st_mode) ? nullptr : "is not a regular file";
-}
-
 std::string Bytes(uint64_t N)
 {
     if (N < (uint64_t{1} << 20))

@@ -3,8 +3,7 @@
 #include "Collision/PrimitiveComponent.h"
 #include "World/World.h"
 
-#include "Palecrest/Combat/CharacterBase.h"
-#include "Palecrest/Combat/HealthComponent.h"
+#include "Palecrest/Observation/Observation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,20 +67,14 @@ EFell Apply(AActor& Actor, double KillZ)
     {
         return EFell::No;
     }
-    if (Actor.IsA<ACharacterBase>())
+    switch (GameObservation::DrainForFall(Actor))
     {
-        auto& Character = static_cast<ACharacterBase&>(Actor);
-        UHealthComponent* Health = Character.HealthComponent;
-        bool bAlive = false;
-        Character.GetIsAlive(bAlive);
-        if (!bAlive || !Health || Health->GetHealth() <= Health->GetMinHealthAllowed())
-        {
-            return EFell::No;
-        }
-        // Through AddHealth, so that the pool's status follows as for any loss.
-        const int64 Loss = static_cast<int64>(Health->GetMinHealthAllowed()) - Health->GetHealth();
-        Health->AddHealth(static_cast<int32>(std::max<int64>(Loss, std::numeric_limits<int32>::min())));
+    case GameObservation::EFallDrain::Drained:
         return EFell::Character;
+    case GameObservation::EFallDrain::AlreadyDown:
+        return EFell::No;
+    case GameObservation::EFallDrain::NotACharacter:
+        break;
     }
     Actor.Destroy();
     return EFell::Other;

@@ -6,6 +6,7 @@
 #include "Match/ReplayFile.h"
 #include "Match/SummaryFields.h"
 #include "Palecrest/Observation/DifficultyNames.h"
+#include "Palecrest/Observation/Observation.h"
 
 #include "Collision/PrimitiveComponent.h"
 #include "GameFramework/Controller.h"
@@ -247,7 +248,7 @@ public:
         int64 TextsAlive = 0;
         for (const AActor* Actor : World->GetActors())
         {
-            if (GameProbes::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()))
+            if (GameObservation::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()))
             {
                 ++Out.DoctorsAlive;
             }
@@ -341,7 +342,7 @@ private:
     // What the game mode plays at once the level's calls and the command line's choice ran.
     void ReadDifficulty()
     {
-        const auto InEffect = GameProbes::DifficultyInEffect(*World);
+        const auto InEffect = GameObservation::DifficultyInEffect(*World);
         Summary.Difficulty = InEffect ? InEffect->Level : "none";
         if (InEffect)
         {
@@ -396,7 +397,7 @@ private:
             {
                 bPlayerDied = true;
             }
-            else if (GameProbes::IsDoctor(Actor) && DeadDoctors.insert(Obj->GetUniqueID()).second)
+            else if (GameObservation::IsDoctor(Actor) && DeadDoctors.insert(Obj->GetUniqueID()).second)
             {
                 CountDoctorDeath(Obj->GetUniqueID());
             }
@@ -546,13 +547,13 @@ private:
             switch (KillHeight::Apply(*Actor, Summary.KillZ))
             {
             case KillHeight::EFell::Character:
-                if (GameProbes::IsDoctor(Actor))
+                if (GameObservation::IsDoctor(Actor))
                 {
                     FallenDoctors.insert(Actor->GetUniqueID());
                 }
-                ++(Actor == Player               ? Summary.FellPlayer
-                   : GameProbes::IsDoctor(Actor) ? Summary.FellDoctors
-                                                 : Summary.FellOther);
+                ++(Actor == Player                    ? Summary.FellPlayer
+                   : GameObservation::IsDoctor(Actor) ? Summary.FellDoctors
+                                                      : Summary.FellOther);
                 break;
             case KillHeight::EFell::Other:
                 ++Summary.FellOther;
@@ -569,7 +570,7 @@ private:
         int64 Total = 0;
         for (const AActor* Actor : World->GetActors())
         {
-            if (GameProbes::IsDoctor(Actor))
+            if (GameObservation::IsDoctor(Actor))
             {
                 ++Total;
             }
@@ -600,7 +601,7 @@ private:
             }
             const bool bNew = Actor->GetUniqueID() > NewestSeen;
             Newest = std::max(Newest, Actor->GetUniqueID());
-            if (GameProbes::IsDoctor(Actor))
+            if (GameObservation::IsDoctor(Actor))
             {
                 Summary.DoctorsSpawned += bNew ? 1 : 0;
                 if (const auto Health = bNew ? GameProbes::Health(Actor) : std::nullopt;
@@ -624,7 +625,7 @@ private:
         }
         NewestSeen = Newest;
         LiveDoctorCount = LiveDoctors.size();
-        if (const auto Aggressive = GameProbes::AggressiveDoctors(*World, LiveDoctors))
+        if (const auto Aggressive = GameObservation::AggressiveDoctors(*World, LiveDoctors))
         {
             Summary.MostAggressiveAtOnce =
                 std::max<int64>(Summary.MostAggressiveAtOnce.value_or(0), *Aggressive);

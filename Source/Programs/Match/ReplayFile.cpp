@@ -598,9 +598,8 @@ void IndexActors(const std::vector<FSnapActor>& Actors, std::map<std::string, si
     }
 }
 
-// Applies one frame line to the picture of the frame before it (bFirst: to no picture).
-void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& Index, const Json& J,
-                bool bFirst)
+// The frame's number and time, each after the line before's (bFirst: the first line).
+void ApplyClock(FFrameSnapshot& F, const Json& J, bool bFirst)
 {
     const uint64 Frame = JsonLines::Unsigned(J, "frame");
     const double Time = JsonLines::Number(J, "time");
@@ -618,7 +617,11 @@ void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& I
     }
     F.Frame = Frame;
     F.Time = Time;
-    // The player's intent is written only when it changes.
+}
+
+// The player's intent is written only when it changes.
+void ApplyIntent(FFrameSnapshot& F, const Json& J)
+{
     if (const auto It = J.find("intent"); It != J.end())
     {
         if (!It->is_string())
@@ -627,7 +630,12 @@ void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& I
         }
         F.Intent = It->get<std::string>();
     }
-    // Actors keep their spawn order: the ones still here, then the newcomers.
+}
+
+// Actors keep their spawn order: the ones still here, then the newcomers; a line gives only the
+// actors that changed.
+void ApplyActors(FFrameSnapshot& F, std::map<std::string, size_t>& Index, const Json& J)
+{
     if (const auto It = J.find("gone"); It != J.end())
     {
         if (!It->is_array() ||
@@ -659,16 +667,64 @@ void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& I
             F.Actors.push_back(std::move(Changed));
         }
     }
-    F.Effects.clear();
+}
+
+std::vector<FSnapEffect> EffectsFrom(const Json& J)
+{
+    std::vector<FSnapEffect> Effects;
     for (const Json& E : JsonLines::Array(J, "effects"))
     {
         const Json& Effect = JsonLines::AsObject(E, "an effect");
         const auto Attached = Effect.find("attachedTo");
-        F.Effects.push_back(
+        Effects.push_back(
             {JsonLines::String(Effect, "kind") == "sound", JsonLines::String(Effect, "asset"),
              VectorFrom(Effect, "location"),
              Attached == Effect.end() ? std::string() : JsonLines::String(Effect, "attachedTo")});
     }
+    return Effects;
+}
+
+// The waiting slots, written only when they change, as offsets from the player and holders' names.
+void ApplySlots(FFrameSnapshot& F, Json& Slots, const std::map<std::string, size_t>& Index, const Json& J)
+{
+    if (const auto It = J.find("slots"); It != J.end())
+    {
+        Slots = JsonLines::AsObject(*It, "\"slots\"");
+    }
+    F.PassiveSlots.clear();
+    F.SlotHolders.clear();
+    if (Slots.is_null())
+    {
+        return;
+    }
+    const Json& Offsets = JsonLines::Array(Slots, "offsets");
+    const Json& Holders = JsonLines::Array(Slots, "holders");
+    const FSnapActor* Player = F.PlayerActor();
+    const FVector Centre = Player ? Player->Location : FVector();
+    for (size_t I = 0; I < Offsets.size(); ++I)
+    {
+        const std::vector<double> O = JsonLines::Numbers(Offsets[I], "offsets", 3);
+        F.PassiveSlots.push_back(Centre + FVector(JsonLines::ToFloat(O[0], "offsets"),
+                                                  JsonLines::ToFloat(O[1], "offsets"),
+                                                  JsonLines::ToFloat(O[2], "offsets")));
+        int32 Holder = -1;
+        if (I < Holders.size() && Holders[I].is_string())
+        {
+            const auto Found = Index.find(Holders[I].get<std::string>());
+            Holder = Found == Index.end() ? -1 : static_cast<int32>(Found->second);
+        }
+        F.SlotHolders.push_back(Holder);
+    }
+}
+
+// Applies one frame line to the picture of the frame before it (bFirst: to no picture).
+void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& Index, const Json& J,
+                bool bFirst)
+{
+    ApplyClock(F, J, bFirst);
+    ApplyIntent(F, J);
+    ApplyActors(F, Index, J);
+    F.Effects = EffectsFrom(J);
     F.Camera.reset();
     if (const auto It = J.find("camera"); It != J.end())
     {
@@ -678,33 +734,7 @@ void ApplyFrame(FFrameSnapshot& F, Json& Slots, std::map<std::string, size_t>& I
     {
         F.Counts = CountsFrom(JsonLines::AsObject(*It, "\"counts\""));
     }
-    if (const auto It = J.find("slots"); It != J.end())
-    {
-        Slots = JsonLines::AsObject(*It, "\"slots\"");
-    }
-    F.PassiveSlots.clear();
-    F.SlotHolders.clear();
-    if (!Slots.is_null())
-    {
-        const Json& Offsets = JsonLines::Array(Slots, "offsets");
-        const Json& Holders = JsonLines::Array(Slots, "holders");
-        const FSnapActor* Player = F.PlayerActor();
-        const FVector Centre = Player ? Player->Location : FVector();
-        for (size_t I = 0; I < Offsets.size(); ++I)
-        {
-            const std::vector<double> O = JsonLines::Numbers(Offsets[I], "offsets", 3);
-            F.PassiveSlots.push_back(Centre + FVector(JsonLines::ToFloat(O[0], "offsets"),
-                                                      JsonLines::ToFloat(O[1], "offsets"),
-                                                      JsonLines::ToFloat(O[2], "offsets")));
-            int32 Holder = -1;
-            if (I < Holders.size() && Holders[I].is_string())
-            {
-                const auto Found = Index.find(Holders[I].get<std::string>());
-                Holder = Found == Index.end() ? -1 : static_cast<int32>(Found->second);
-            }
-            F.SlotHolders.push_back(Holder);
-        }
-    }
+    ApplySlots(F, Slots, Index, J);
 }
 } // namespace
 

@@ -117,6 +117,7 @@ bool FFightView::HandleEvent(const SDL_Event& E, const FSnapLevel& Level, const 
 
 void FFightView::AddEffects(const FFrameSnapshot& Frame)
 {
+    Poses.Add(Frame);
     for (const FSnapEffect& E : Frame.Effects)
     {
         Effects.push_back({E, 0.0});
@@ -136,7 +137,7 @@ void FFightView::AgeEffects(double Seconds)
 
 void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame, FWindowApp& App)
 {
-    DrawLabels(DrawScene(Canvas, Level, Frame, Effects, Options));
+    DrawLabels(DrawScene(Canvas, Level, Frame, Effects, Options, &Poses));
     if (const FSnapActor* Player = Frame.PlayerActor(); Player && ShowsStruckFlash(*Player))
     {
         DrawStruckVignette();
@@ -146,6 +147,7 @@ void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnap
     Hud.Frame = &Frame;
     Hud.bPerspective = Options.bPerspective;
     Hud.bNorthUp = Options.bNorthUp;
+    Hud.BottomInset = BottomInset;
     if (!App.IsOffscreen())
     {
         Hud.FramesPerSecond = App.FramesPerSecond();
@@ -185,8 +187,9 @@ void DrawCentrePanel(const char* Title, const std::string& Text)
 
 void DrawEndPanel(const std::string& Headline, const std::string& Text)
 {
+    // High on the screen, so the player (at its middle in either view) stays in sight under it.
     const ImVec2 Display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(Display.x * 0.5f, Display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(Display.x * 0.5f, Display.y * 0.08f), ImGuiCond_Always, ImVec2(0.5f, 0.f));
     ImGui::SetNextWindowBgAlpha(0.8f);
     ImGui::Begin("##end", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |

@@ -18,6 +18,8 @@ public:
     // Playing: the controls can be shown (F1 tells so), at this opacity (0: hidden).
     bool bControlsKnown = false;
     float ControlsOpacity = 0.f;
+    // Pixels at the bottom of the window the screen keeps for itself (the replay's timeline).
+    float BottomInset = 0.f;
     const std::string& SelectedName() const { return Selected; }
     void Select(std::string Name) { Selected = std::move(Name); }
 
@@ -25,16 +27,24 @@ public:
     // event was the view's.
     bool HandleEvent(const SDL_Event& Event, const FSnapLevel& Level, const FFrameSnapshot& Frame, int Width,
                      int Height, bool bClickSelects);
-    // A frame was shown: its effects start their markers.
+    // A frame was shown: its effects start their markers, and its poses join those a change of
+    // pose is blended over.
     void AddEffects(const FFrameSnapshot& Frame);
+    // A frame passed on the way to the one shown after a jump: its poses only.
+    void AddPoses(const FFrameSnapshot& Frame) { Poses.Add(Frame); }
     // Markers age in real time (scaled by the playing speed).
     void AgeEffects(double Seconds);
-    void ClearEffects() { Effects.clear(); }
+    void ClearEffects()
+    {
+        Effects.clear();
+        Poses.Clear();
+    }
 
     void Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame, FWindowApp& App);
 
 private:
     std::vector<FRecentEffect> Effects;
+    FPoseHistory Poses;
     std::string Selected; // the inspected actor's name
 };
 

@@ -470,6 +470,114 @@ FFigurePose PoseOf(const FSnapActor& A, double Time)
     return Idle(Time);
 }
 
+namespace
+{
+bool IsPosed(const FSnapActor& A)
+{
+    return (A.Player || A.Doctor) && !A.Text;
+}
+
+// Adds W times the pose's angles and offsets to the sum (the spin is the newest frame's: it turns
+// on the clock and wraps round).
+void Accumulate(FFigurePose& Sum, const FFigurePose& P, float W)
+{
+    const auto Add = [W](float& To, float From) { To += W * From; };
+    Add(Sum.Lean, P.Lean);
+    Add(Sum.Turn, P.Turn);
+    Add(Sum.BodyPitch, P.BodyPitch);
+    Add(Sum.Lift, P.Lift);
+    Add(Sum.HeadPitch, P.HeadPitch);
+    Add(Sum.Stretch, P.Stretch);
+    for (int Side = 0; Side < 2; ++Side)
+    {
+        for (FLimbPose* const Limb : {&Sum.Arm[Side], &Sum.Leg[Side]})
+        {
+            const FLimbPose& From = Limb == &Sum.Arm[Side] ? P.Arm[Side] : P.Leg[Side];
+            Add(Limb->Swing, From.Swing);
+            Add(Limb->Spread, From.Spread);
+            Add(Limb->Bend, From.Bend);
+        }
+    }
+}
+
+FFigurePose Scaled(const FFigurePose& Sum, float Total, float Spin)
+{
+    FFigurePose P;
+    const auto Div = [Total](float V) { return V / Total; };
+    P.Lean = Div(Sum.Lean);
+    P.Turn = Div(Sum.Turn);
+    P.BodyPitch = Div(Sum.BodyPitch);
+    P.Lift = Div(Sum.Lift);
+    P.HeadPitch = Div(Sum.HeadPitch);
+    P.Stretch = Div(Sum.Stretch);
+    for (int Side = 0; Side < 2; ++Side)
+    {
+        P.Arm[Side] = {Div(Sum.Arm[Side].Swing), Div(Sum.Arm[Side].Spread), Div(Sum.Arm[Side].Bend)};
+        P.Leg[Side] = {Div(Sum.Leg[Side].Swing), Div(Sum.Leg[Side].Spread), Div(Sum.Leg[Side].Bend)};
+    }
+    P.Spin = Spin;
+    return P;
+}
+} // namespace
+
+void FPoseHistory::Add(const FFrameSnapshot& Frame)
+{
+    if (!Frames.empty() && Frames.back().Frame + 1 != Frame.Frame)
+    {
+        Frames.clear();
+    }
+    FEntry Entry;
+    if (Frames.size() >= static_cast<size_t>(BlendFrames))
+    {
+        // The oldest entry's table is reused: its storage is already there.
+        Entry = std::move(Frames.front());
+        Frames.pop_front();
+        Entry.Poses.clear();
+    }
+    Entry.Frame = Frame.Frame;
+    for (const FSnapActor& A : Frame.Actors)
+    {
+        if (IsPosed(A))
+        {
+            Entry.Poses.insert_or_assign(A.Name, PoseOf(A, Frame.Time));
+        }
+    }
+    Frames.push_back(std::move(Entry));
+}
+
+FFigurePose FPoseHistory::Shown(const FSnapActor& A, const FFrameSnapshot& Frame) const
+{
+    FFigurePose Now = PoseOf(A, Frame.Time);
+    if (Frames.empty() || Frames.back().Frame != Frame.Frame)
+    {
+        return Now;
+    }
+    if (const auto It = Frames.back().Poses.find(A.Name);
+        It == Frames.back().Poses.end() || !(It->second == Now))
+    {
+        return Now;
+    }
+    // Weights BlendFrames, BlendFrames - 1, ... 1 from the newest back; a character that was not
+    // there in an older frame is blended over the frames it was.
+    FFigurePose Sum;
+    Sum.Stretch = 0.f;
+    Accumulate(Sum, Now, static_cast<float>(BlendFrames));
+    float Total = static_cast<float>(BlendFrames);
+    int Back = 1;
+    for (auto Entry = Frames.rbegin() + 1; Entry != Frames.rend() && Back < BlendFrames; ++Entry, ++Back)
+    {
+        const auto It = Entry->Poses.find(A.Name);
+        if (It == Entry->Poses.end())
+        {
+            break;
+        }
+        const float W = static_cast<float>(BlendFrames - Back);
+        Accumulate(Sum, It->second, W);
+        Total += W;
+    }
+    return Back == 1 ? Now : Scaled(Sum, Total, Now.Spin);
+}
+
 bool ShowsStruckFlash(const FSnapActor& A)
 {
     return A.Player && !IsDead(A) && Has(A, "bIsHitStunned");

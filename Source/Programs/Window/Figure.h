@@ -6,6 +6,10 @@
 #include "Match/FrameSnapshot.h"
 #include "Window/Render/WorldBatch.h"
 
+#include <deque>
+#include <string>
+#include <unordered_map>
+
 // Degrees at a shoulder or a hip: forward swing (0 hangs down, 90 points ahead, 180 straight
 // up), spread away from the body, and the bend of the elbow or knee.
 struct FLimbPose
@@ -43,6 +47,35 @@ struct FFigureLook
 // breathing run on it).
 FFigurePose PoseOf(const FSnapActor& Actor, double Time);
 FFigureLook LookOf(const FSnapActor& Actor);
+
+// The poses of the last few frames, so that a change of pose is blended in over them instead of
+// snapping: what a frame shows is a weighted mean of its own pose and the poses of the frames just
+// before it (the newest weighing most). It depends on those frames alone, never on what was drawn
+// before, so a replay viewed at any frame shows the pose the fight showed there.
+class FPoseHistory
+{
+public:
+    // The frames a change of pose takes to show in full.
+    static constexpr int BlendFrames = 6;
+
+    // The frame after the newest (or any frame, after a jump: what came before is let go).
+    void Add(const FFrameSnapshot& Frame);
+    void Clear() { Frames.clear(); }
+    // The frame number Add expects next, for a caller that must fill the frames before a jump.
+    bool Follows(uint64 Frame) const { return !Frames.empty() && Frames.back().Frame + 1 == Frame; }
+
+    // The pose a character shows at the newest frame added; its own pose when that frame is not
+    // the one given (a branch drawn over the fight, say).
+    FFigurePose Shown(const FSnapActor& Actor, const FFrameSnapshot& Frame) const;
+
+private:
+    struct FEntry
+    {
+        uint64 Frame = 0;
+        std::unordered_map<std::string, FFigurePose> Poses; // by actor name
+    };
+    std::deque<FEntry> Frames; // oldest first, consecutive
+};
 // True when the character shows the player's struck flash in this frame.
 bool ShowsStruckFlash(const FSnapActor& Actor);
 

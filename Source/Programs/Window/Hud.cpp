@@ -32,12 +32,12 @@ float PanelWidth(float Wanted, float Scale)
 }
 
 // Opens the panel of a corner; false when ImGui skips it (its content is not drawn then).
-bool BeginCorner(const FCorner& C, float Width, float Scale, float BgAlpha = 0.55f)
+bool BeginCorner(const FCorner& C, float Width, float Scale, float BottomInset, float BgAlpha = 0.55f)
 {
     const ImVec2 D = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(
-        ImVec2(C.PivotX > 0.f ? D.x - HudMargin : HudMargin, C.PivotY > 0.f ? D.y - HudMargin : HudMargin),
-        ImGuiCond_Always, ImVec2(C.PivotX, C.PivotY));
+    ImGui::SetNextWindowPos(ImVec2(C.PivotX > 0.f ? D.x - HudMargin : HudMargin,
+                                   C.PivotY > 0.f ? D.y - HudMargin - BottomInset : HudMargin),
+                            ImGuiCond_Always, ImVec2(C.PivotX, C.PivotY));
     // Height 0: fitted to what the panel holds, every frame.
     ImGui::SetNextWindowSize(ImVec2(Width, 0.f), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(BgAlpha);
@@ -88,7 +88,7 @@ void Special(const FSnapPlayer& P, const char* Name, float Cost)
 
 void DrawVitals(const FFrameSnapshot& Frame, float Scale, std::vector<FHudRect>& Out)
 {
-    if (BeginCorner(TopLeft, PanelWidth(250.f, Scale), Scale))
+    if (BeginCorner(TopLeft, PanelWidth(250.f, Scale), Scale, 0.f))
     {
         if (const FSnapActor* Player = Frame.PlayerActor())
         {
@@ -113,7 +113,7 @@ void DrawVitals(const FFrameSnapshot& Frame, float Scale, std::vector<FHudRect>&
 void DrawFightCounts(const FSnapLevel& Level, const FFrameSnapshot& Frame, float Scale,
                      std::vector<FHudRect>& Out)
 {
-    if (BeginCorner(TopRight, PanelWidth(300.f, Scale), Scale))
+    if (BeginCorner(TopRight, PanelWidth(300.f, Scale), Scale, 0.f))
     {
         const int Seconds = static_cast<int>(Frame.Time);
         ImGui::TextWrapped("%d:%02d  (frame %llu)", Seconds / 60, Seconds % 60,
@@ -131,7 +131,7 @@ void DrawFightCounts(const FSnapLevel& Level, const FFrameSnapshot& Frame, float
 
 void DrawWatching(const FHudInput& In, float Scale, std::vector<FHudRect>& Out)
 {
-    if (BeginCorner(BottomRight, PanelWidth(270.f, Scale), Scale))
+    if (BeginCorner(BottomRight, PanelWidth(270.f, Scale), Scale, In.BottomInset))
     {
         if (!In.Level->Player.empty())
         {
@@ -155,11 +155,11 @@ void DrawWatching(const FHudInput& In, float Scale, std::vector<FHudRect>& Out)
     EndCorner(BottomRight, Out);
 }
 
-void DrawControls(const std::vector<FControlsRow>& Rows, float Opacity, float Scale,
+void DrawControls(const std::vector<FControlsRow>& Rows, float Opacity, float Scale, float BottomInset,
                   std::vector<FHudRect>& Out)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(Opacity, 0.f, 1.f));
-    if (BeginCorner(BottomLeft, PanelWidth(400.f, Scale), Scale, 0.75f))
+    if (BeginCorner(BottomLeft, PanelWidth(400.f, Scale), Scale, BottomInset, 0.75f))
     {
         // Three columns at fixed places (a table would size itself a frame late).
         const float W = ImGui::GetContentRegionAvail().x;
@@ -193,7 +193,7 @@ std::vector<FHudRect> DrawHud(const FHudInput& In)
     DrawWatching(In, Scale, Out);
     if (In.Controls && In.ControlsOpacity > 0.f)
     {
-        DrawControls(*In.Controls, In.ControlsOpacity, Scale, Out);
+        DrawControls(*In.Controls, In.ControlsOpacity, Scale, In.BottomInset, Out);
     }
     return Out;
 }

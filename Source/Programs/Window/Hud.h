@@ -26,6 +26,7 @@ struct FHudInput
     std::optional<double> FramesPerSecond; // shown when known (a window on screen)
     float ControlsOpacity = 0.f;           // 0: the controls are not shown
     const std::vector<FControlsRow>* Controls = nullptr;
+    float BottomInset = 0.f; // pixels at the bottom taken by something else (a replay's timeline)
 };
 
 // Margin from the screen's edges, in pixels.

@@ -246,7 +246,8 @@ FTopDownView TopDownViewOf(const FSnapLevel& Level, const FFrameSnapshot& Frame,
 }
 
 std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame,
-                              const std::vector<FRecentEffect>& Effects, const FSceneOptions& Options)
+                              const std::vector<FRecentEffect>& Effects, const FSceneOptions& Options,
+                              const FPoseHistory* Poses)
 {
     Canvas.Clear(Rgba(Palette::Background));
     std::vector<FLabel> Labels;
@@ -254,7 +255,7 @@ std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FF
     {
         const FWorldCamera Camera = WorldCameraOf(*Frame.Camera, Canvas.GetWidth(), Canvas.GetHeight());
         static thread_local FWorldBatch Batch; // keeps its storage from frame to frame
-        BuildWorld(Level, Frame, Effects, Camera, Batch);
+        BuildWorld(Level, Frame, Effects, Camera, Batch, Poses);
         Canvas.GetRenderer().DrawWorld(Batch, Camera);
         return WorldLabels(Frame, Camera);
     }

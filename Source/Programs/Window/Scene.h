@@ -26,7 +26,8 @@ FTopDownView TopDownViewOf(const FSnapLevel& Level, const FFrameSnapshot& Frame,
 
 // Draws the frame and returns the texts to write on top.
 std::vector<FLabel> DrawScene(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnapshot& Frame,
-                              const std::vector<FRecentEffect>& Effects, const FSceneOptions& Options);
+                              const std::vector<FRecentEffect>& Effects, const FSceneOptions& Options,
+                              const FPoseHistory* Poses = nullptr);
 
 // The actor drawn under a screen point in the top-down view, or -1.
 int PickActor(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FSceneOptions& Options, int Width,

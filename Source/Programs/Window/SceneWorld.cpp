@@ -193,7 +193,8 @@ FWorldCamera WorldCameraOf(const FSnapCamera& Camera, int Width, int Height)
 }
 
 void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
-                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch)
+                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch,
+                const FPoseHistory* Poses)
 {
     Batch.Clear();
     Batch.CullFrom = Camera.Eye;
@@ -248,7 +249,8 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
             &A != Player && S.Depth < PlayerDepth + A.Shape.Radius + 10.f &&
             Hides(Player, [&](const FVector& To) { return SegmentNearCapsule(Eye, To, A.Shape, 10.f); });
         const float Half = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 0.f;
-        AddFigure(A, PoseOf(A, Frame.Time), LookOf(A), bFaded, Batch, FigureDetailAt(Camera, A));
+        const FFigurePose Pose = Poses ? Poses->Shown(A, Frame) : PoseOf(A, Frame.Time);
+        AddFigure(A, Pose, LookOf(A), bFaded, Batch, FigureDetailAt(Camera, A));
         AddShadow(Level, A.Location - FVector(0.f, 0.f, Half), std::max(A.Shape.Radius, 30.f), Batch);
     }
     for (const FSnapActor& A : Frame.Actors)

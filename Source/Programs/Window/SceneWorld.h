@@ -2,6 +2,7 @@
 // no window and no GL here, so tests read what would be drawn.
 #pragma once
 #include "Match/FrameSnapshot.h"
+#include "Window/Figure.h"
 #include "Window/Flat.h"
 #include "Window/Render/WorldBatch.h"
 
@@ -30,8 +31,10 @@ inline constexpr double EffectMarkerSeconds = 0.5;
 FWorldCamera WorldCameraOf(const FSnapCamera& Camera, int Width, int Height);
 // The 3D world of a frame seen from the camera: the level lit and gridded, the characters as posed
 // figures with their shadows, pickups, effects and the special offensive's area. What stands
-// between the camera and the player is made translucent.
+// between the camera and the player is made translucent. With the poses of the frames before, the
+// figures blend a change of pose in over them.
 void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
-                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch);
+                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch,
+                const FPoseHistory* Poses = nullptr);
 // The floating texts of a frame where the camera sees them, sized for reading at their distance.
 std::vector<FLabel> WorldLabels(const FFrameSnapshot& Frame, const FWorldCamera& Camera);

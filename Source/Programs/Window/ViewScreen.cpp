@@ -31,8 +31,16 @@ void FViewScreen::ShowFrame(size_t NewIndex)
     }
     else if (NewIndex != Index)
     {
+        // The frames just before the one shown give its poses their blend, as when it was played.
         FightView.ClearEffects();
+        const size_t From =
+            NewIndex >= FPoseHistory::BlendFrames ? NewIndex - (FPoseHistory::BlendFrames - 1) : 0;
+        for (size_t I = From; I < NewIndex && Replay->Seek(I); ++I)
+        {
+            FightView.AddPoses(Replay->Frame());
+        }
         Replay->Seek(NewIndex);
+        FightView.AddPoses(Replay->Frame());
     }
     // A file changed under the viewer shows the last frame it could read.
     Index = Replay->FrameIndex() < Replay->NumFrames() ? Replay->FrameIndex() : 0;
@@ -133,6 +141,8 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
     const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
     FightView.bShowInspector = !bPanelOpen;
+    // The heads-up display's lower corners sit above the timeline (as tall as last frame's).
+    FightView.BottomInset = TimelineHeight + 8.f;
     FightView.Draw(Canvas, Replay->Level(), Branch ? *Branch : Replay->Frame(), App);
     if (DesignerPanel)
     {
@@ -161,5 +171,6 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     {
         SeekTo(Time);
     }
+    TimelineHeight = ImGui::GetWindowSize().y;
     ImGui::End();
 }

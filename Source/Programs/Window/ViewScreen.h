@@ -37,6 +37,7 @@ private:
     void ShowFrame(size_t Index);
 
     std::unique_ptr<FReplayStream> Replay;
+    float TimelineHeight = 52.f; // the timeline panel's height when last drawn
     FFightView FightView;
     size_t Index = 0;
     double Clock = 0.0; // game time shown

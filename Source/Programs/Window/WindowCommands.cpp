@@ -99,7 +99,9 @@ int SaveScreenshot(FWindowApp& App, const std::string& Path, const FConsole& Con
         Console.Err << "palecrest: --screenshot " << Error << "\n";
         return ExitUsage;
     }
-    // Panels that size themselves are measured in their first frame and shown from the second.
+    // Panels that size themselves are measured in their first frame, sized in the second, and
+    // those hung from the bottom (their height known) placed in the third.
+    App.DrawOnce();
     App.DrawOnce();
     App.DrawOnce();
     std::string Error;

@@ -786,20 +786,21 @@ void Print(std::vector<Json> Records, std::ostream& Out)
 }
 } // namespace BatchTable
 
-int Batch(const FBatchArgs& Args, const FConsole& Console)
+namespace
 {
-    if (!CheckProbeNames(Console))
-    {
-        return ExitFailure;
-    }
+// The seeds this run plays (a shard's slice of them when --shard is given); ExitSuccess, or the
+// exit code of a refusal already said.
+int ChooseSeeds(const FBatchArgs& Args, const FConsole& Console, std::vector<uint64>& Seeds,
+                std::optional<FShard>& Shard)
+{
     std::string Problem;
-    std::optional<std::vector<uint64>> Seeds = ParseSeedList(Args.Seeds, Problem);
-    if (!Seeds)
+    std::optional<std::vector<uint64>> All = ParseSeedList(Args.Seeds, Problem);
+    if (!All)
     {
         Console.Err << "palecrest: " << Problem << "\n";
         return ExitUsage;
     }
-    std::optional<FShard> Shard;
+    Seeds = std::move(*All);
     if (!Args.Shard.empty())
     {
         Shard = ParseShard(Args.Shard);
@@ -809,7 +810,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
                         << ": expected K/N with N at least 1 and K from 1 to N, as in 2/8\n";
             return ExitUsage;
         }
-        Seeds = ShardSeeds(*Seeds, *Shard);
+        Seeds = ShardSeeds(Seeds, *Shard);
     }
     if (Args.Match.Player.find(',') != std::string::npos)
     {
@@ -817,73 +818,83 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
                     << ": a list of players is played by --report; a table is one player's\n";
         return ExitUsage;
     }
-    FPrepareResult Prepared = PrepareMatch(Args.Match, BatchOptions, Console);
-    if (!Prepared.Match)
-    {
-        return Prepared.Exit;
-    }
-    const FLevel& Level = Prepared.Match->Level;
-    const FMatchOptions& Base = Prepared.Match->Options;
-    const std::vector<std::string>& Difficulties = Prepared.Match->Difficulties;
+    return ExitSuccess;
+}
+
+// Every difficulty's fights, seed by seed.
+std::vector<FFight> FightsOf(const std::vector<std::string>& Difficulties, const std::vector<uint64>& Seeds)
+{
     std::vector<FFight> Fights;
     for (const std::string& D : Difficulties)
     {
-        for (const uint64 S : *Seeds)
+        for (const uint64 S : Seeds)
         {
             Fights.push_back(FFight{D, S});
         }
     }
-    const Json Provenance =
-        BatchProvenance(Level, Prepared.Match->Tuning,
-                        Base.Player == EPlayerDriver::Bot ? Base.Bot.Name() : Prepared.Match->Player.Kind,
-                        Base.Fps, Base.Seconds);
-    const Json Announced = BatchAnnouncement(Args.Seeds, Difficulties, Args.Shard);
-    const std::string JsonPath = Shard && Args.JsonPath.empty() ? "-" : Args.JsonPath;
-    // A shard's fights go to standard output when no --json is given: its failure names the shard.
-    const std::string JsonOption = Args.JsonPath.empty() ? "--shard " + Args.Shard + ": "
-                                   : JsonPath == "-"     ? std::string("--json -: ")
-                                                         : std::string("--json ");
-    std::optional<FFightsFile> FightsFile;
-    if (!JsonPath.empty())
-    {
-        FightsFile.emplace(JsonPath);
-        if (const std::string Why = FightsFile->Open(); !Why.empty())
-        {
-            Console.Err << "palecrest: " << JsonOption << Why << "\n";
-            return ExitFailure;
-        }
-    }
-    if (Fights.empty())
-    {
-        // The file is still written, empty, so that an old one is not taken for this shard's.
-        Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
-        const std::string Why = FightsFile ? FightsFile->Close() : std::string();
-        const std::string CsvWhy = Args.CsvPath.empty() ? std::string() : WriteFightsCsv({}, Args.CsvPath);
-        Console.Err << (Why.empty() ? "" : "palecrest: " + JsonOption + Why + "\n")
-                    << (CsvWhy.empty() ? "" : "palecrest: --csv " + CsvWhy + "\n");
-        return Why.empty() && CsvWhy.empty() ? ExitSuccess : ExitFailure;
-    }
+    return Fights;
+}
 
-    const unsigned Jobs = Args.Jobs > 0 ? Args.Jobs : std::max(1u, std::thread::hardware_concurrency());
-    const double StallSeconds = Args.StallSeconds > 0 ? Args.StallSeconds : 300.0 + Base.Seconds;
+// What a failure of the fights file is said under: a shard's fights go to standard output when no
+// --json is given, and its failure names the shard.
+std::string FightsFileOption(const FBatchArgs& Args)
+{
+    return Args.JsonPath.empty() ? "--shard " + Args.Shard + ": "
+           : Args.JsonPath == "-" ? std::string("--json -: ")
+                                  : std::string("--json ");
+}
+
+// A shard without seeds still writes its files, empty, so that an old one is not taken for its own.
+int WriteEmptyShard(const FBatchArgs& Args, std::optional<FFightsFile>& FightsFile, const FConsole& Console)
+{
+    Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
+    const std::string Why = FightsFile ? FightsFile->Close() : std::string();
+    const std::string CsvWhy = Args.CsvPath.empty() ? std::string() : WriteFightsCsv({}, Args.CsvPath);
+    Console.Err << (Why.empty() ? "" : "palecrest: " + FightsFileOption(Args) + Why + "\n")
+                << (CsvWhy.empty() ? "" : "palecrest: --csv " + CsvWhy + "\n");
+    return Why.empty() && CsvWhy.empty() ? ExitSuccess : ExitFailure;
+}
+
+// What the batch shares with every fight's record, and where the records go as they finish.
+struct FBatchOutput
+{
+    Json Provenance;
+    Json Announced;
+    std::optional<FFightsFile> FightsFile;
+};
+
+// What came of the fights: each one's record, or none for those not played.
+struct FPlayed
+{
+    std::vector<std::optional<Json>> Finished;
+    FPoolEnd End;
+    unsigned Jobs = 1;
+    double Seconds = 0.0; // wall time
+};
+
+FPlayed PlayFights(const FBatchArgs& Args, const FPreparedMatch& Match, const std::vector<FFight>& Fights,
+                   FBatchOutput& Output, const FConsole& Console)
+{
+    FPlayed Played;
+    Played.Jobs = Args.Jobs > 0 ? Args.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    Played.Finished.resize(Fights.size());
+    const double StallSeconds = Args.StallSeconds > 0 ? Args.StallSeconds : 300.0 + Match.Options.Seconds;
     const auto WallStart = std::chrono::steady_clock::now();
     const auto Elapsed = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count(); };
-    std::vector<std::optional<Json>> Finished(Fights.size());
-    FPoolEnd End;
     {
         FStopSignals Signals;
         FProgressBar Bar(Console.Err, Console.bProgress);
-        FWorkerPool Pool(Level, Base, Fights, Jobs, StallSeconds);
-        End = Pool.Run(
+        FWorkerPool Pool(Match.Level, Match.Options, Fights, Played.Jobs, StallSeconds);
+        Played.End = Pool.Run(
             [&](size_t Fight, Json Record)
             {
-                AddBatchFields(Record, Provenance, Announced);
-                if (FightsFile)
+                AddBatchFields(Record, Output.Provenance, Output.Announced);
+                if (Output.FightsFile)
                 {
-                    FightsFile->Add(Fight, Record);
+                    Output.FightsFile->Add(Fight, Record);
                 }
-                Finished[Fight] = std::move(Record);
+                Played.Finished[Fight] = std::move(Record);
             },
             [&](size_t Done)
             {
@@ -896,35 +907,51 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
                 Bar.Update(static_cast<double>(Done) / static_cast<double>(Fights.size()), Text);
             });
     }
-    std::vector<Json> Records;
+    Played.Seconds = Elapsed();
+    return Played;
+}
+
+// The fights not played, as "not played: N of M fights (why); easy seeds 3-5, ..."; "" when none.
+std::string UnplayedText(const std::vector<FFight>& Fights, const FPlayed& Played, size_t Records)
+{
+    if (Records == Fights.size())
+    {
+        return {};
+    }
     std::map<std::string, std::vector<uint64>> Unplayed;
     for (size_t I = 0; I < Fights.size(); ++I)
     {
-        if (Finished[I])
-        {
-            Records.push_back(std::move(*Finished[I]));
-        }
-        else
+        if (!Played.Finished[I])
         {
             Unplayed[Fights[I].Difficulty].push_back(Fights[I].Seed);
         }
     }
-    const double Seconds = Elapsed();
-    Console.Err << "batch: " << Records.size() << " of " << Fights.size() << " fights in "
-                << Formatted("%.2f", Seconds) << " s, "
-                << Formatted("%.1f", Seconds > 0.0 ? static_cast<double>(Records.size()) / Seconds : 0.0)
-                << " fights a second on " << Jobs << " worker process" << (Jobs == 1 ? "" : "es") << "\n";
-    int Exit = End.Signal ? 128 + End.Signal : End.Failure.empty() ? ExitSuccess : ExitFailure;
-    if (!End.Failure.empty())
+    const FPoolEnd& End = Played.End;
+    std::string Missing = "not played: " + std::to_string(Fights.size() - Records) + " of " +
+                          std::to_string(Fights.size()) + " fights (" +
+                          (End.Signal ? std::string(End.Signal == SIGINT ? "interrupted by Ctrl-C (SIGINT)"
+                                                                         : "stopped by SIGTERM")
+                                      : "stopped after a failure: " + End.Failure) +
+                          ")";
+    for (auto& [Difficulty, Seeds] : Unplayed)
     {
-        Console.Err << "palecrest: batch: " << End.Failure << "\n";
+        std::sort(Seeds.begin(), Seeds.end());
+        Missing += std::string("; ") + (Difficulty.empty() ? "" : Difficulty + " ") + "seeds " +
+                   SeedRangesText(Seeds);
     }
-    // Whatever ended the batch, what finished is kept: written, tabled, and what is missing said.
-    if (FightsFile)
+    return Missing;
+}
+
+// Whatever ended the batch, what finished is kept: the fights file named, the CSV written. The
+// exit code, made a failure by a file that could not be written.
+int WriteFiles(const FBatchArgs& Args, FBatchOutput& Output, const std::vector<Json>& Records, int Exit,
+               const FConsole& Console)
+{
+    if (Output.FightsFile)
     {
-        if (const std::string Why = FightsFile->Close(); !Why.empty())
+        if (const std::string Why = Output.FightsFile->Close(); !Why.empty())
         {
-            Console.Err << "palecrest: " << JsonOption << Why << "\n";
+            Console.Err << "palecrest: " << FightsFileOption(Args) << Why << "\n";
             Exit = Exit == ExitSuccess ? ExitFailure : Exit;
         }
     }
@@ -936,24 +963,40 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
             Exit = Exit == ExitSuccess ? ExitFailure : Exit;
         }
     }
-    std::string Missing;
-    if (Records.size() < Fights.size())
+    return Exit;
+}
+
+// After the fights: how fast they went, what failed, the files, the table and what is missing.
+int Report(const FBatchArgs& Args, const std::vector<FFight>& Fights, FPlayed& Played, FBatchOutput& Output,
+           bool bSharded, const FConsole& Console)
+{
+    std::vector<Json> Records;
+    for (std::optional<Json>& R : Played.Finished)
     {
-        Missing = "not played: " + std::to_string(Fights.size() - Records.size()) + " of " +
-                  std::to_string(Fights.size()) + " fights (" +
-                  (End.Signal ? std::string(End.Signal == SIGINT ? "interrupted by Ctrl-C (SIGINT)"
-                                                                 : "stopped by SIGTERM")
-                              : "stopped after a failure: " + End.Failure) +
-                  ")";
-        for (auto& [Difficulty, Seeds] : Unplayed)
+        if (R)
         {
-            std::sort(Seeds.begin(), Seeds.end());
-            Missing += std::string("; ") + (Difficulty.empty() ? "" : Difficulty + " ") + "seeds " +
-                       SeedRangesText(Seeds);
+            Records.push_back(std::move(*R));
         }
+    }
+    const double Seconds = Played.Seconds;
+    Console.Err << "batch: " << Records.size() << " of " << Fights.size() << " fights in "
+                << Formatted("%.2f", Seconds) << " s, "
+                << Formatted("%.1f", Seconds > 0.0 ? static_cast<double>(Records.size()) / Seconds : 0.0)
+                << " fights a second on " << Played.Jobs << " worker process"
+                << (Played.Jobs == 1 ? "" : "es") << "\n";
+    const FPoolEnd& End = Played.End;
+    int Exit = End.Signal ? 128 + End.Signal : End.Failure.empty() ? ExitSuccess : ExitFailure;
+    if (!End.Failure.empty())
+    {
+        Console.Err << "palecrest: batch: " << End.Failure << "\n";
+    }
+    Exit = WriteFiles(Args, Output, Records, Exit, Console);
+    const std::string Missing = UnplayedText(Fights, Played, Records.size());
+    if (!Missing.empty())
+    {
         Console.Err << "palecrest: batch: " << Missing << "\n";
     }
-    if (!Shard && !Records.empty())
+    if (!bSharded && !Records.empty())
     {
         PrintTable(std::move(Records), Console.Out);
         if (!Missing.empty())
@@ -962,6 +1005,50 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         }
     }
     return Exit;
+}
+} // namespace
+
+int Batch(const FBatchArgs& Args, const FConsole& Console)
+{
+    if (!CheckProbeNames(Console))
+    {
+        return ExitFailure;
+    }
+    std::vector<uint64> Seeds;
+    std::optional<FShard> Shard;
+    if (const int Exit = ChooseSeeds(Args, Console, Seeds, Shard); Exit != ExitSuccess)
+    {
+        return Exit;
+    }
+    FPrepareResult Prepared = PrepareMatch(Args.Match, BatchOptions, Console);
+    if (!Prepared.Match)
+    {
+        return Prepared.Exit;
+    }
+    const FPreparedMatch& Match = *Prepared.Match;
+    const std::vector<FFight> Fights = FightsOf(Match.Difficulties, Seeds);
+    FBatchOutput Output;
+    Output.Provenance = BatchProvenance(Match.Level, Match.Tuning,
+                                        Match.Options.Player == EPlayerDriver::Bot ? Match.Options.Bot.Name()
+                                                                                   : Match.Player.Kind,
+                                        Match.Options.Fps, Match.Options.Seconds);
+    Output.Announced = BatchAnnouncement(Args.Seeds, Match.Difficulties, Args.Shard);
+    const std::string JsonPath = Shard && Args.JsonPath.empty() ? "-" : Args.JsonPath;
+    if (!JsonPath.empty())
+    {
+        Output.FightsFile.emplace(JsonPath);
+        if (const std::string Why = Output.FightsFile->Open(); !Why.empty())
+        {
+            Console.Err << "palecrest: " << FightsFileOption(Args) << Why << "\n";
+            return ExitFailure;
+        }
+    }
+    if (Fights.empty())
+    {
+        return WriteEmptyShard(Args, Output.FightsFile, Console);
+    }
+    FPlayed Played = PlayFights(Args, Match, Fights, Output, Console);
+    return Report(Args, Fights, Played, Output, Shard.has_value(), Console);
 }
 
 int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath, const FConsole& Console)

@@ -78,22 +78,45 @@ bool TakeRecording(FMatchArgs& Args, const FInputRecording& Recording, const CLI
     return true;
 }
 
+// The recording --inputs names, with its match taken into the arguments; ExitSuccess, or the
+// exit code of a refusal already said.
+int ReadRecording(FRunArgs& Args, const CLI::App& Command, const FConsole& Console,
+                  std::optional<FInputRecording>& Recording)
+{
+    if (Args.InputsPath.empty())
+    {
+        return ExitSuccess;
+    }
+    FInputRecordingReadResult Read = ReadInputRecording(Args.InputsPath);
+    if (!Read.Recording)
+    {
+        Console.Err << "palecrest: --inputs " << Read.Error << "\n";
+        return ExitUsage;
+    }
+    Recording = std::move(Read.Recording);
+    return TakeRecording(Args.Match, *Recording, Command, Console) ? ExitSuccess : ExitUsage;
+}
+
+// The match played with a bar of the game time gone.
+FMatchSummary PlayWithProgress(const FLevel& Level, const FMatchOptions& Options, std::ostream* Replay,
+                               const FConsole& Console)
+{
+    FProgressBar Bar(Console.Err, Console.bProgress);
+    return PlayMatch(Level, Options, Replay,
+                     [&Bar](double Done, double Total)
+                     {
+                         char Text[64];
+                         std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
+                         Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
+                     });
+}
+
 int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
 {
     std::optional<FInputRecording> Recording;
-    if (!Args.InputsPath.empty())
+    if (const int Exit = ReadRecording(Args, Command, Console, Recording); Exit != ExitSuccess)
     {
-        FInputRecordingReadResult Read = ReadInputRecording(Args.InputsPath);
-        if (!Read.Recording)
-        {
-            Console.Err << "palecrest: --inputs " << Read.Error << "\n";
-            return ExitUsage;
-        }
-        Recording = std::move(Read.Recording);
-        if (!TakeRecording(Args.Match, *Recording, Command, Console))
-        {
-            return ExitUsage;
-        }
+        return Exit;
     }
     if (Args.Debug == "paths" && Args.ReplayPath.empty())
     {
@@ -139,21 +162,11 @@ int Run(FRunArgs Args, const FConsole& Console, const CLI::App& Command)
     }
 
     const auto WallStart = std::chrono::steady_clock::now();
-    FMatchSummary Summary;
     FStopSignals Signals;
     Options.ShouldStop = [] { return FStopSignals::Received() != 0; };
-    {
-        FProgressBar Bar(Console.Err, Console.bProgress);
-        std::ostream* Replay =
-            bReplayToOut ? &Console.Out : (ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr);
-        Summary = PlayMatch(Level, Options, Replay,
-                            [&Bar](double Done, double Total)
-                            {
-                                char Text[64];
-                                std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
-                                Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);
-                            });
-    }
+    const FMatchSummary Summary = PlayWithProgress(
+        Level, Options, bReplayToOut ? &Console.Out : (ReplayFile.IsOpen() ? &ReplayFile.Stream() : nullptr),
+        Console);
     const double WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - WallStart).count();
     if (std::string Error; ReplayFile.IsOpen() && !ReplayFile.Commit(Error))
@@ -514,12 +527,10 @@ std::string DefaultLevelPath()
     return std::string(PALECREST_CONTENT_DIR) + "/Levels/Arena.json";
 }
 
-int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
+namespace
 {
-    CLI::App App{"Plays a level of Palecrest headless and reports how the fight went.", "palecrest"};
-    App.require_subcommand(1);
-
-    FRunArgs RunArgs;
+CLI::App* AddRunCommand(CLI::App& App, FRunArgs& RunArgs)
+{
     CLI::App* RunCommand = App.add_subcommand("run", "Play a level and print a summary of the fight.");
     AddMatchOptions(*RunCommand, RunArgs.Match, RunOptions);
     RunCommand->add_option("--replay", RunArgs.ReplayPath,
@@ -534,15 +545,49 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     RunCommand->add_option("--branch-at", RunArgs.BranchAt,
                            "Play the fight unchanged to this frame and apply --tuning/--set from it on (a "
                            "\"what if\" branch; the tuning may also change actors by name)");
+    return RunCommand;
+}
 
-    FCheckArgs CheckArgs;
+CLI::App* AddCheckCommand(CLI::App& App, FCheckArgs& CheckArgs)
+{
     CLI::App* CheckCommand =
         App.add_subcommand("check", "Validate a level file (or a tuning file) and print what it holds.");
     CheckCommand->add_option("LEVEL", CheckArgs.Level,
                              "Level file to check, or the name of one of the game's levels");
     CheckCommand->add_option("--tuning", CheckArgs.Tuning, "Tuning file to validate");
     CheckCommand->add_flag("--strict", CheckArgs.bStrict, "Treat warnings as errors (exit 2)");
+    return CheckCommand;
+}
 
+// A mistyped command reads better as such than as a missing one: ExitUsage for a first word that
+// names no command, said with the nearest name; empty otherwise.
+std::optional<int> RefuseUnknownCommand(int Argc, const char* const* Argv, const FConsole& Console)
+{
+    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view", "edit"};
+    Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
+    if (Argc > 1 && Argv[1][0] != '-' &&
+        std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
+    {
+        const std::string Given = Argv[1];
+        const auto Near = NearestName(Given, Commands);
+        Console.Err << "palecrest: unknown command " << QuotedForMessage(Given)
+                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "; expected one of "
+                    << JoinedNames(Commands) << "\n";
+        return ExitUsage;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
+{
+    CLI::App App{"Plays a level of Palecrest headless and reports how the fight went.", "palecrest"};
+    App.require_subcommand(1);
+
+    FRunArgs RunArgs;
+    CLI::App* RunCommand = AddRunCommand(App, RunArgs);
+    FCheckArgs CheckArgs;
+    CLI::App* CheckCommand = AddCheckCommand(App, CheckArgs);
     FDesignerCommands Designer(App);
 
     std::string ClassName;
@@ -565,18 +610,9 @@ int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
     FSoakArgs SoakArgs;
     CLI::App* SoakCommand = AddSoakCommand(App, SoakArgs);
 
-    // A mistyped command reads better as such than as a missing one.
-    std::vector<std::string> Commands = {"run", "check", "classes", "soak", "play", "view", "edit"};
-    Commands.insert(Commands.end(), DesignerCommandNames().begin(), DesignerCommandNames().end());
-    if (Argc > 1 && Argv[1][0] != '-' &&
-        std::find(Commands.begin(), Commands.end(), Argv[1]) == Commands.end())
+    if (const std::optional<int> Exit = RefuseUnknownCommand(Argc, Argv, Console))
     {
-        const std::string Given = Argv[1];
-        const auto Near = NearestName(Given, Commands);
-        Console.Err << "palecrest: unknown command " << QuotedForMessage(Given)
-                    << (Near ? " (did you mean \"" + *Near + "\"?)" : std::string()) << "; expected one of "
-                    << JoinedNames(Commands) << "\n";
-        return ExitUsage;
+        return *Exit;
     }
     try
     {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -44,6 +46,41 @@ TEST(RotatorAxes, ForwardAndRightFollowYawAndPitch)
         // The three axes stay a right-angled unit frame.
         EXPECT_NEAR(FVector::Dot(C.R.GetForwardVector(), C.R.GetRightVector()), 0.f, Tol);
         EXPECT_NEAR(C.R.GetUpVector().Size(), 1.f, Tol);
+    }
+}
+
+// A turn of yaw alone skips the trigonometry of its zero angles; its axes must be the bits the full
+// working gives, signed zeros included (a replay must not tell the two apart).
+TEST(RotatorAxes, YawAloneGivesTheSameBitsAsTheFullWorking)
+{
+    const auto Full = [](const FRotator& R)
+    {
+        const float SP = std::sin(R.Pitch * FMath::DegToRad), CP = std::cos(R.Pitch * FMath::DegToRad);
+        const float SY = std::sin(R.Yaw * FMath::DegToRad), CY = std::cos(R.Yaw * FMath::DegToRad);
+        const float SR = std::sin(R.Roll * FMath::DegToRad), CR = std::cos(R.Roll * FMath::DegToRad);
+        FRotationAxes A;
+        A.X = {CP * CY, CP * SY, SP};
+        A.Y = {SR * SP * CY - CR * SY, SR * SP * SY + CR * CY, -SR * CP};
+        A.Z = {-(CR * SP * CY + SR * SY), CY * SR - CR * SP * SY, CR * CP};
+        return A;
+    };
+    const auto Bits = [](const FVector& V)
+    {
+        unsigned char B[sizeof(float) * 3];
+        std::memcpy(B, &V.X, 4);
+        std::memcpy(B + 4, &V.Y, 4);
+        std::memcpy(B + 8, &V.Z, 4);
+        return std::string(reinterpret_cast<const char*>(B), sizeof B);
+    };
+    for (const FRotator R :
+         {FRotator(0.f, 0.f, 0.f), FRotator(-0.f, 37.5f, 0.f), FRotator(0.f, -123.25f, -0.f),
+          FRotator(-0.f, 180.f, -0.f), FRotator(0.f, 90.f, 0.f), FRotator(1e-30f, 45.f, 0.f)})
+    {
+        const FRotationAxes Fast(R), Slow = Full(R);
+        EXPECT_EQ(Bits(Fast.X), Bits(Slow.X)) << R.Pitch << " " << R.Yaw << " " << R.Roll;
+        EXPECT_EQ(Bits(Fast.Y), Bits(Slow.Y)) << R.Pitch << " " << R.Yaw << " " << R.Roll;
+        EXPECT_EQ(Bits(Fast.Z), Bits(Slow.Z)) << R.Pitch << " " << R.Yaw << " " << R.Roll;
+        EXPECT_EQ(Bits(R.GetForwardVector()), Bits(Slow.X));
     }
 }
 

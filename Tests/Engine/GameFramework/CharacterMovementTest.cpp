@@ -275,6 +275,18 @@ TEST_F(CharacterMovement, WallsStopItAndLowStepsAreClimbed)
     EXPECT_FALSE(Move->IsFalling());
 }
 
+// A wall moved during play stops a walker where it stands now, not where it stood.
+TEST_F(CharacterMovement, AWallMovedDuringPlayStopsTheWalkerWhereItNowStands)
+{
+    ABlockingBox* Wall = SpawnBox({300.f, 0.f, 150.f}, {50.f, 500.f, 150.f}); // from X = 250
+    BeginPlay();
+    ALandingCharacter* Ch = SpawnCharacter({0.f, 0.f, HalfHeight});
+    StepWithInput(Ch, 0.2, {1.f, 0.f, 0.f});
+    Wall->SetActorLocation({550.f, 0.f, 150.f}); // now from X = 500
+    StepWithInput(Ch, 2.5, {1.f, 0.f, 0.f});
+    EXPECT_NEAR(Ch->GetActorLocation().X, 500.f - 34.f, 0.5f);
+}
+
 // ----- other characters -----
 
 class CharacterMovementAmongPawns : public CharacterMovement

@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+enum class ETestMood : uint8
+{
+    Calm,
+    Angry,
+    ETestMood_MAX,
+};
+DECLARE_ENUM_NAMES(ETestMood, "Calm", "Angry", "ETestMood_MAX")
+
 namespace ObjectTest
 {
 // A native class with one overridable event and properties of every access combination the game
@@ -91,6 +99,34 @@ UClass* ScriptInheriting()
 {
     static UClass* C = FScriptClassBuilder("SC_EventInheriting", ScriptBase()).Register();
     return C;
+}
+// The same types as a function's parameters and as properties, so that the two descriptions can be
+// compared.
+class ATypedActor : public AActor
+{
+    DECLARE_CLASS(ATypedActor, AActor)
+
+    uint8 Small = 0;
+    int32 Count = 0;
+    uint32 Wide = 0;
+    ETestMood Mood = ETestMood::Calm;
+    AEventActor* Other = nullptr;
+    TSubclassOf<AEventActor> Kind;
+    FVector Where;
+    void Configure(uint8, int32, uint32, ETestMood, AEventActor*, TSubclassOf<AEventActor>, const FVector&) {}
+};
+
+IMPLEMENT_CLASS(ATypedActor, "/Script/EngineTests")
+{
+    C.Property("Small", &ATypedActor::Small, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Count", &ATypedActor::Count, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Wide", &ATypedActor::Wide, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Mood", &ATypedActor::Mood, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Other", &ATypedActor::Other, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Kind", &ATypedActor::Kind, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Property("Where", &ATypedActor::Where, EEditAccess::Anywhere, EScriptAccess::ReadWrite);
+    C.Function("Configure", &ATypedActor::Configure, FUNC_ScriptCallable,
+               {"Small", "Count", "Wide", "Mood", "Other", "Kind", "Where"});
 }
 } // namespace ObjectTest
 
@@ -305,4 +341,52 @@ TEST_F(ObjectModel, CastAgreesWithTheDynamicCast)
         EXPECT_EQ(Cast<USceneComponent>(Obj.get()), dynamic_cast<USceneComponent*>(Obj.get()));
     }
     EXPECT_EQ(Cast<AActor>(static_cast<UObject*>(nullptr)), nullptr);
+}
+
+// A function's parameters are described by the traits of their types as properties are: a level
+// file checks a call's arguments with the same kinds, enumerations, classes and integer ranges as
+// property values, without reading anything back out of a type's name.
+TEST(Reflection, FunctionParametersCarryThePropertiesTypeDescription)
+{
+    const UClass* Class = ATypedActor::StaticClass();
+    const FFunction* Configure = Class->FindFunction("Configure");
+    ASSERT_NE(Configure, nullptr);
+    ASSERT_EQ(Configure->Params.size(), 7u);
+    for (const FParamInfo& Param : Configure->Params)
+    {
+        SCOPED_TRACE(Param.Name);
+        const FProperty* P = Class->FindProperty(Param.Name);
+        ASSERT_NE(P, nullptr);
+        EXPECT_EQ(Param.Type, P->Type);
+        EXPECT_EQ(Param.TypeName, P->TypeName);
+        EXPECT_EQ(Param.Enum, P->Enum);
+        EXPECT_EQ(Param.ObjectClass, P->ObjectClass);
+        EXPECT_EQ(Param.IntegerMin, P->IntegerMin);
+        EXPECT_EQ(Param.IntegerMax, P->IntegerMax);
+    }
+    struct FExpected
+    {
+        const char* Name;
+        EPropertyType Type;
+        int64 Min;
+        int64 Max;
+    };
+    const FExpected Integers[] = {
+        {"Small", EPropertyType::Integer, 0, 255},
+        {"Count", EPropertyType::Integer, -2147483648LL, 2147483647},
+        {"Wide", EPropertyType::Integer, 0, 4294967295LL},
+    };
+    for (const FExpected& E : Integers)
+    {
+        SCOPED_TRACE(E.Name);
+        const FProperty* P = Class->FindProperty(E.Name);
+        EXPECT_EQ(P->Type, E.Type);
+        EXPECT_EQ(P->IntegerMin, E.Min);
+        EXPECT_EQ(P->IntegerMax, E.Max);
+    }
+    EXPECT_EQ(Class->FindProperty("Mood")->Enum, TEnumInfo<ETestMood>::Get());
+    EXPECT_EQ(Class->FindProperty("Other")->ObjectClass, AEventActor::StaticClass());
+    EXPECT_EQ(Class->FindProperty("Kind")->Type, EPropertyType::Class);
+    EXPECT_EQ(Class->FindProperty("Kind")->ObjectClass, AEventActor::StaticClass());
+    EXPECT_EQ(Class->FindProperty("Where")->Type, EPropertyType::Vector);
 }

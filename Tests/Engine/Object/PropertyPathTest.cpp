@@ -162,6 +162,38 @@ TEST(PropertyPath, BadPathsAreRefusedWithWhatWasMeant)
     }
 }
 
+// The whole message, from a class (as a tuning file is checked) and from an object (as it is
+// applied): each names the place walked so far, indexes and sub-objects included.
+TEST(PropertyPath, MessagesAreTheSameFromAClassAndFromAnObject)
+{
+    struct FCase
+    {
+        const char* Path;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {"OnDefaults.Nope", "OnDefaults (TuningStruct) has no field Nope; its fields are Editable, Hidden"},
+        {"Steps[1].Editable[0]", "Steps[1].Editable is a float, not an array"},
+        {"Steps[2].Hidden.More", "Steps[2].Hidden is a float; it has no fields"},
+        {"Steps.Editable", "Steps is an array of 3; name an element, as in Steps[0]"},
+        {"Steps[3]", "Steps[3] is out of range: Steps has 3 elements (0 to 2)"},
+        {"Part[0].Amount", "Part is a UPathPart*, not an array"},
+        {"Part.Amount.More", "Part.Amount is a int32; it has no fields"},
+        {"Part.Amont",
+         "no property named Amont on UPathPart (did you mean \"Amount\"?); its properties are Amount"},
+        {"Prat.Amount", "no property named Prat on UPathOwner (did you mean \"Part\"?)"},
+    };
+    const auto Owner = MakeOwner();
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_EQ(ResolvePropertyPath(UPathOwner::StaticClass(), Case.Path).Error, Case.Expected)
+            << Case.Path;
+        EXPECT_EQ(ResolvePropertyPath(static_cast<const UObject*>(Owner.get()), Case.Path).Error,
+                  Case.Expected)
+            << Case.Path;
+    }
+}
+
 // Tuning through a pointer must never reach an object another one merely points at.
 TEST(PropertyPath, DoesNotWriteThroughAReferenceToAnotherObject)
 {
@@ -187,6 +219,49 @@ TEST(PropertyPath, ClassDefaultsAndTuningApplyInOrderToEveryNewObject)
     Class->ClearTunedValues();
     std::unique_ptr<UObject> Untuned(Class->CreateObject());
     EXPECT_EQ(static_cast<UPathOwner*>(Untuned.get())->Part->Amount, 20);
+}
+
+// A class resolves its tuning once and keeps it; any change of tuning, its own or a parent's, must
+// reach the next object made, and a sub-object its construction replaced by one of another class
+// is still tuned through its path.
+TEST(PropertyPath, TuningChangedAfterObjectsWereMadeReachesTheNextObject)
+{
+    UClass* PartScript = FScriptClassBuilder("SC_PathPartReplaced", UPathPart::StaticClass()).Register();
+    UClass* Class = FScriptClassBuilder("SC_PathOwnerRetuned", UPathOwner::StaticClass())
+                        .Construct(
+                            [PartScript](UObject* Obj)
+                            {
+                                auto* Owner = static_cast<UPathOwner*>(Obj);
+                                Owner->Part = static_cast<UPathPart*>(Owner->AdoptSubobject(
+                                    std::unique_ptr<UObject>(PartScript->CreateObject("Replaced"))));
+                            })
+                        .Register();
+    UClass* Parent = UPathOwner::StaticClass();
+    const auto Make = [Class]
+    { return std::unique_ptr<UPathOwner>(static_cast<UPathOwner*>(Class->CreateObject())); };
+    EXPECT_FLOAT_EQ(Make()->Everywhere.Editable, 1.f);
+
+    Parent->SetTunedValue("Everywhere.Editable", 5.0);
+    Class->SetTunedValue("Steps[2].Hidden", 7.0);
+    Class->SetTunedValue("Part.Amount", int64{40});
+    {
+        const auto Owner = Make();
+        EXPECT_FLOAT_EQ(Owner->Everywhere.Editable, 5.f)
+            << "a parent's tuning given after an object was made";
+        EXPECT_FLOAT_EQ(Owner->Steps[2].Hidden, 7.f);
+        EXPECT_FLOAT_EQ(Owner->Steps[1].Hidden, 2.f);
+        ASSERT_EQ(Owner->Part->GetClass(), PartScript);
+        EXPECT_EQ(Owner->Part->Amount, 40) << "a sub-object of another class than its property declares";
+    }
+
+    Parent->ClearTunedValues();
+    {
+        const auto Owner = Make();
+        EXPECT_FLOAT_EQ(Owner->Everywhere.Editable, 1.f) << "a parent's tuning taken back";
+        EXPECT_FLOAT_EQ(Owner->Steps[2].Hidden, 7.f);
+    }
+    Class->ClearTunedValues();
+    EXPECT_FLOAT_EQ(Make()->Steps[2].Hidden, 2.f);
 }
 
 TEST(ScriptClassNames, DefaultsAndOverridesOfNamesTheClassLacksFailAtRegistration)

@@ -298,6 +298,11 @@ TEST_F(CommonKnowledgeTest, OnlyADestroyedHoldersSlotIsHandedOutAgain)
         Record.GetPassiveLocation(Holders.back());
     }
     const auto& Slots = Record.GetPassiveLocations();
+    // Every slot is held: one more asker shares one, and the record knows none is free.
+    APawn* Overflow = EnemyAt(300.f);
+    Record.GetPassiveLocation(Overflow);
+    EXPECT_EQ(Slots[static_cast<size_t>(Overflow->GetUniqueID() % Slots.size())].Holder.Get(),
+              Holders[Overflow->GetUniqueID() % Slots.size()]);
 
     Record.RemoveEnemy(Holders[2]); // dead, still in the world
     Holders[4]->Destroy();

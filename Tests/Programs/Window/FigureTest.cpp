@@ -144,3 +144,55 @@ TEST(SceneWorld, ABoxSeenFromACornerKeepsTheThreeFacesTurnedToTheEye)
         EXPECT_GT(V.NX + V.NY + V.NZ, 0.5f) << "only the +X, +Y and +Z faces";
     }
 }
+
+// A doctor that stands, then winds up at frame 10, as a fight's frames give it.
+FFrameSnapshot DoctorFrame(uint64 Frame)
+{
+    FFrameSnapshot F;
+    F.Frame = Frame;
+    F.Time = static_cast<double>(Frame) / 60.0;
+    F.Actors.push_back(Doctor(Frame < 10 ? EDoctorState::Passive : EDoctorState::WindingUp));
+    return F;
+}
+
+TEST(PoseBlend, AChangeOfPoseIsBlendedInOverAFewFrames)
+{
+    FPoseHistory Played;
+    std::vector<float> Raised; // the striking arm's swing, frame by frame from the change
+    for (uint64 Frame = 0; Frame < 20; ++Frame)
+    {
+        const FFrameSnapshot F = DoctorFrame(Frame);
+        Played.Add(F);
+        if (Frame >= 9)
+        {
+            Raised.push_back(Played.Shown(F.Actors.front(), F).Arm[1].Swing);
+        }
+    }
+    const float Idle = PoseOf(DoctorFrame(9).Actors.front(), 9 / 60.0).Arm[1].Swing;
+    const float Up = PoseOf(DoctorFrame(15).Actors.front(), 15 / 60.0).Arm[1].Swing;
+    EXPECT_NEAR(Raised[0], Idle, 0.5f) << "before the change, the standing pose";
+    for (int After = 1; After < FPoseHistory::BlendFrames; ++After)
+    {
+        EXPECT_GT(Raised[After], Raised[After - 1] + 1.f) << After - 1 << " frames after the change: rising";
+        EXPECT_LT(Raised[After], Up - 1.f) << After - 1 << " frames after the change: not yet up";
+    }
+    EXPECT_FLOAT_EQ(Raised[FPoseHistory::BlendFrames], Up) << "the whole wind-up pose once the blend is done";
+
+    // Drawn after a jump, with only the frames just before it: the same pose as when played.
+    for (uint64 Shown = 8; Shown < 18; ++Shown)
+    {
+        FPoseHistory Sequential, Jumped;
+        for (uint64 Frame = 0; Frame <= Shown; ++Frame)
+        {
+            Sequential.Add(DoctorFrame(Frame));
+        }
+        Jumped.Add(DoctorFrame(100)); // what was shown before the jump is let go
+        for (uint64 Frame = Shown - (FPoseHistory::BlendFrames - 1); Frame <= Shown; ++Frame)
+        {
+            Jumped.Add(DoctorFrame(Frame));
+        }
+        const FFrameSnapshot F = DoctorFrame(Shown);
+        EXPECT_EQ(Sequential.Shown(F.Actors.front(), F), Jumped.Shown(F.Actors.front(), F))
+            << "frame " << Shown;
+    }
+}

@@ -261,6 +261,54 @@ TEST_F(GameCamera, TheDoctorsWindUpRaisesItsArmAndThePlayersStruckFlashFollowsTh
     EXPECT_LT(EdgeCalm.R, EdgeCalm.G + 40);
 }
 
+TEST_F(GameCamera, AViewedReplayShowsTheBlendedPoseThePlayShowed)
+{
+    // A frame or three into the wind-up the arm is on its way up: viewing the replay there (a jump
+    // from its start) draws the doctor as playing the level drew it at that frame.
+    // A frame whose time reads exactly in the replay's six decimals (every third at 60 frames a
+    // second), so that both commands take that frame.
+    const double WindUp = FirstTimeIn(EDoctorState::WindingUp, 1.5);
+    double At = 0.0;
+    for (const FFrameSnapshot& F : Replay.Frames)
+    {
+        At = At == 0.0 && F.Time > WindUp + 1e-6 && F.Frame % 3 == 0 ? F.Time : At;
+    }
+    ASSERT_LT(At, WindUp + 3.5 / 60.0);
+    const std::string AtText = std::to_string(At);
+    const fs::path Viewed = Dir / "viewed.png", Played = Dir / "played.png";
+    for (const auto& [Command, Png] : {std::pair{"view", Viewed}, {"play", Played}})
+    {
+        const std::string What =
+            std::string(Command) == "view" ? (Dir / "duel.jsonl").string() : Level.string();
+        std::vector<std::string> Args = {Command, What,   "--screenshot", Png.string(),
+                                         "--at",  AtText, "--camera",     "game"};
+        if (std::string(Command) == "play")
+        {
+            Args.insert(Args.end(), {"--player", "idle"});
+        }
+        const FProgramRun Run = Palecrest(Args);
+        ASSERT_EQ(Run.Exit, 0) << Command << ": " << Run.Err;
+    }
+    const FPicture View = Load(Viewed), Play = Load(Played);
+    ASSERT_EQ(Play.W, View.W);
+    const FSnapActor* D = Doctor(FrameAt(Replay, At));
+    ASSERT_TRUE(D);
+    float X = 0.f, Y = 0.f, Depth = 0.f;
+    ASSERT_TRUE(CameraAt(At).Project(D->Location, X, Y, Depth));
+    int Differ = 0, Points = 0;
+    for (int Dy = -260; Dy <= 120; Dy += 2)
+    {
+        for (int Dx = -120; Dx <= 120; Dx += 2)
+        {
+            const int Px = static_cast<int>(X) + Dx, Py = static_cast<int>(Y) + Dy;
+            Differ += Near(View.At(Px, Py), Play.At(Px, Py), 2) ? 0 : 1;
+            ++Points;
+        }
+    }
+    // The replay keeps places to a few decimals: an edge pixel or two may fall the other way.
+    EXPECT_LE(Differ, 20) << "of " << Points << " points round the doctor";
+}
+
 TEST_F(GameCamera, ADoctorBetweenTheCameraAndThePlayerIsCutAwaySoThePlayerShows)
 {
     const fs::path Between = Write("between.json", R"({

@@ -329,6 +329,13 @@ TEST_F(Window, ArgumentsAndDisplayErrors)
          "",
          "--at 5 is after the fight's end"},
         {{"view", (Dir / "none.jsonl").string()}, "", "none.jsonl: cannot read the file"},
+        // Checked before the level's loading card, in a window or off screen.
+        {{"play", "Arena", "--replay", "/nonexistent-dir/r.jsonl", "--keys", "1s", "--screenshot", Png},
+         "",
+         "--replay /nonexistent-dir/r.jsonl: cannot write the file (No such file or directory)"},
+        {{"play", "Arena", "--record", "/nonexistent-dir/k.jsonl"},
+         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "--record /nonexistent-dir/k.jsonl: cannot write the file"},
         {{"view", Replay, "--screenshot", "/nonexistent-dir/x.png"},
          "",
          "--screenshot /nonexistent-dir/x.png: cannot write the file (No such file or directory)"},

@@ -212,7 +212,9 @@ int RunFrontEnd(const FFrontEndRun& Run, const PalecrestHost::FConsole& Console)
     }
     App->DrawOnce();
     PlayScript(*App, Run.Script, Run.At);
-    // Panels that size themselves are measured in their first frame and shown from the second.
+    // Panels that size themselves are measured in their first frame and shown from the second;
+    // those hung from the bottom are placed in the third.
+    App->DrawOnce();
     App->DrawOnce();
     if (bOffscreen && !App->SavePng(Run.Screenshot, Error))
     {
