@@ -839,7 +839,7 @@ std::vector<FFight> FightsOf(const std::vector<std::string>& Difficulties, const
 // --json is given, and its failure names the shard.
 std::string FightsFileOption(const FBatchArgs& Args)
 {
-    return Args.JsonPath.empty() ? "--shard " + Args.Shard + ": "
+    return Args.JsonPath.empty()  ? "--shard " + Args.Shard + ": "
            : Args.JsonPath == "-" ? std::string("--json -: ")
                                   : std::string("--json ");
 }
