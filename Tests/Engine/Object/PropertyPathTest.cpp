@@ -172,7 +172,8 @@ TEST(PropertyPath, MessagesAreTheSameFromAClassAndFromAnObject)
         const char* Expected;
     };
     const FCase Cases[] = {
-        {"OnDefaults.Nope", "OnDefaults (TuningStruct) has no field Nope; its fields are Editable, Hidden"},
+        {"OnDefaults.Nope",
+         "OnDefaults (TuningStruct) has no field Nope; its fields are Editable, Hidden, Shown, Unseen"},
         {"Steps[1].Editable[0]", "Steps[1].Editable is a float, not an array"},
         {"Steps[2].Hidden.More", "Steps[2].Hidden is a float; it has no fields"},
         {"Steps.Editable", "Steps is an array of 3; name an element, as in Steps[0]"},
