@@ -647,9 +647,11 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     EXPECT_EQ(Interrupted.Wait(), 130);
     CheckKept("SIGINT", "interrupted by Ctrl-C (SIGINT)");
 
-    // A worker stopped (SIGSTOP) makes no progress: the batch ends it after --stall-seconds.
+    // A worker stopped (SIGSTOP) makes no progress: the batch ends it after --stall-seconds. The
+    // limit leaves room for a sanitizer build's fight on a busy machine, which can take a few
+    // seconds of wall time and would otherwise be ended before the worker is stopped.
     fs::remove(Fights);
-    FBackground Stalled = Start("--stall-seconds 2");
+    FBackground Stalled = Start("--stall-seconds 8");
     ASSERT_TRUE(WaitForFights(3));
     std::ifstream Children("/proc/" + std::to_string(Stalled.Pid) + "/task/" + std::to_string(Stalled.Pid) +
                            "/children");
@@ -657,7 +659,7 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     ASSERT_TRUE(Children >> Worker) << "no worker seen";
     kill(Worker, SIGSTOP);
     EXPECT_EQ(Stalled.Wait(), 1);
-    EXPECT_NE(ReadFile(Err).find("made no progress for 2 s (--stall-seconds); its worker was stopped"),
+    EXPECT_NE(ReadFile(Err).find("made no progress for 8 s (--stall-seconds); its worker was stopped"),
               std::string::npos)
         << ReadFile(Err);
     CheckKept("a stalled worker", "stopped after a failure: the fight of seed ");
