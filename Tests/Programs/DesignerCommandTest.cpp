@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -121,6 +122,25 @@ TEST_F(DesignerCommand, SetChangesTheFightAndATuningFileDoesTheSame)
     const FRun FromFile = Run({"run", "--seed", "1", "--json", "--tuning", File.string()});
     ASSERT_EQ(FromFile.Exit, 0) << FromFile.Err;
     EXPECT_EQ(FightOf(FromFile.Out), Fight);
+
+    // --set wins over a tuning file for the same value, wherever it stands on the command line.
+    const fs::path Sturdy = Write("sturdy.json", R"({ "defaults": { "BP_Doctor": {
+        "HealthComponent.MaxHealthAllowed": 1000 } } })");
+    const std::vector<std::string> Orders[] = {
+        {"run", "--seed", "1", "--json", "--tuning", Sturdy.string(), "--set",
+         "BP_Doctor.HealthComponent.MaxHealthAllowed=1"},
+        {"run", "--seed", "1", "--json", "--set", "BP_Doctor.HealthComponent.MaxHealthAllowed=1", "--tuning",
+         Sturdy.string()},
+    };
+    for (const std::vector<std::string>& Args : Orders)
+    {
+        const FRun Both = Run(Args);
+        ASSERT_EQ(Both.Exit, 0) << Both.Err;
+        Json Played = FightOf(Both.Out), Expected = Fight;
+        Played.erase("provenance"); // names the tuning file too
+        Expected.erase("provenance");
+        EXPECT_EQ(Played, Expected) << Args[4];
+    }
 }
 
 TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
@@ -174,13 +194,19 @@ TEST_F(DesignerCommand, BadTuningIsRefusedWithThePlaceNamed)
         EXPECT_LT(R.Err.size(), 1000u) << "a message is cut to what can be read";
         EXPECT_EQ(R.Out, "") << Case.Args.back();
     }
-    // A key given twice is warned of with its place, and refused under --strict.
-    const FRun Strict = Run({"check", "--strict", "--tuning", Twice.string()});
-    EXPECT_EQ(Strict.Exit, 2);
-    EXPECT_NE(Strict.Err.find(Twice.string() +
-                              ": defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"),
-              std::string::npos)
-        << Strict.Err;
+    // A key given twice is refused with its place, with or without --strict.
+    for (const char* Command : {"check", "run"})
+    {
+        const FRun Refused = Run({Command, "--tuning", Twice.string()});
+        EXPECT_EQ(Refused.Exit, 2) << Command;
+        EXPECT_NE(
+            Refused.Err.find(Twice.string() +
+                             ": defaults.BP_Doctor: the key \"AttackStats.AttackDamage\" is given twice"),
+            std::string::npos)
+            << Command << "\n"
+            << Refused.Err;
+        EXPECT_EQ(Refused.Out, "") << Command;
+    }
 }
 
 TEST_F(DesignerCommand, CheckTuningListsWhatAFileSets)
@@ -267,6 +293,107 @@ TEST_F(DesignerCommand, ShardsRunByGnuParallelMergeToTheWholeBatch)
     const FRun Whole = Run({"batch", "--seeds", "1-8", "--seconds", "5"});
     ASSERT_EQ(Whole.Exit, 0) << Whole.Err;
     EXPECT_EQ(Merged.Out, Whole.Out);
+}
+
+// Without --json a shard's fights go to standard output; when that fails, the message names the
+// shard, not an option that was never given.
+TEST_F(DesignerCommand, AShardsFailureToWriteStandardOutputNamesTheShard)
+{
+    const fs::path Err = Dir / "stderr.txt";
+    const std::string Command = Quoted(PALECREST_PROGRAM) +
+                                " batch --seeds 1-2 --seconds 1 --shard 1/2 >/dev/full 2>" +
+                                Quoted(Err.string()) + " </dev/null";
+    const int Status = std::system(Command.c_str());
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 1);
+    const std::string Said = ReadFile(Err);
+    EXPECT_NE(
+        Said.find("palecrest: --shard 1/2: writing the fights to standard output failed (No space left on "
+                  "device)"),
+        std::string::npos)
+        << Said;
+    EXPECT_EQ(Said.find("--json"), std::string::npos) << Said;
+}
+
+// Shards of a seed count the shard count does not divide, at two difficulties: together they hold
+// every fight once, and merged they give the whole batch's table.
+TEST_F(DesignerCommand, UnevenShardsOfATwoDifficultyBatchAreDisjointCoverEverySeedAndMerge)
+{
+    struct FCase
+    {
+        const char* Seeds;
+        int First, Last, Shards;
+    };
+    const FCase Cases[] = {{"1-7", 1, 7, 3}, {"3-7", 3, 7, 4}};
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Seeds + std::string(" in ") + std::to_string(C.Shards));
+        const std::vector<std::string> Batch = {"batch",  "--seeds", C.Seeds,        "--seconds", "1",
+                                                "--jobs", "1",       "--difficulty", "easy,hard"};
+        std::vector<std::string> Merge = {"batch-merge"};
+        std::map<std::pair<int, std::string>, int> Played;
+        for (int K = 1; K <= C.Shards; ++K)
+        {
+            const fs::path File = Dir / ("shard-" + std::to_string(K) + ".jsonl");
+            std::vector<std::string> Args = Batch;
+            Args.insert(Args.end(), {"--shard", std::to_string(K) + "/" + std::to_string(C.Shards), "--json",
+                                     File.string()});
+            const FRun R = Run(Args);
+            ASSERT_EQ(R.Exit, 0) << R.Err;
+            for (const Json& Fight : JsonLines(ReadFile(File)))
+            {
+                ++Played[{Fight["seed"].get<int>(), Fight["difficulty"].get<std::string>()}];
+            }
+            Merge.push_back(File.string());
+        }
+        for (int Seed = C.First; Seed <= C.Last; ++Seed)
+        {
+            for (const char* Difficulty : {"easy", "hard"})
+            {
+                EXPECT_EQ((Played[{Seed, Difficulty}]), 1) << "seed " << Seed << " " << Difficulty;
+            }
+        }
+        EXPECT_EQ(Played.size(), static_cast<size_t>(2 * (C.Last - C.First + 1))) << "a seed not asked for";
+        const FRun Merged = Run(Merge);
+        ASSERT_EQ(Merged.Exit, 0) << Merged.Err;
+        const FRun Whole = Run(Batch);
+        ASSERT_EQ(Whole.Exit, 0) << Whole.Err;
+        EXPECT_EQ(Merged.Out, Whole.Out);
+    }
+}
+
+// The table's median and tenth percentiles lie between the ranks, not on the nearest one: fights
+// whose damage dealt is set by hand.
+TEST_F(DesignerCommand, BatchPercentilesInterpolateBetweenRanks)
+{
+    struct FCase
+    {
+        std::vector<int> Damage; // in the order of the seeds
+        const char* Row;         // mean, median, p10, p90
+    };
+    const FCase Cases[] = {
+        {{30, 0, 40, 10, 20}, "  damage dealt                  20.0    20.0     4.0    36.0\n"},
+        {{0, 30, 10, 20}, "  damage dealt                  15.0    15.0     3.0    27.0\n"},
+    };
+    for (const FCase& C : Cases)
+    {
+        const fs::path File = Dir / "fights.jsonl";
+        const std::string Seeds = "1-" + std::to_string(C.Damage.size());
+        const FRun R = Run({"batch", "--seeds", Seeds, "--seconds", "1", "--json", File.string()});
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        std::vector<Json> Fights = JsonLines(ReadFile(File));
+        ASSERT_EQ(Fights.size(), C.Damage.size());
+        std::ofstream Edited(File, std::ios::trunc);
+        for (size_t I = 0; I < Fights.size(); ++I)
+        {
+            Fights[I]["player"]["damage_dealt"] = C.Damage[I];
+            Edited << Fights[I].dump() << "\n";
+        }
+        Edited.close();
+        const FRun Merged = Run({"batch-merge", File.string()});
+        ASSERT_EQ(Merged.Exit, 0) << Merged.Err;
+        EXPECT_NE(Merged.Out.find(C.Row), std::string::npos) << Seeds << "\n" << Merged.Out;
+    }
 }
 
 TEST_F(DesignerCommand, BatchTablesEachDifficultyWithRatesAndSpreads)
@@ -484,9 +611,9 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
         {
             for (const auto& Entry : fs::directory_iterator(Dir))
             {
-                const std::string Text = Entry.path().filename().string().rfind(".fights.jsonl.tmp-", 0) == 0
-                                             ? ReadFile(Entry.path())
-                                             : std::string();
+                const std::string Name = Entry.path().filename().string();
+                const bool bTemporary = Name.rfind(".fights.jsonl.", 0) == 0 && Name.ends_with(".part");
+                const std::string Text = bTemporary ? ReadFile(Entry.path()) : std::string();
                 if (std::count(Text.begin(), Text.end(), '\n') >= Count)
                 {
                     return true;
@@ -553,7 +680,8 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     // A full disk: a clear message and exit 1, never half a line.
     const FRun Full = Run({"batch", "--seeds", "1-4", "--seconds", "1", "--json", "/dev/full"});
     EXPECT_EQ(Full.Exit, 1);
-    EXPECT_NE(Full.Err.find("--json /dev/full: writing failed (No space left on device)"), std::string::npos)
+    EXPECT_NE(Full.Err.find("--json /dev/full: writing the file failed (No space left on device)"),
+              std::string::npos)
         << Full.Err;
 }
 
@@ -654,6 +782,8 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
     const std::string Floor =
         R"({ "class": "ABlockingBox", "name": "Floor", "location": [0, 0, -50], "properties": { "BoxExtent": [500, 500, 50] } })";
     const std::string Start = R"({ "class": "APlayerStart", "name": "Start", "location": [0, 0, 100] })";
+    const std::string YawedFloor =
+        R"({ "class": "ABlockingBox", "name": "Long", "location": [0, 0, -50], "rotation": [0, 45, 0], "properties": { "BoxExtent": [1000, 100, 50] } })";
     const std::string Mode = R"("gameMode": { "class": "BP_PalecrestGameMode" }, )";
     const auto Level = [&](const std::string& GameMode, const std::string& Actors)
     { return "{ " + GameMode + R"("actors": [ )" + Actors + " ] }"; };
@@ -690,6 +820,19 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
              Floor + ", " + Start + ", " + Spawner +
                  R"({ "function": "SetMinSpawnDelay", "args": [5.0] }, { "function": "SetMaxSpawnDelay", "args": [2.0] } ] })"),
          "the minimum spawn delay 5 is above the maximum 2"},
+        {"equal delays",
+         Level(
+             Mode,
+             Floor + ", " + Start +
+                 R"(, { "class": "BP_SpawnLocation", "name": "Gate", "location": [0, 300, 100] }, { "class": "BP_Spawner", "name": "S", "location": [0, 300, 100], "properties": { "WhatToSpawn": "BP_Doctor", "WhereToSpawn": "Gate" }, "calls": [ { "function": "SetMinSpawnDelay", "args": [2.0] }, { "function": "SetMaxSpawnDelay", "args": [2.0] }, { "function": "SetIsActive", "args": [true] } ] })"),
+         ""},
+        // A long floor turned 45 degrees: the start's point lies within the floor's bounds either
+        // way, on the floor itself only in the first.
+        {"start on a yawed floor",
+         Level(Mode, YawedFloor + R"(, { "class": "APlayerStart", "location": [600, 600, 100] })"), ""},
+        {"start beside a yawed floor",
+         Level(Mode, YawedFloor + R"(, { "class": "APlayerStart", "location": [700, -700, 100] })"),
+         "actors[1]: no floor under (700, -700, 100)"},
         {"count of 0",
          Level(Mode,
                Floor + ", " + Start + ", " + Spawner + R"({ "function": "SetNumToSpawn", "args": [0] } ] })"),
@@ -728,10 +871,6 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
          "gameMode: calls[0] SetHardModeValues: numAggressive -2 is below 1 (the enemy record holds it "
          "unsigned, "
          "as 4294967294"},
-        {"duplicate key",
-         Level(Mode,
-               Floor + R"(, { "class": "APlayerStart", "location": [0, 0, 100], "location": [0, 0, 90] })"),
-         "actors[1].location: the key is given twice in its object; the later value is used"},
         {"asset one letter off",
          Level(Mode,
                Floor + ", " + Start +
@@ -767,6 +906,16 @@ TEST_F(DesignerCommand, LevelWarningsAreGivenWithoutRefusingUnlessStrict)
     EXPECT_NE(Played.Err.find("no APlayerStart"), std::string::npos);
     EXPECT_NE(Played.Out.find("end: "), std::string::npos);
     EXPECT_EQ(Run({"run", NoStart.string(), "--seconds", "1", "--strict"}).Exit, 2);
+    // A key given twice is no warning but a refusal: which value was meant is not known.
+    const fs::path Twice = Write(
+        "twice.json",
+        Level(Mode,
+              Floor + R"(, { "class": "APlayerStart", "location": [0, 0, 100], "location": [0, 0, 90] })"));
+    const FRun Refused = Run({"check", Twice.string()});
+    EXPECT_EQ(Refused.Exit, 2);
+    EXPECT_NE(Refused.Err.find(Twice.string() + ": actors[1]: the key \"location\" is given twice"),
+              std::string::npos)
+        << Refused.Err;
 }
 
 // Values a tuning may set that play cannot have meant, judged with the values they meet.
@@ -794,8 +943,6 @@ TEST_F(DesignerCommand, TuningMistakesAreWarnedWithTheFileAndPlaceAndRefusedWhen
          "defaults.BP_Pickup.HealthRestored: HealthRestored -50 is negative"},
         {"overwritten by play", R"("BP_Selvane": { "HealthComponent.CurrentHealth": 10 })",
          "defaults.BP_Selvane.HealthComponent.CurrentHealth: play fills the health pool"},
-        {"duplicate key", R"("BP_Doctor": { "AttackStats.AttackDamage": 6, "AttackStats.AttackDamage": 8 })",
-         "defaults.BP_Doctor.AttackStats.AttackDamage: the key is given twice"},
     };
     for (const FCase& Case : Cases)
     {

@@ -198,16 +198,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {"calls[0].args[0] (What): \"UBoxComponent\" is not an AActor"}}),
     [](const ::testing::TestParamInfo<FBadFile>& Info) { return std::string(Info.param.Case); });
 
-// A key given twice is kept for the level's warnings with its place; the later value is used.
-TEST(LevelFile, KeysGivenTwiceAreNamedWithTheirPlace)
+// A key given twice is refused with its place: which of the two values was meant cannot be known.
+TEST(LevelFile, KeysGivenTwiceAreRefusedWithTheirPlace)
 {
-    const FLevelLoadResult Kept = ParseLevel(
-        R"({"actors": [{"class": "ABlockingBox", "name": "Floor"},
-        {"class": "ALevelProbe", "location": [1, 0, 0], "location": [2, 0, 0]}], "description": "a", "description": "b"})",
-        "Twice.json");
-    ASSERT_TRUE(Kept.Level.has_value()) << Kept.Error.ToString();
-    EXPECT_EQ(Kept.Level->DuplicateKeys, (std::vector<std::string>{"actors[1].location", "description"}));
-    EXPECT_EQ(Kept.Level->Actors[1].Location.X, 2.f) << "the later value is used";
+    struct FCase
+    {
+        const char* Text;
+        const char* Expected;
+    };
+    const FCase Cases[] = {
+        {R"({"actors": [{"class": "ABlockingBox", "name": "Floor"},
+            {"class": "ALevelProbe", "location": [1, 0, 0], "location": [2, 0, 0]}]})",
+         "Twice.json: actors[1]: the key \"location\" is given twice"},
+        {R"({"description": "a", "actors": [], "description": "b"})",
+         "Twice.json: the key \"description\" is given twice"},
+        {R"({"actors": [{"class": "ALevelProbe", "properties": {"Amount": 1, "Amount": 2}}]})",
+         "Twice.json: actors[0].properties: the key \"Amount\" is given twice"},
+    };
+    for (const FCase& C : Cases)
+    {
+        const FLevelLoadResult Refused = ParseLevel(C.Text, "Twice.json");
+        EXPECT_FALSE(Refused.Level.has_value()) << C.Expected;
+        EXPECT_EQ(Refused.Error.ToString(), C.Expected);
+    }
+    const FTuningLoadResult Tuning = ParseTuning(
+        R"({"defaults": {"BP_Doctor": {"AttackStats.AttackDamage": 6, "AttackStats.AttackDamage": 60}}})",
+        "T.json");
+    EXPECT_FALSE(Tuning.Tuning.has_value());
+    EXPECT_EQ(Tuning.Error.ToString(),
+              "T.json: defaults.BP_Doctor: the key \"AttackStats.AttackDamage\" is given twice");
 }
 
 TEST(LevelFile, MissingFileIsRefusedWithItsPath)

@@ -58,13 +58,18 @@ void ResolvePawns(FVector& Loc, FVector& Velocity, const FVector& StepDelta, flo
     }
 }
 
-// The way out sideways for a capsule whose axis runs through the box: across the side face that
-// needs the shortest push. Returns the horizontal direction, with the push length.
-FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, float R, float WalkableZ,
-                 float& OutPush)
+// The way out sideways for a capsule whose axis runs through the box: back across a side face it
+// was outside of at the start of the sub-step (F0-F1, its axis there) when there is one, else
+// across the side face that needs the shortest push. Only a push from another character moves the
+// axis into a box, by up to both radii at once; the way back is then about as long as a way out
+// past the box's end, and that way can lead into the next wall (a corner's) and off the floor.
+// Returns the horizontal direction, with the push length.
+FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, const FVector& F0,
+                 const FVector& F1, float R, float WalkableZ, float& OutPush)
 {
     FVector Best(1.f, 0.f, 0.f);
     OutPush = -1.f;
+    bool bBestCameFrom = false;
     for (int I = 0; I < 3; ++I)
     {
         for (const float Sign : {1.f, -1.f})
@@ -77,10 +82,14 @@ FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, floa
             }
             const float Inner = std::min(FVector::Dot(A0 - B.Center, M), FVector::Dot(A1 - B.Center, M));
             const float Push = (B.Extent[I] + R - Inner) / Flat;
-            if (OutPush < 0.f || Push < OutPush)
+            const bool bCameFrom =
+                std::min(FVector::Dot(F0 - B.Center, M), FVector::Dot(F1 - B.Center, M)) >= B.Extent[I];
+            if (OutPush < 0.f || (bCameFrom && !bBestCameFrom) ||
+                (bCameFrom == bBestCameFrom && Push < OutPush))
             {
                 OutPush = Push;
                 Best = FVector(M.X / Flat, M.Y / Flat, 0.f);
+                bBestCameFrom = bCameFrom;
             }
         }
     }
@@ -91,7 +100,7 @@ FVector SideExit(const FStaticBox& B, const FVector& A0, const FVector& A1, floa
 // along), a ceiling pushes it down and stops its rise. Walkable surfaces are left to the floor.
 // While walking, the part of the capsule below the step height is left out: what is that low is
 // stepped onto instead.
-void ResolveBoxes(FVector& Loc, FVector& Velocity, EMovementMode Mode, float R, float H,
+void ResolveBoxes(FVector& Loc, FVector& Velocity, const FVector& From, EMovementMode Mode, float R, float H,
                   const CharacterMotion::FRules& Rules, std::span<const FStaticBox> Boxes)
 {
     for (const FStaticBox& B : Boxes)
@@ -135,7 +144,8 @@ void ResolveBoxes(FVector& Loc, FVector& Velocity, EMovementMode Mode, float R, 
             continue;
         }
         float Push = 0.f;
-        const FVector Side = SideExit(B, A0, A1, R, Rules.WalkableFloorZ, Push);
+        const FVector Side = SideExit(B, A0, A1, FVector(From.X, From.Y, Lo), FVector(From.X, From.Y, Hi), R,
+                                      Rules.WalkableFloorZ, Push);
         if (Push > 0.f)
         {
             Loc += Side * Push;
@@ -224,6 +234,7 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
 
     for (int S = 0; S < Steps; ++S)
     {
+        const FVector From = Loc;
         Loc.X += StepDelta.X;
         Loc.Y += StepDelta.Y;
         // Other characters before the walls, so that a character squeezed between the two ends up
@@ -258,7 +269,7 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
         }
         Loc.Z = NewZ;
         // Walls, steep slopes and ceilings.
-        ResolveBoxes(Loc, Velocity, State.Mode, R, H, Rules, World.Boxes);
+        ResolveBoxes(Loc, Velocity, From, State.Mode, R, H, Rules, World.Boxes);
         if (State.Mode == MOVE_Falling && StepDelta.Z <= 0.f && !Result.bLanded)
         {
             LandOnFloorPassedThrough(Loc, OldBottom, Shape, Rules, World.Boxes, Result);

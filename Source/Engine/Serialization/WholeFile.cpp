@@ -137,6 +137,19 @@ void FWholeFileWriter::Write(const void* Data, size_t Size)
     }
 }
 
+void FWholeFileWriter::Flush()
+{
+    if (!File || HasFailed())
+    {
+        return;
+    }
+    errno = 0;
+    if (std::fflush(File) != 0)
+    {
+        Fail("writing the file failed");
+    }
+}
+
 void FWholeFileWriter::WriteAt(uint64 Offset, const void* Data, size_t Size)
 {
     if (!File || HasFailed())

@@ -27,6 +27,9 @@ public:
 
     // Appends bytes. The first failure is kept and reported by Commit; later writes do nothing.
     void Write(const void* Data, size_t Size);
+    // Hands what is written so far to the system, so that a long file's progress can be watched
+    // (in the temporary file); a failure is kept as for Write.
+    void Flush();
     // Overwrites bytes already written, as a header whose sizes are known only at the end.
     void WriteAt(uint64 Offset, const void* Data, size_t Size);
     // The file as a stream, for writers that take one.

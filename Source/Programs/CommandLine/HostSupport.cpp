@@ -128,8 +128,6 @@ std::optional<FTuning> LoadTuningArgs(const FTuningArgs& Args, const FConsole& C
         {
             All.Description = R.Tuning->Description;
         }
-        All.DuplicateKeys.insert(All.DuplicateKeys.end(), R.Tuning->DuplicateKeys.begin(),
-                                 R.Tuning->DuplicateKeys.end());
         if (R.Tuning->GameMode)
         {
             All.GameMode = R.Tuning->GameMode;

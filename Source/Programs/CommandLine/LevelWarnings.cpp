@@ -155,14 +155,6 @@ void WarnPickups(const FLevel& Level, std::vector<std::string>& Out)
     }
 }
 
-void WarnDuplicateKeys(const FLevel& Level, std::vector<std::string>& Out)
-{
-    for (const std::string& Place : Level.DuplicateKeys)
-    {
-        Out.push_back(Place + ": the key is given twice in its object; the later value is used");
-    }
-}
-
 void WarnPlayerStarts(const FLevel& Level, std::vector<std::string>& Out)
 {
     bool bAny = false;
@@ -300,7 +292,6 @@ std::vector<std::string> LevelWarnings(const FLevel& Level)
     WarnSpawners(Level, Out);
     WarnPickups(Level, Out);
     WarnAssets(Level, Out);
-    WarnDuplicateKeys(Level, Out);
     return Out;
 }
 

@@ -154,10 +154,6 @@ std::vector<std::string> TuningWarnings(const FTuning& Tuning)
             Out.push_back(Tuning.GameModeFile + ": " + W);
         }
     }
-    for (const std::string& Place : Tuning.DuplicateKeys)
-    {
-        Out.push_back(Place + ": the key is given twice in its object; the later value is used");
-    }
     return Out;
 }
 

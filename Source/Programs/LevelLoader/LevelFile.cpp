@@ -1071,7 +1071,7 @@ namespace
 {
 // The parsed JSON of a level or tuning file, or why not.
 std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLabel, const char* Expected,
-                              FLevelError& Error, std::vector<std::string>* DuplicateKeys = nullptr)
+                              FLevelError& Error)
 {
     if (const auto Deep = TooDeepAt(Text))
     {
@@ -1082,19 +1082,12 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
     }
     try
     {
-        // A key given twice is kept for the level's warnings (the later value is used).
-        std::vector<std::string> Found;
-        Json Root =
-            JsonLines::ParseGuarded(Text, /*bComments=*/true, static_cast<int>(MaxLevelNestingDepth), &Found);
-        if (DuplicateKeys)
-        {
-            *DuplicateKeys = std::move(Found);
-        }
-        return Root;
+        // A key given twice is refused with its place: which of the two values was meant is unknown.
+        return JsonLines::ParseGuarded(Text, /*bComments=*/true, static_cast<int>(MaxLevelNestingDepth));
     }
     catch (const JsonLines::FLineError& E)
     {
-        // A number beyond a double's range, named with its place.
+        // A number beyond a double's range or a key given twice, named with its place.
         Error = {FileLabel, "", E.what()};
     }
     catch (const Json::parse_error& E)
@@ -1113,8 +1106,7 @@ std::optional<Json> ParseJson(const std::string& Text, const std::string& FileLa
 FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabel)
 {
     FLevelLoadResult Result;
-    std::vector<std::string> DuplicateKeys;
-    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error, &DuplicateKeys);
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a level file", Result.Error);
     if (!Root)
     {
         return Result;
@@ -1124,7 +1116,6 @@ FLevelLoadResult ParseLevel(const std::string& Text, const std::string& FileLabe
         FLevelChecker Checker;
         FLevel Level = Checker.Check(*Root);
         Level.File = FileLabel;
-        Level.DuplicateKeys = std::move(DuplicateKeys);
         Result.Level = std::move(Level);
     }
     catch (const FRefusal& R)
@@ -1231,9 +1222,7 @@ FLevelLoadResult LoadLevelFile(const std::string& Path)
 FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLabel)
 {
     FTuningLoadResult Result;
-    std::vector<std::string> DuplicateKeys;
-    const std::optional<Json> Root =
-        ParseJson(Text, FileLabel, "a tuning file", Result.Error, &DuplicateKeys);
+    const std::optional<Json> Root = ParseJson(Text, FileLabel, "a tuning file", Result.Error);
     if (!Root)
     {
         return Result;
@@ -1250,10 +1239,6 @@ FTuningLoadResult ParseTuning(const std::string& Text, const std::string& FileLa
         if (Tuning.GameMode)
         {
             Tuning.GameModeFile = FileLabel;
-        }
-        for (const std::string& Place : DuplicateKeys)
-        {
-            Tuning.DuplicateKeys.push_back(FileLabel + ": " + Place);
         }
         Result.Tuning = std::move(Tuning);
     }

@@ -81,8 +81,6 @@ struct FLevel
     // The kill height: what falls below it dies or is removed. Unset, the match puts it 1000
     // below the lowest static geometry.
     std::optional<double> KillZ;
-    // Keys an object of the file gives twice (the later value is used), by place.
-    std::vector<std::string> DuplicateKeys;
 };
 
 struct FLevelLoadResult
@@ -141,8 +139,6 @@ struct FTuning
     // class they are written for; a level's game mode must be one.
     std::optional<FLevelObject> GameMode;
     std::string GameModeFile;
-    // As in FLevel, with the file in front of each place.
-    std::vector<std::string> DuplicateKeys;
 };
 
 struct FTuningLoadResult

@@ -1,17 +1,15 @@
 #include "LevelLoader/TuningWriter.h"
 
 #include "Object/PropertyPath.h"
+#include "Serialization/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -103,45 +101,6 @@ std::string TuningFileText(const FTuning& Tuning)
 
 std::string WriteFileWhole(const std::string& Path, const std::string& Text)
 {
-    const std::string Temporary = Path + ".writing";
-    const auto Failed = [&](const char* What)
-    {
-        const std::string Reason = std::strerror(errno);
-        std::remove(Temporary.c_str());
-        return "cannot write " + Path + ": " + What + ": " + Reason;
-    };
-    const int Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (Fd < 0)
-    {
-        return "cannot write " + Path + ": " + std::strerror(errno);
-    }
-    size_t Done = 0;
-    while (Done < Text.size())
-    {
-        const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
-        if (N < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (N <= 0)
-        {
-            ::close(Fd);
-            return Failed("write");
-        }
-        Done += static_cast<size_t>(N);
-    }
-    if (::fsync(Fd) != 0)
-    {
-        ::close(Fd);
-        return Failed("flush");
-    }
-    if (::close(Fd) != 0)
-    {
-        return Failed("close");
-    }
-    if (std::rename(Temporary.c_str(), Path.c_str()) != 0)
-    {
-        return Failed("rename");
-    }
-    return {};
+    std::string Error;
+    return WriteWholeFile(Path, Text.data(), Text.size(), Error) ? std::string() : Error;
 }

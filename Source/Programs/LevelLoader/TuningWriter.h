@@ -14,6 +14,6 @@ std::string LevelValueText(const FValue& Value, const FEnum* Enum);
 // The tuning file: "description", "defaults" by class and path, "instances" by actor.
 std::string TuningFileText(const FTuning& Tuning);
 
-// Writes Text to Path through a temporary file in the same folder, flushed and renamed; empty on
-// success, otherwise what failed ("cannot write PATH: ...").
+// Writes Text to Path whole or not at all (FWholeFileWriter); empty on success, otherwise what
+// failed ("PATH: writing the file failed (No space left on device)").
 std::string WriteFileWhole(const std::string& Path, const std::string& Text);

@@ -2,12 +2,14 @@
 
 #include "LevelLoader/LevelFile.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -15,46 +17,86 @@ namespace JsonLines
 {
 namespace
 {
+std::string QuotedToken(const std::string& Message);
+
 // Where the parser is, kept from its events: the key or index of each open object and array, so
-// that a number out of range or a key given twice is named with its place.
+// that a number out of range or a key given twice is named with its place. The slots of the open
+// objects and arrays are kept for the next ones (their keys' storage too): a replay's line opens
+// hundreds of them.
 class FPlaceTracker
 {
 public:
-    FPlaceTracker(int InMaxDepth, std::vector<std::string>* InDuplicates)
-        : MaxDepth(InMaxDepth), Duplicates(InDuplicates)
+    explicit FPlaceTracker(int InMaxDepth) : MaxDepth(InMaxDepth) {}
+
+    void StartContainer(bool bArray)
     {
+        CountElement();
+        if (static_cast<int>(Depth) >= MaxDepth)
+        {
+            throw FLineError(Place() + "arrays and objects nested deeper than " + std::to_string(MaxDepth) +
+                             " levels");
+        }
+        if (Depth == Open.size())
+        {
+            Open.emplace_back();
+        }
+        FOpen& O = Open[Depth++];
+        O.bArray = bArray;
+        O.Count = 0;
+        O.NumFewKeys = 0;
+        O.ManyKeys.clear();
+        O.bHasKey = false;
+    }
+    void EndContainer()
+    {
+        if (Depth > 0)
+        {
+            --Depth;
+        }
+    }
+    void CountElement()
+    {
+        if (Depth > 0 && Open[Depth - 1].bArray)
+        {
+            ++Open[Depth - 1].Count;
+        }
     }
 
-    bool Event(int Depth, nlohmann::detail::parse_event_t Event, Json& Parsed)
+    void AddKey(const std::string& Key)
     {
-        using E = nlohmann::detail::parse_event_t;
-        switch (Event)
+        if (Depth == 0)
         {
-        case E::object_start:
-        case E::array_start:
-            CountElement();
-            if (Depth >= MaxDepth)
-            {
-                throw FLineError(Place() + "arrays and objects nested deeper than " +
-                                 std::to_string(MaxDepth) + " levels");
-            }
-            Open.push_back({Event == E::array_start, 0, {}, {}, {}});
-            break;
-        case E::object_end:
-        case E::array_end:
-            if (!Open.empty())
-            {
-                Open.pop_back();
-            }
-            break;
-        case E::key:
-            AddKey(Parsed.get_ref<const std::string&>());
-            break;
-        case E::value:
-            CountElement();
-            break;
+            return;
         }
-        return true;
+        FOpen& O = Open[Depth - 1];
+        // Objects of a few keys are the rule; a large one is looked up by hash.
+        bool bSeen = false;
+        if (O.ManyKeys.empty() && O.NumFewKeys < FewKeysHeld)
+        {
+            for (size_t I = 0; I < O.NumFewKeys && !bSeen; ++I)
+            {
+                bSeen = O.FewKeys[I] == Key;
+            }
+            if (!bSeen)
+            {
+                O.FewKeys[O.NumFewKeys++] = Key;
+            }
+        }
+        else
+        {
+            if (O.ManyKeys.empty())
+            {
+                O.ManyKeys.insert(O.FewKeys.begin(),
+                                  O.FewKeys.begin() + static_cast<std::ptrdiff_t>(O.NumFewKeys));
+            }
+            bSeen = !O.ManyKeys.insert(Key).second;
+        }
+        if (bSeen)
+        {
+            throw FLineError(Place(false, true) + "the key " + QuotedForMessage(Key) + " is given twice");
+        }
+        O.Key = Key;
+        O.bHasKey = true;
     }
 
     // "KEY: " of the value being read (a path such as "actors[2].location[0]"), or "". The
@@ -62,10 +104,10 @@ public:
     std::string Place(bool bNextElement = false, bool bObjectOnly = false) const
     {
         std::string Out;
-        for (size_t I = 0; I < Open.size(); ++I)
+        for (size_t I = 0; I < Depth; ++I)
         {
             const FOpen& O = Open[I];
-            const bool bLast = I + 1 == Open.size();
+            const bool bLast = I + 1 == Depth;
             if (bLast && bObjectOnly)
             {
                 break;
@@ -88,12 +130,14 @@ public:
     }
 
 private:
+    static constexpr size_t FewKeysHeld = 16;
     struct FOpen
     {
         bool bArray = false;
         size_t Count = 0; // elements of an array seen so far
         std::string Key;  // of an object: the key being read
-        std::vector<std::string> FewKeys;
+        std::array<std::string, FewKeysHeld> FewKeys;
+        size_t NumFewKeys = 0;
         std::unordered_set<std::string> ManyKeys;
         bool bHasKey = false;
     };
@@ -103,59 +147,52 @@ private:
         return Key.size() > MaxNameLengthInMessages ? QuotedForMessage(Key) : Key;
     }
 
-    void CountElement()
-    {
-        if (!Open.empty() && Open.back().bArray)
-        {
-            ++Open.back().Count;
-        }
-    }
-
-    void AddKey(const std::string& Key)
-    {
-        if (Open.empty())
-        {
-            return;
-        }
-        FOpen& O = Open.back();
-        // Objects of a few keys are the rule; a large one is looked up by hash.
-        bool bSeen = false;
-        if (O.ManyKeys.empty() && O.FewKeys.size() < 16)
-        {
-            for (const std::string& K : O.FewKeys)
-            {
-                bSeen = bSeen || K == Key;
-            }
-            if (!bSeen)
-            {
-                O.FewKeys.push_back(Key);
-            }
-        }
-        else
-        {
-            if (O.ManyKeys.empty())
-            {
-                O.ManyKeys.insert(O.FewKeys.begin(), O.FewKeys.end());
-            }
-            bSeen = !O.ManyKeys.insert(Key).second;
-        }
-        if (bSeen && Duplicates)
-        {
-            const std::string Object = Place(false, true);
-            Duplicates->push_back((Object.empty() ? "" : Object.substr(0, Object.size() - 2) + ".") +
-                                  Shown(Key));
-        }
-        else if (bSeen)
-        {
-            throw FLineError(Place(false, true) + "the key " + QuotedForMessage(Key) + " is given twice");
-        }
-        O.Key = Key;
-        O.bHasKey = true;
-    }
-
     int MaxDepth;
-    std::vector<std::string>* Duplicates;
     std::vector<FOpen> Open;
+    size_t Depth = 0; // of Open, the slots in use
+};
+
+// Builds the document as the library's own reader does and keeps the place beside it. A SAX
+// reader, not the parse callback: the callback's reader keeps a second stack and copies what it
+// keeps, which made a replay's opening twice as slow.
+class FGuardedSax
+{
+public:
+    using FDom = nlohmann::detail::json_sax_dom_parser<Json>;
+    FGuardedSax(Json& Root, int MaxDepth) : Dom(Root, /*allow_exceptions=*/true), Places(MaxDepth) {}
+
+    bool null() { return Places.CountElement(), Dom.null(); }
+    bool boolean(bool B) { return Places.CountElement(), Dom.boolean(B); }
+    bool number_integer(Json::number_integer_t N) { return Places.CountElement(), Dom.number_integer(N); }
+    bool number_unsigned(Json::number_unsigned_t N) { return Places.CountElement(), Dom.number_unsigned(N); }
+    bool number_float(Json::number_float_t N, const Json::string_t& S)
+    {
+        return Places.CountElement(), Dom.number_float(N, S);
+    }
+    bool string(Json::string_t& S) { return Places.CountElement(), Dom.string(S); }
+    bool binary(Json::binary_t& B) { return Places.CountElement(), Dom.binary(B); }
+    bool start_object(std::size_t N) { return Places.StartContainer(false), Dom.start_object(N); }
+    bool key(Json::string_t& K) { return Places.AddKey(K), Dom.key(K); }
+    bool end_object() { return Places.EndContainer(), Dom.end_object(); }
+    bool start_array(std::size_t N) { return Places.StartContainer(true), Dom.start_array(N); }
+    bool end_array() { return Places.EndContainer(), Dom.end_array(); }
+    // A template, as the library's own: the error is thrown as its own type (a parse error keeps its
+    // byte).
+    template <class TException>
+    bool parse_error(std::size_t Position, const std::string& Token, const TException& E)
+    {
+        // Only a number beyond a double's range is out of range while parsing.
+        if constexpr (std::is_base_of_v<nlohmann::detail::out_of_range, TException>)
+        {
+            throw FLineError(Places.Place(true) + "the number " + QuotedToken(E.what()) +
+                             " is out of range (beyond a double)");
+        }
+        return Dom.parse_error(Position, Token, E);
+    }
+
+private:
+    FDom Dom;
+    FPlaceTracker Places;
 };
 
 // The text the parser quotes in its message ("number overflow parsing '1e400'").
@@ -182,23 +219,12 @@ std::string Bytes(uint64_t N)
 }
 } // namespace
 
-Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth, std::vector<std::string>* Duplicates)
+Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth)
 {
-    FPlaceTracker Places(MaxDepth, Duplicates);
-    try
-    {
-        return Json::parse(
-            Text,
-            [&Places](int Depth, nlohmann::detail::parse_event_t Event, Json& Parsed)
-            { return Places.Event(Depth, Event, Parsed); },
-            /*allow_exceptions=*/true, bComments);
-    }
-    catch (const Json::out_of_range& E)
-    {
-        // Only a number beyond a double's range is out of range while parsing.
-        throw FLineError(Places.Place(true) + "the number " + QuotedToken(E.what()) +
-                         " is out of range (beyond a double)");
-    }
+    Json Root;
+    FGuardedSax Sax(Root, MaxDepth);
+    Json::sax_parse(Text, &Sax, nlohmann::detail::input_format_t::json, /*strict=*/true, bComments);
+    return Root;
 }
 
 Json Parse(const std::string& Text)

@@ -40,12 +40,10 @@ inline constexpr int MaxNestingDepth = 32;
 
 // Parses one JSON text with the guards above; throws FLineError naming the key at fault.
 Json Parse(const std::string& Text);
-// The same guards for any JSON file (levels, tuning): a number beyond a double and nesting deeper
-// than MaxDepth throw FLineError naming the key, and so does a key given twice unless Duplicates
-// collects their places ("actors[3].properties.WhatToSpawn"; the later value is kept). The
-// parser's own errors (Json::parse_error, with their byte) pass through.
-Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth,
-                  std::vector<std::string>* Duplicates = nullptr);
+// The same guards for any JSON file (levels, tuning): a number beyond a double, nesting deeper
+// than MaxDepth and a key given twice throw FLineError naming the place. The parser's own errors
+// (Json::parse_error, with their byte) pass through.
+Json ParseGuarded(const std::string& Text, bool bComments, int MaxDepth);
 
 // Reads a file line by line, and can come back to a line it has passed (for a replay's index).
 class FReader

@@ -486,7 +486,8 @@ FSnapLevel HeaderFrom(const Json& J)
     if (Version != ReplayFormatVersion)
     {
         throw FLineError("replay format version " + std::to_string(Version) + " is not supported (expected " +
-                         std::to_string(ReplayFormatVersion) + ")");
+                         std::to_string(ReplayFormatVersion) + ")" +
+                         (Version > ReplayFormatVersion ? "; it was written by a newer palecrest" : ""));
     }
     FSnapLevel L;
     L.Level = JsonLines::String(J, "level");

@@ -835,16 +835,23 @@ std::vector<FFight> FightsOf(const std::vector<std::string>& Difficulties, const
     return Fights;
 }
 
+// What a failure of the fights file is said under: a shard's fights go to standard output when no
+// --json is given, and its failure names the shard.
+std::string FightsFileOption(const FBatchArgs& Args)
+{
+    return Args.JsonPath.empty()  ? "--shard " + Args.Shard + ": "
+           : Args.JsonPath == "-" ? std::string("--json -: ")
+                                  : std::string("--json ");
+}
+
 // A shard without seeds still writes its files, empty, so that an old one is not taken for its own.
 int WriteEmptyShard(const FBatchArgs& Args, std::optional<FFightsFile>& FightsFile, const FConsole& Console)
 {
     Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
     const std::string Why = FightsFile ? FightsFile->Close() : std::string();
     const std::string CsvWhy = Args.CsvPath.empty() ? std::string() : WriteFightsCsv({}, Args.CsvPath);
-    for (const std::string& W : {Why, CsvWhy})
-    {
-        Console.Err << (W.empty() ? "" : "palecrest: " + W + "\n");
-    }
+    Console.Err << (Why.empty() ? "" : "palecrest: " + FightsFileOption(Args) + Why + "\n")
+                << (CsvWhy.empty() ? "" : "palecrest: --csv " + CsvWhy + "\n");
     return Why.empty() && CsvWhy.empty() ? ExitSuccess : ExitFailure;
 }
 
@@ -944,7 +951,7 @@ int WriteFiles(const FBatchArgs& Args, FBatchOutput& Output, const std::vector<J
     {
         if (const std::string Why = Output.FightsFile->Close(); !Why.empty())
         {
-            Console.Err << "palecrest: --json " << Why << "\n";
+            Console.Err << "palecrest: " << FightsFileOption(Args) << Why << "\n";
             Exit = Exit == ExitSuccess ? ExitFailure : Exit;
         }
     }
@@ -1032,7 +1039,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
         Output.FightsFile.emplace(JsonPath);
         if (const std::string Why = Output.FightsFile->Open(); !Why.empty())
         {
-            Console.Err << "palecrest: --json " << Why << "\n";
+            Console.Err << "palecrest: " << FightsFileOption(Args) << Why << "\n";
             return ExitFailure;
         }
     }

@@ -80,12 +80,6 @@ std::string CallText(const FLevelCall& Call)
     return Call.Function + "(" + Args + ")";
 }
 
-std::string TempBeside(const std::string& Path)
-{
-    const fs::path P(Path);
-    return (P.parent_path() / ("." + P.filename().string() + ".tmp-" + std::to_string(getpid()))).string();
-}
-
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
 std::string Cell(const std::string& Text)
 {
@@ -252,43 +246,36 @@ FRecordProvenance ProvenanceOf(const BatchJson& Record)
 
 FFightsFile::FFightsFile(std::string InPath) : Path(std::move(InPath)) {}
 
-FFightsFile::~FFightsFile()
-{
-    if (Fd >= 0 && Fd != STDOUT_FILENO)
-    {
-        close(Fd);
-        if (!TempPath.empty())
-        {
-            std::remove(TempPath.c_str());
-        }
-    }
-}
+FFightsFile::~FFightsFile() = default;
 
 std::string FFightsFile::Open()
 {
     if (Path == "-")
     {
-        Fd = STDOUT_FILENO;
+        bStdout = true;
         return {};
     }
-    // A device or a pipe cannot be replaced: it is written in place.
-    std::error_code Ignored;
-    const bool bInPlace = fs::exists(Path, Ignored) && !fs::is_regular_file(Path, Ignored);
-    TempPath = bInPlace ? std::string() : TempBeside(Path);
-    Fd = ::open(bInPlace ? Path.c_str() : TempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return Fd >= 0 ? std::string() : Path + ": cannot write the file (" + std::strerror(errno) + ")";
+    std::string Error;
+    return File.Open(Path, Error) ? std::string() : Error;
 }
 
 void FFightsFile::WriteLine(const std::string& Line)
 {
-    if (Fd < 0 || !Failure.empty())
+    if (!bStdout)
+    {
+        File.Write(Line.data(), Line.size());
+        File.Flush();
+        WrittenCount += File.HasFailed() ? 0 : 1;
+        return;
+    }
+    if (!Failure.empty())
     {
         return;
     }
     size_t Done = 0;
     while (Done < Line.size())
     {
-        const ssize_t N = ::write(Fd, Line.data() + Done, Line.size() - Done);
+        const ssize_t N = ::write(STDOUT_FILENO, Line.data() + Done, Line.size() - Done);
         if (N < 0 && errno == EINTR)
         {
             continue;
@@ -296,16 +283,10 @@ void FFightsFile::WriteLine(const std::string& Line)
         if (N <= 0)
         {
             Failure = N < 0 ? std::strerror(errno) : "nothing written";
-            // What reached the file of this line is cut away: the file ends with a whole fight.
-            if (!TempPath.empty() && ftruncate(Fd, GoodBytes) == 0)
-            {
-                lseek(Fd, GoodBytes, SEEK_SET);
-            }
             return;
         }
         Done += static_cast<size_t>(N);
     }
-    GoodBytes += static_cast<off_t>(Line.size());
     ++WrittenCount;
 }
 
@@ -333,33 +314,18 @@ std::string FFightsFile::Close()
         }
     }
     Waiting.clear();
-    if (Fd < 0)
+    if (bStdout)
     {
-        return Failure;
+        bStdout = false;
+        return Failure.empty() ? std::string()
+                               : "writing the fights to standard output failed (" + Failure + ")";
     }
-    if (Fd == STDOUT_FILENO)
+    std::string Error;
+    if (!File.IsOpen() || File.Commit(Error))
     {
-        Fd = -1;
-        return Failure.empty() ? std::string() : "standard output: " + Failure;
+        return {};
     }
-    if (::fsync(Fd) != 0 && Failure.empty() && errno != EINVAL && errno != EROFS)
-    {
-        Failure = std::strerror(errno);
-    }
-    if (::close(Fd) != 0 && Failure.empty())
-    {
-        Failure = std::strerror(errno);
-    }
-    Fd = -1;
-    if (!TempPath.empty() && std::rename(TempPath.c_str(), Path.c_str()) != 0)
-    {
-        const std::string Why = std::strerror(errno);
-        std::remove(TempPath.c_str());
-        return Path + ": cannot name the file (" + Why + ")";
-    }
-    return Failure.empty() ? std::string()
-                           : Path + ": writing failed (" + Failure + "); it holds the " +
-                                 std::to_string(WrittenCount) + " fight(s) written before, each line whole";
+    return Error;
 }
 
 std::string WriteFightsCsv(const std::vector<BatchJson>& Records, const std::string& Path)
@@ -396,27 +362,8 @@ std::string WriteFightsCsv(const std::vector<BatchJson>& Records, const std::str
         Out << "\n";
     }
     const std::string Text = Out.str();
-    const std::string Temp = TempBeside(Path);
-    std::FILE* File = std::fopen(Temp.c_str(), "wb");
-    if (!File)
-    {
-        return Path + ": cannot write the file (" + std::strerror(errno) + ")";
-    }
-    const bool bWritten =
-        std::fwrite(Text.data(), 1, Text.size(), File) == Text.size() && std::fflush(File) == 0;
-    const std::string Why = std::strerror(errno);
-    if (std::fclose(File) != 0 || !bWritten)
-    {
-        std::remove(Temp.c_str());
-        return Path + ": writing failed (" + Why + "); the file is left as it was";
-    }
-    if (std::rename(Temp.c_str(), Path.c_str()) != 0)
-    {
-        const std::string RenameWhy = std::strerror(errno);
-        std::remove(Temp.c_str());
-        return Path + ": cannot name the file (" + RenameWhy + ")";
-    }
-    return {};
+    std::string Error;
+    return WriteWholeFile(Path, Text.data(), Text.size(), Error) ? std::string() : Error;
 }
 
 std::string ProvenanceDifference(const BatchJson& A, const std::string& FileA, const BatchJson& B,

@@ -3,6 +3,7 @@
 // fights finish, the CSV of every field, and the checks a merge makes before it tables shards.
 #pragma once
 #include "LevelLoader/LevelFile.h"
+#include "Serialization/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,11 +42,10 @@ struct FRecordProvenance
 };
 FRecordProvenance ProvenanceOf(const BatchJson& Record);
 
-// The fights of a batch as JSON lines, one a fight, written to a temporary file beside Path as the
-// fights finish (in the batch's order: a fight waits for those before it) and flushed after each,
-// then named Path once the batch ends, however it ends. A failed write (a full disk) cuts the file
-// back to its last whole line, so what it names holds whole fights only. Path "-" writes to
-// standard output directly.
+// The fights of a batch as JSON lines, one a fight, written as the fights finish (in the batch's
+// order: a fight waits for those before it) through FWholeFileWriter, flushed after each, and named
+// Path once the batch ends, however it ends (a batch cut short keeps every finished fight). A failed
+// write (a full disk) leaves nothing under Path. Path "-" writes to standard output directly.
 class FFightsFile
 {
 public:
@@ -65,13 +65,12 @@ public:
 
 private:
     std::string Path;
-    std::string TempPath; // empty when written in place (standard output, a device, a pipe)
-    int Fd = -1;
-    off_t GoodBytes = 0; // the end of the last whole line
-    size_t Next = 0;     // the next fight in the batch's order
+    FWholeFileWriter File;
+    bool bStdout = false;
+    size_t Next = 0; // the next fight in the batch's order
     size_t WrittenCount = 0;
     std::vector<std::optional<std::string>> Waiting;
-    std::string Failure;
+    std::string Failure; // of standard output
 
     void WriteLine(const std::string& Line);
 };
@@ -79,7 +78,7 @@ private:
 // One row per record with a column per field of the summary, nested names joined by dots
 // ("player.hits.light ground"), then the batch's own fields (provenance, the batch asked for) and
 // anything else a record holds; columns in the order the first record that has them gives them.
-// Written whole (a temporary file renamed). "" or why not.
+// Written whole (FWholeFileWriter). "" or why not.
 std::string WriteFightsCsv(const std::vector<BatchJson>& Records, const std::string& Path);
 
 // Sorted seeds as ranges: "1-40, 77, 90-99".

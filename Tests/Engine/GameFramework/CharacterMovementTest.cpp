@@ -3,6 +3,7 @@
 #include "Support/WorldFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace CharacterMovementTest
@@ -488,6 +489,67 @@ TEST_F(CharacterMovementAmongPawns, AFallOntoACharacterInACornerLandsOnTheFloor)
         EXPECT_EQ(Player->Landings, 1);
         EXPECT_LE(Player->GetActorLocation().X, Corner + 0.01f) << "inside the east wall";
         EXPECT_LE(Player->GetActorLocation().Y, Corner + 0.01f) << "inside the north wall";
+        Player->Destroy();
+        Doctor->Destroy();
+        StepFrames(1);
+    }
+}
+
+// Found in an Arena fight: the player stood on a doctor's spot in the south-east corner and, on
+// walking east, was carried 84 cm out through both walls at once and fell outside. Keeping it out
+// of the doctor put its axis inside the east wall, and the wall's shortest way out was past its
+// end (a hundredth of a millimetre shorter than the way back), into the south wall and off the
+// floor. Each corner of the Arena's walls, a doctor standing in it and the player on its spot.
+TEST_F(CharacterMovementAmongPawns, AWalkerOnACharactersSpotInACornerStaysInsideTheWalls)
+{
+    World->DestroyActor(Floor);
+    SpawnBox({0.f, 0.f, -50.f}, {2000.f, 2000.f, 50.f});    // top at Z = 0, edges at +-2000
+    SpawnBox({0.f, 2050.f, 200.f}, {2100.f, 50.f, 200.f});  // north wall
+    SpawnBox({0.f, -2050.f, 200.f}, {2100.f, 50.f, 200.f}); // south wall
+    SpawnBox({2050.f, 0.f, 200.f}, {50.f, 2000.f, 200.f});  // east wall, between the two
+    SpawnBox({-2050.f, 0.f, 200.f}, {50.f, 2000.f, 200.f}); // west wall
+    constexpr float R = 42.f, H = 96.f, Corner = 2000.f - R;
+    struct FCase
+    {
+        const char* What;
+        FVector Corner; // signs of the corner's X and Y
+        FVector Input;
+    };
+    const FCase Cases[] = {
+        {"south-east, pressing east", {1.f, -1.f, 0.f}, {1.f, 0.f, 0.f}},
+        {"south-east, pressing south", {1.f, -1.f, 0.f}, {0.f, -1.f, 0.f}},
+        {"south-east, pressing into the corner", {1.f, -1.f, 0.f}, {1.f, -1.f, 0.f}},
+        {"south-east, pressing nothing", {1.f, -1.f, 0.f}, {}},
+        {"north-east, pressing east", {1.f, 1.f, 0.f}, {1.f, 0.f, 0.f}},
+        {"north-east, pressing nothing", {1.f, 1.f, 0.f}, {}},
+        {"north-west, pressing west", {-1.f, 1.f, 0.f}, {-1.f, 0.f, 0.f}},
+        {"south-west, pressing west", {-1.f, -1.f, 0.f}, {-1.f, 0.f, 0.f}},
+    };
+    BeginPlay();
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.What);
+        const FVector Spot(C.Corner.X * Corner, C.Corner.Y * Corner, H);
+        // The doctor stands a hair into the east or west wall (within the walls' skin), as it did.
+        ALandingCharacter* Doctor = SpawnStanding(Spot + FVector(C.Corner.X * 0.005f, 0.f, 0.f));
+        ALandingCharacter* Player = SpawnCharacter(Spot);
+        for (ALandingCharacter* Ch : {Doctor, Player})
+        {
+            Ch->GetCapsuleComponent()->InitCapsuleSize(R, H);
+        }
+        Move->SetMovementMode(MOVE_Walking);
+        for (int I = 0; I < 60; ++I)
+        {
+            StepWithInput(Player, Frame, C.Input);
+            const FVector At = Player->GetActorLocation();
+            if (std::fabs(At.X) > Corner + 0.01f || std::fabs(At.Y) > Corner + 0.01f)
+            {
+                ADD_FAILURE() << "through the walls at frame " << I << ": (" << At.X << ", " << At.Y << ")";
+                break;
+            }
+        }
+        EXPECT_FALSE(Move->IsFalling());
+        EXPECT_NEAR(Player->GetActorLocation().Z, H, 0.01f);
         Player->Destroy();
         Doctor->Destroy();
         StepFrames(1);

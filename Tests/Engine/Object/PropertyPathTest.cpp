@@ -13,6 +13,8 @@ struct FTuningStruct
 {
     float Editable = 1.f; // editable, scripts read it
     float Hidden = 2.f;   // editable, not in scripts
+    float Shown = 3.f;    // shown to designers, not editable
+    float Unseen = 4.f;   // neither shown nor editable
 };
 } // namespace PropertyPathTest
 
@@ -27,6 +29,8 @@ template <> struct TStructFields<PropertyPathTest::FTuningStruct>
         using F = PropertyPathTest::FTuningStruct;
         S.Field("Editable", &F::Editable, EEditAccess::Anywhere, EScriptAccess::ReadOnly);
         S.Field("Hidden", &F::Hidden, EEditAccess::Anywhere, EScriptAccess::None);
+        S.Field("Shown", &F::Shown, EEditAccess::Visible, EScriptAccess::ReadOnly);
+        S.Field("Unseen", &F::Unseen, EEditAccess::None, EScriptAccess::None);
     }
 };
 
@@ -95,6 +99,13 @@ TEST(PropertyPath, WritesFollowTheAccessOfEveryStep)
         {"Part.Amount", Defaults, true},
         {"Part.Amount", Instance, false},
         {"Part.Amount", Script, false},
+        // A field's own access holds even inside a property editable anywhere.
+        {"Everywhere.Shown", Native, true},
+        {"Everywhere.Shown", Defaults, false},
+        {"Everywhere.Shown", Instance, false},
+        {"Everywhere.Unseen", Defaults, false},
+        {"Everywhere.Unseen", Instance, false},
+        {"Steps[1].Shown", Defaults, false},
     };
     for (const FCase& Case : Cases)
     {
@@ -161,7 +172,8 @@ TEST(PropertyPath, MessagesAreTheSameFromAClassAndFromAnObject)
         const char* Expected;
     };
     const FCase Cases[] = {
-        {"OnDefaults.Nope", "OnDefaults (TuningStruct) has no field Nope; its fields are Editable, Hidden"},
+        {"OnDefaults.Nope",
+         "OnDefaults (TuningStruct) has no field Nope; its fields are Editable, Hidden, Shown, Unseen"},
         {"Steps[1].Editable[0]", "Steps[1].Editable is a float, not an array"},
         {"Steps[2].Hidden.More", "Steps[2].Hidden is a float; it has no fields"},
         {"Steps.Editable", "Steps is an array of 3; name an element, as in Steps[0]"},

@@ -124,6 +124,8 @@ TEST_F(ReplayAndInput, BadReplaysAreRefusedWithTheirFileAndLine)
         {"empty", "", "1: an empty file is not a replay"},
         {"other version", R"({"replay":1,"level":"L"})",
          "1: replay format version 1 is not supported (expected 2)"},
+        {"newer version", R"({"replay":3,"level":"L","geometry":[]})",
+         "1: replay format version 3 is not supported (expected 2); it was written by a newer palecrest"},
         {"older format", Frame0, "1: a replay of an older format without a header line"},
         {"not a replay", R"({"inputs":1})", "1: not a replay"},
         {"truncated line", Header + "\n" + R"({"frame":0,"time":0.0,"act)", "2: malformed JSON line"},

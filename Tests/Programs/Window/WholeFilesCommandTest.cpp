@@ -27,6 +27,11 @@ TEST_F(WholeFilesCommand, AFailedWriteIsExitOneWithThePathAndNothingHalfWritten)
     const std::string Short = (Dir / "short.jsonl").string();
     const std::string Kept = (Dir / "kept.jsonl").string();
     const std::string Png = (Dir / "kept.png").string();
+    // A link to a full device: written through, in place; the device is never replaced.
+    const std::string FullLink = (Dir / "full.csv").string();
+    fs::create_symlink("/dev/full", FullLink);
+    const std::string FullLinkFailed =
+        "--csv " + FullLink + ": writing the file failed (No space left on device)";
     struct FCase
     {
         std::vector<std::string> Args;
@@ -66,6 +71,15 @@ TEST_F(WholeFilesCommand, AFailedWriteIsExitOneWithThePathAndNothingHalfWritten)
          "SDL_VIDEODRIVER=dummy",
          "",
          "--audio-capture /dev/full: writing the file failed (No space left on device)"},
+        {{"batch", "--seeds", "1-40", "--seconds", "5", "--jobs", "2", "--json", Kept},
+         "trap '' XFSZ; ulimit -f 20;",
+         Kept,
+         "--json {}: writing the file failed (File too large)"},
+        {{"batch", "--seeds", "1-40", "--seconds", "1", "--jobs", "2", "--csv", Kept},
+         "trap '' XFSZ; ulimit -f 20;",
+         Kept,
+         "--csv {}: writing the file failed (File too large)"},
+        {{"batch", "--seeds", "1-2", "--seconds", "1", "--csv", FullLink}, "", "", FullLinkFailed.c_str()},
     };
     for (const FCase& C : Cases)
     {
@@ -96,5 +110,6 @@ TEST_F(WholeFilesCommand, AFailedWriteIsExitOneWithThePathAndNothingHalfWritten)
                 << Shown << ": left behind " << Entry.path();
         }
     }
+    EXPECT_TRUE(fs::is_symlink(FullLink));
 }
 } // namespace
