@@ -598,6 +598,9 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
         B.Pid = fork();
         if (B.Pid == 0)
         {
+            // A session of its own: a worker stopped below is then never sent the hang-up the
+            // kernel gives the stopped members of a process group left without a parent outside it.
+            setsid();
             execl("/bin/sh", "sh", "-c", Command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -641,6 +644,44 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
             << Table;
     };
 
+    // Each fight is a worker process of its own, and a short fight can end between reading the
+    // batch's children and signalling one. A worker is taken only once it is seen stopped, so the
+    // fight it holds can no longer finish; one that has already ended is passed over for the next.
+    const auto StopAWorkerMidFight = [](pid_t Batch) -> pid_t
+    {
+        const auto StateOf = [](pid_t Pid)
+        {
+            std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+            const std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+            const size_t Close = Text.rfind(')');
+            return Close == std::string::npos || Close + 2 >= Text.size() ? '?' : Text[Close + 2];
+        };
+        for (int Try = 0; Try < 400; ++Try)
+        {
+            std::ifstream Children("/proc/" + std::to_string(Batch) + "/task/" + std::to_string(Batch) +
+                                   "/children");
+            pid_t Worker = 0;
+            if (Children >> Worker && kill(Worker, SIGSTOP) == 0)
+            {
+                for (int Wait = 0; Wait < 50; ++Wait)
+                {
+                    const char State = StateOf(Worker);
+                    if (State == 'T' || State == 't')
+                    {
+                        return Worker;
+                    }
+                    if (State == 'Z' || State == 'X' || State == '?')
+                    {
+                        break;
+                    }
+                    usleep(1'000);
+                }
+            }
+            usleep(5'000);
+        }
+        return 0;
+    };
+
     FBackground Interrupted = Start("");
     ASSERT_TRUE(WaitForFights(3));
     kill(Interrupted.Pid, SIGINT);
@@ -653,11 +694,7 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     fs::remove(Fights);
     FBackground Stalled = Start("--stall-seconds 8");
     ASSERT_TRUE(WaitForFights(3));
-    std::ifstream Children("/proc/" + std::to_string(Stalled.Pid) + "/task/" + std::to_string(Stalled.Pid) +
-                           "/children");
-    pid_t Worker = 0;
-    ASSERT_TRUE(Children >> Worker) << "no worker seen";
-    kill(Worker, SIGSTOP);
+    ASSERT_NE(StopAWorkerMidFight(Stalled.Pid), 0) << "no worker seen";
     EXPECT_EQ(Stalled.Wait(), 1);
     EXPECT_NE(ReadFile(Err).find("made no progress for 8 s (--stall-seconds); its worker was stopped"),
               std::string::npos)
@@ -668,9 +705,8 @@ TEST_F(DesignerCommand, ABatchCutShortKeepsEveryFinishedFight)
     fs::remove(Fights);
     FBackground Killed = Start("");
     ASSERT_TRUE(WaitForFights(3));
-    std::ifstream KilledChildren("/proc/" + std::to_string(Killed.Pid) + "/task/" +
-                                 std::to_string(Killed.Pid) + "/children");
-    ASSERT_TRUE(KilledChildren >> Worker) << "no worker seen";
+    const pid_t Worker = StopAWorkerMidFight(Killed.Pid);
+    ASSERT_NE(Worker, 0) << "no worker seen";
     kill(Worker, SIGKILL);
     EXPECT_EQ(Killed.Wait(), 1);
     EXPECT_NE(ReadFile(Err).find("ended its worker abnormally (signal 9)"), std::string::npos)
