@@ -460,17 +460,11 @@ const PalecrestHost::FMatchOptionChoice PlayOptions{
     .Players = {"human", "auto", "idle", "bot"},
 };
 
-// The title menu, in a window or off screen after scripted menu keys.
-int PlayFromTitle(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size,
-                  const FConsole& Console)
+// The front end run with the window size, picture, sound capture and scripted keys the command
+// line asked for.
+int RunFrontEndAsAsked(FFrontEndRun Run, const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size,
+                       const FConsole& Console)
 {
-    if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
-    {
-        return ExitUsage;
-    }
-    FFrontEndRun Run;
-    Run.Fight.Options = PalecrestHost::MatchOptionsOf(Args.Match, PlayOptions);
-    Run.Fight.Options.Difficulty.reset(); // the menu chooses it
     Run.Size = Size;
     Run.Screenshot = Picture.Screenshot;
     Run.At = Picture.At;
@@ -482,6 +476,20 @@ int PlayFromTitle(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSiz
         return ExitUsage;
     }
     return RunFrontEnd(Run, Console);
+}
+
+// The title menu, in a window or off screen after scripted menu keys.
+int PlayFromTitle(const FPlayArgs& Args, const FPictureArgs& Picture, FWindowSize Size,
+                  const FConsole& Console)
+{
+    if (!PalecrestHost::ApplyTuningArgs(Args.Match.Tuning, Console))
+    {
+        return ExitUsage;
+    }
+    FFrontEndRun Run;
+    Run.Fight.Options = PalecrestHost::MatchOptionsOf(Args.Match, PlayOptions);
+    Run.Fight.Options.Difficulty.reset(); // the menu chooses it
+    return RunFrontEndAsAsked(std::move(Run), Args, Picture, Size, Console);
 }
 
 // The level given, loaded and tuned, with the files the fight writes checked before any window
@@ -528,19 +536,9 @@ int PlayThroughFrontEnd(FPlaySetup Setup, const FPlayArgs& Args, const FPictureA
 {
     FFrontEndRun Run;
     Run.Title = "Palecrest: " + Args.Match.Level;
-    Run.Size = Size;
-    Run.Screenshot = Picture.Screenshot;
-    Run.At = Picture.At;
-    Run.AudioCapture = Args.AudioCapture;
-    std::string Error;
-    if (!ParseMenuScript(Args.Keys, Run.Script, Error))
-    {
-        Console.Err << "palecrest: " << Error << "\n";
-        return ExitUsage;
-    }
     Run.Fight = std::move(Setup);
     Run.bDirect = true;
-    return RunFrontEnd(Run, Console);
+    return RunFrontEndAsAsked(std::move(Run), Args, Picture, Size, Console);
 }
 
 // Every frame of --measure seconds drawn and presented off screen, with the drawing rate.
