@@ -447,8 +447,19 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime)
     {
         CalcFallingVelocity(Input, DeltaTime);
     }
-    OrientToMovement(Input, DeltaTime);
-    MoveAndCollide(DeltaTime);
+    const std::optional<FRotator> Turned = OrientToMovement(Input, DeltaTime);
+    const CharacterMotion::FMoveResult Moved = MoveAndCollide(DeltaTime);
+    // The turn is applied once the move is worked out (the move reads only the location): the
+    // capsule then leaves its place in the broad phase once a frame, not once for the turn and
+    // again for the move.
+    if (Turned)
+    {
+        Character->SetActorRotation(*Turned);
+    }
+    if (Moved.bLanded)
+    {
+        Character->Landed(Moved.LandHit);
+    }
 }
 
 void UCharacterMovementComponent::CalcWalkingVelocity(const FVector& Input, float DeltaTime)
@@ -495,19 +506,20 @@ void UCharacterMovementComponent::CalcFallingVelocity(const FVector& Input, floa
     Velocity.Z = std::max(-TerminalVelocity, Velocity.Z + GetGravityZ() * DeltaTime);
 }
 
-void UCharacterMovementComponent::OrientToMovement(const FVector& Input, float DeltaTime)
+std::optional<FRotator> UCharacterMovementComponent::OrientToMovement(const FVector& Input,
+                                                                      float DeltaTime) const
 {
-    ACharacter* Character = GetCharacterOwner();
+    const ACharacter* Character = GetCharacterOwner();
     if (!bOrientRotationToMovement || Input.IsNearlyZero() || !Character)
     {
-        return;
+        return std::nullopt;
     }
     const FRotator Current = Character->GetActorRotation();
     const float TargetYaw = Input.Rotation().Yaw;
     const float Diff = FRotator::NormalizeAxis(TargetYaw - Current.Yaw);
     const float MaxStep = RotationRate.Yaw * DeltaTime;
     const float Step = RotationRate.Yaw < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);
-    Character->SetActorRotation(FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll));
+    return FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll);
 }
 
 CharacterMotion::FRules UCharacterMovementComponent::GetRules() const
@@ -584,13 +596,13 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     return {NearbyBoxes, NearbyPawns};
 }
 
-void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
+CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
 {
     ACharacter* Character = GetCharacterOwner();
     UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
     if (!Capsule)
     {
-        return;
+        return {};
     }
     CharacterMotion::FState State{Character->GetActorLocation(), Velocity, MovementMode};
     const CharacterMotion::FWorldQuery Nearby = GatherNearby(*Capsule, State.Location, Velocity * DeltaTime);
@@ -601,8 +613,5 @@ void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
     Velocity = State.Velocity;
     MovementMode = State.Mode;
     Character->SetActorLocation(State.Location);
-    if (Result.bLanded)
-    {
-        Character->Landed(Result.LandHit);
-    }
+    return Result;
 }
