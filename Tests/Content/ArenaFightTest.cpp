@@ -60,7 +60,7 @@ TEST_P(ArenaFight, TheRulesMeet)
     // Doctors came in through the gates and the player struck them.
     EXPECT_GT(S.DoctorsSpawned, 0);
     int64 Hits = 0;
-    for (const auto& [Kind, Count] : S.HitsByAttack)
+    for (const int64 Count : S.HitsByAttack)
     {
         Hits += Count;
     }

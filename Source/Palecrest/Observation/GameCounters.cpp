@@ -103,7 +103,7 @@ void FGameCounting::CountDeath(UObject* Obj, APawn* Player)
 {
     if (Player && Obj == Player)
     {
-        Counters.bPlayerDied = true;
+        bPlayerDied = true;
     }
     else if (GameObservation::IsDoctor(dynamic_cast<const AActor*>(Obj)) &&
              DeadDoctors.insert(Obj->GetUniqueID()).second)
@@ -216,12 +216,12 @@ void FGameCounting::AfterFrame()
     SettleHit();
     std::vector<AActor*> LiveDoctors;
     uint64 Newest = NewestSeen;
-    Counters.bSpawnersSpent = true;
+    bSpawnersSpent = true;
     for (AActor* Actor : World.GetActors())
     {
         if (const auto Left = GameObservation::SpawnsLeft(Actor))
         {
-            Counters.bSpawnersSpent &= *Left == 0;
+            bSpawnersSpent &= *Left == 0;
         }
         const bool bNew = Actor->GetUniqueID() > NewestSeen;
         Newest = std::max(Newest, Actor->GetUniqueID());
@@ -248,7 +248,7 @@ void FGameCounting::AfterFrame()
         }
     }
     NewestSeen = Newest;
-    Counters.LiveDoctors = static_cast<int64>(LiveDoctors.size());
+    LiveDoctorCount = static_cast<int64>(LiveDoctors.size());
     if (const auto Aggressive = GameObservation::AggressiveDoctors(World, LiveDoctors))
     {
         Counters.MostAggressiveAtOnce =

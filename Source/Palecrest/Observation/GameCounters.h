@@ -62,11 +62,6 @@ struct FGameCounters
     int64 FellOther = 0;
 
     int64 TextsSpawned = 0;
-
-    // As of the last frame observed.
-    bool bPlayerDied = false;
-    bool bSpawnersSpent = true;
-    int64 LiveDoctors = 0;
 };
 
 // The counts of one world's fight.
@@ -91,6 +86,10 @@ public:
     // Doctors alive and floating texts still shown now.
     int64 DoctorsAliveNow() const;
     int64 TextsAliveNow() const;
+    // As of the last frame observed: the player's death, every spawner spent, the doctors alive.
+    bool PlayerDied() const { return bPlayerDied; }
+    bool SpawnersSpent() const { return bSpawnersSpent; }
+    int64 LiveDoctors() const { return LiveDoctorCount; }
 
     // The game's events the counts are kept by that its classes do not declare, as
     // "<class>.<event> (event)": empty when all is well, so that a renamed event fails loudly
@@ -100,6 +99,9 @@ public:
 private:
     UWorld& World;
     FGameCounters Counters;
+    bool bPlayerDied = false;
+    bool bSpawnersSpent = true;
+    int64 LiveDoctorCount = 0;
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
     std::set<uint64> DeadDoctors;

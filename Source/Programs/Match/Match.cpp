@@ -67,50 +67,6 @@ Json ValueJson(const FValue& V)
     return std::visit(FVisitor{}, V);
 }
 
-// Counts by attack kind under the summary's names; a kind that never happened is left out.
-void AddCountsByKind(const std::array<int64, AttackKindCount>& Counts, std::map<std::string, int64>& Out)
-{
-    for (size_t Kind = 0; Kind < AttackKindCount; ++Kind)
-    {
-        if (Counts[Kind] > 0)
-        {
-            Out[AttackKindName(static_cast<EAttackKind>(Kind))] = Counts[Kind];
-        }
-    }
-}
-
-// The game's counts of the fight, as the summary holds them.
-void AddCounts(const FGameCounters& C, FMatchSummary& S)
-{
-    S.DamageDealt = C.DamageDealt;
-    S.DamageTaken = C.DamageTaken;
-    AddCountsByKind(C.HitsByAttack, S.HitsByAttack);
-    AddCountsByKind(C.AttacksByKind, S.AttacksByKind);
-    S.SpecialHeals = C.SpecialHeals;
-    S.SpecialOffensives = C.SpecialOffensives;
-    S.SpecialsRefused = C.SpecialsRefused;
-    S.Dashes = C.Dashes;
-    S.Jumps = C.Jumps;
-    S.AirJumps = C.AirJumps;
-    S.PickupsPlaced = C.PickupsPlaced;
-    S.HealthPickupsCollected = C.HealthPickupsCollected;
-    S.EnergyPickupsCollected = C.EnergyPickupsCollected;
-    S.DoctorsInLevel = C.DoctorsInLevel;
-    S.DoctorsSpawned = C.DoctorsSpawned;
-    S.DoctorsKilled = C.DoctorsKilled;
-    S.DoctorsFell = C.DoctorsFell;
-    S.DoctorsDeadOnArrival = C.DoctorsDeadOnArrival;
-    S.MostAggressiveAtOnce = C.MostAggressiveAtOnce;
-    for (const FGameCounters::FRefusedSpawns& R : C.RefusedSpawns)
-    {
-        S.RefusedSpawns.push_back({R.Spawner, R.Reason, R.Count});
-    }
-    S.FellDoctors = C.FellDoctors;
-    S.FellPlayer = C.FellPlayer;
-    S.FellOther = C.FellOther;
-    S.TextsSpawned = C.TextsSpawned;
-}
-
 } // namespace
 
 class FMatch
@@ -261,7 +217,7 @@ public:
     FMatchSummary Finish()
     {
         FMatchSummary Out = Summary;
-        AddCounts(Counting->Counts(), Out);
+        static_cast<FGameCounters&>(Out) = Counting->Counts();
         Out.GameSeconds = World->GetTimeSeconds();
         Out.Frames = World->GetFrameNumber();
         if (const APawn* Player = PlayerPawn())
@@ -330,7 +286,7 @@ private:
     // The ending reached at this frame boundary, if any.
     const char* EndingNow()
     {
-        if (Counting->Counts().bPlayerDied)
+        if (Counting->PlayerDied())
         {
             return MatchEnd::Defeated;
         }
@@ -341,8 +297,8 @@ private:
     // never had a doctor has nothing to clear.
     bool IsCleared()
     {
-        const FGameCounters& C = Counting->Counts();
-        return C.DoctorsSpawned > 0 && C.bSpawnersSpent && C.LiveDoctors == 0;
+        return Counting->Counts().DoctorsSpawned > 0 && Counting->SpawnersSpent() &&
+               Counting->LiveDoctors() == 0;
     }
 
     // What the game mode plays at once the level's calls and the command line's choice ran.
@@ -626,19 +582,18 @@ namespace
 {
 // "  hits: light ground 3, light air 0, ...": a count for every kind, the kind "other" only when
 // asked for.
-void PrintCountsByKind(const char* Label, const std::map<std::string, int64>& Counts, bool bOther,
+void PrintCountsByKind(const char* Label, const std::array<int64, AttackKindCount>& Counts, bool bOther,
                        std::ostream& Out)
 {
     Out << "  " << Label << ":";
     const char* Separator = " ";
-    for (const std::string& Kind : AttackKinds())
+    for (size_t Kind = 0; Kind < AttackKindCount; ++Kind)
     {
-        if (!bOther && Kind == AttackKindName(EAttackKind::Other))
+        if (!bOther && static_cast<EAttackKind>(Kind) == EAttackKind::Other)
         {
             continue;
         }
-        const auto It = Counts.find(Kind);
-        Out << Separator << Kind << " " << (It == Counts.end() ? 0 : It->second);
+        Out << Separator << AttackKindName(static_cast<EAttackKind>(Kind)) << " " << Counts[Kind];
         Separator = ", ";
     }
     Out << "\n";

@@ -6,6 +6,7 @@
 #include "Match/FrameSnapshot.h"
 #include "Match/InputRecording.h"
 #include "Match/Playtester.h"
+#include "Palecrest/Observation/GameCounters.h"
 
 #include <functional>
 #include <map>
@@ -68,7 +69,7 @@ struct FMatchOptions
     std::string BranchTuningJson;
 };
 
-struct FMatchSummary
+struct FMatchSummary : FGameCounters
 {
     // What was played.
     std::string Level;
@@ -93,56 +94,18 @@ struct FMatchSummary
     std::optional<int32> MaxHealth;
     std::optional<float> Energy;
     std::optional<float> MaxEnergy;
-    int64 DamageDealt = 0;
-    int64 DamageTaken = 0;
-    std::map<std::string, int64> HitsByAttack;  // "light ground", "air slam", ...
-    std::map<std::string, int64> AttacksByKind; // attacks started, by the same kinds
-    int64 SpecialHeals = 0;
-    int64 SpecialOffensives = 0;
-    int64 SpecialsRefused = 0;
-    int64 Dashes = 0;
-    int64 Jumps = 0;
-    int64 AirJumps = 0; // of Jumps, those taken in the air
-
-    // Pickups in the level and those collected, by what they give.
-    int64 PickupsPlaced = 0;
-    int64 HealthPickupsCollected = 0;
-    int64 EnergyPickupsCollected = 0;
-
-    // The doctors.
-    // What the level brings in all: those placed and its spawners' counts at the start; empty when
-    // a spawner has no limit.
-    std::optional<int64> DoctorsInLevel;
-    int64 DoctorsSpawned = 0;
-    // Every spawned doctor that died, by how: struck down (in the game only the player strikes
-    // doctors), dropped below the kill height, or dead on arrival (a health of 0 or less).
-    int64 DoctorsKilled = 0;
-    int64 DoctorsFell = 0;
-    int64 DoctorsDeadOnArrival = 0;
+    // The game's own counts (FGameCounters) stand beside these: damage, hits and attacks by kind,
+    // specials, dashes, jumps, pickups, the doctors spawned and how each died, refused spawns,
+    // falls and floating texts.
     int64 DoctorsAlive = 0;
-    std::optional<int64> MostAggressiveAtOnce; // empty when the game mode keeps no enemy record
-
-    // Spawn requests that came back empty (each still used up one of the spawner's count), per
-    // spawner and reason in the order they first happened.
-    struct FRefusedSpawns
-    {
-        std::string Spawner;
-        std::string Reason;
-        int64 Count = 0;
-    };
-    std::vector<FRefusedSpawns> RefusedSpawns;
 
     // The player's health when the level was cleared (empty unless it was).
     std::optional<int32> HealthAtClear;
 
     // What fell below the kill height.
     double KillZ = 0.0;
-    int64 FellDoctors = 0;
-    int64 FellPlayer = 0;
-    int64 FellOther = 0; // every other actor, removed
 
-    // Floating combat text.
-    int64 TextsSpawned = 0;
+    // Floating combat texts spawned and gone again.
     int64 TextsExpired = 0;
 };
 

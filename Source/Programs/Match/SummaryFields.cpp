@@ -24,15 +24,14 @@ Json Present(bool bPresent)
 }
 
 // Every attack kind's count, zero where none; the attacks started have no "other".
-Json CountsOf(const std::map<std::string, int64>& ByKind, bool bWithOther)
+Json CountsOf(const std::array<int64, AttackKindCount>& ByKind, bool bWithOther)
 {
     Json Counts = Json::object();
-    for (const std::string& Kind : AttackKinds())
+    for (size_t Kind = 0; Kind < AttackKindCount; ++Kind)
     {
-        const auto It = ByKind.find(Kind);
-        if (bWithOther || Kind != "other")
+        if (bWithOther || static_cast<EAttackKind>(Kind) != EAttackKind::Other)
         {
-            Counts[Kind] = It == ByKind.end() ? 0 : It->second;
+            Counts[AttackKindName(static_cast<EAttackKind>(Kind))] = ByKind[Kind];
         }
     }
     return Counts;

@@ -116,7 +116,7 @@ TEST_F(GameCountersTest, EachDoctorsDeathIsCountedByItsCause)
     EXPECT_EQ(C.DoctorsFell, 1) << "below the kill height";
     EXPECT_EQ(C.DoctorsDeadOnArrival, 1) << "no health when first seen";
     EXPECT_EQ(C.FellDoctors, 1);
-    EXPECT_EQ(C.LiveDoctors, 0);
+    EXPECT_EQ(Counting->LiveDoctors(), 0);
 }
 
 // A jump counts once, on its take-off; a jump in the air counts as a jump and an air jump.

@@ -33,7 +33,7 @@ FMatchSummary PlayedSummary()
     S.Energy = 33.33f;
     S.MaxEnergy = 100.0f;
     S.DamageTaken = 160;
-    S.HitsByAttack = {{"air slam", 4}};
+    S.HitsByAttack[static_cast<size_t>(EAttackKind::AirSlam)] = 4;
     S.SpecialHeals = 1;
     S.SpecialOffensives = 2;
     S.DoctorsInLevel = 8;
