@@ -515,7 +515,8 @@ std::optional<FRotator> UCharacterMovementComponent::OrientToMovement(const FVec
         return std::nullopt;
     }
     const FRotator Current = Character->GetActorRotation();
-    const float TargetYaw = Input.Rotation().Yaw;
+    // The yaw of Input.Rotation(), without the pitch it would work out too (the input is level).
+    const float TargetYaw = std::atan2(Input.Y, Input.X) / FMath::DegToRad;
     const float Diff = FRotator::NormalizeAxis(TargetYaw - Current.Yaw);
     const float MaxStep = RotationRate.Yaw * DeltaTime;
     const float Step = RotationRate.Yaw < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);
