@@ -280,7 +280,7 @@ class UObject
 {
 public:
     using Super = UObject;
-    static UClass* StaticClass();
+    static UClass* StaticClass() { return KeptStaticClass ? KeptStaticClass : MakeStaticClass(); }
 
     UObject();
     virtual ~UObject();
@@ -334,6 +334,9 @@ protected:
     virtual void OnSubobjectAdopted(UObject* /*Sub*/) {}
 
 private:
+    static inline UClass* KeptStaticClass = nullptr;
+    static UClass* MakeStaticClass();
+
     friend class UClass;
     UClass* Class = nullptr;
     FName Name;
@@ -386,9 +389,30 @@ struct FObjectSlots
 
     static void Add(UObject* Obj);
     static void Remove(UObject* Obj);
-    static UObject* Resolve(int32 Index, uint32 Generation);
+    // Read on every weak reference's every use, so it is answered here, from a view of the table
+    // that Add keeps up to date.
+    static UObject* Resolve(int32 Index, uint32 Generation)
+    {
+        if (Index < 0 || static_cast<size_t>(Index) >= SlotCount)
+        {
+            return nullptr;
+        }
+        const FSlot& S = SlotData[Index];
+        return S.Generation == Generation ? S.Obj : nullptr;
+    }
     static uint32 GenerationOf(int32 Index);
     static int32 SlotOf(const UObject* Obj) { return Obj ? Obj->SlotIndex : -1; }
+
+    struct FSlot
+    {
+        UObject* Obj = nullptr;
+        uint32 Generation = 1;
+    };
+
+private:
+    // The table's storage as it stands (the table itself lives in Object.cpp, never destroyed).
+    static inline const FSlot* SlotData = nullptr;
+    static inline size_t SlotCount = 0;
 };
 
 // A reference that does not keep its object alive: it reads as null once the object is destroyed
