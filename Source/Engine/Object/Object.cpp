@@ -299,6 +299,11 @@ UClass::UClass(std::string InName, UClass* InSuper, std::string InPackage, FFact
     : Name(std::move(InName)), Super(InSuper), Package(std::move(InPackage)), Factory(std::move(InFactory)),
       bScript(bInScript)
 {
+    if (Super)
+    {
+        Chain = Super->Chain;
+    }
+    Chain.push_back(this);
 }
 
 UClass::~UClass() = default;
@@ -342,18 +347,6 @@ UClass* UClass::GetNativeClass()
         C = C->Super;
     }
     return C;
-}
-
-bool UClass::IsChildOf(const UClass* Other) const
-{
-    for (const UClass* C = this; C; C = C->Super)
-    {
-        if (C == Other)
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 const FProperty* UClass::FindProperty(const std::string& PropName) const

@@ -210,7 +210,12 @@ public:
     bool CanCreate() const { return static_cast<bool>(Factory); }
     // The nearest native class: this one, or the one a script class derives from.
     UClass* GetNativeClass();
-    bool IsChildOf(const UClass* Other) const;
+    // Asked by every cast: answered from the chain kept at construction, not by a walk up it.
+    bool IsChildOf(const UClass* Other) const
+    {
+        const size_t Depth = Other ? Other->Chain.size() : 0;
+        return Depth > 0 && Depth <= Chain.size() && Chain[Depth - 1] == Other;
+    }
 
     // Reflection, own members only; the Find functions search the parent chain too.
     std::vector<FProperty> Properties;
@@ -249,6 +254,8 @@ private:
 
     std::string Name;
     UClass* Super = nullptr;
+    // Every class from the root down to this one.
+    std::vector<const UClass*> Chain;
     std::string Package;
     FFactory Factory;
     bool bScript = false;
