@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace Fuzz
 {
@@ -35,5 +37,20 @@ FArenaWorld StartArena(const char* PlayerControllerClass)
     Out.World->BeginPlay();
     RunLevelStartCalls(Arena(), Out.Spawned);
     return Out;
+}
+std::string WriteInputFile(const char* Name, const uint8_t* Data, size_t Size)
+{
+    const std::string Path =
+        (std::filesystem::temp_directory_path() /
+         ("palecrest-fuzz-" + std::string(Name) + "-" + std::to_string(getpid()) + ".jsonl"))
+            .string();
+    FILE* File = std::fopen(Path.c_str(), "wb");
+    if (!File)
+    {
+        return {};
+    }
+    const size_t Written = Size ? std::fwrite(Data, 1, Size, File) : 0;
+    const bool bClosed = std::fclose(File) == 0;
+    return Written == Size && bClosed ? Path : std::string();
 }
 } // namespace Fuzz

@@ -1,5 +1,6 @@
 // What the fuzz targets share: the Arena read once, a fresh world of it for every input (so that
-// an input's outcome depends on that input alone), and a reader of the input's bytes.
+// an input's outcome depends on that input alone), a reader of the input's bytes, and the input
+// written to a file for the readers that take a path.
 #pragma once
 #include "LevelLoader/LevelFile.h"
 
@@ -57,4 +58,9 @@ struct FArenaWorld
     FSpawnedLevel Spawned;
 };
 FArenaWorld StartArena(const char* PlayerControllerClass);
+
+// The input written whole to this process's own temporary file palecrest-fuzz-NAME-PID.jsonl, for
+// a reader that takes a path as the programs give it one; the path, or empty when the file could
+// not be written whole.
+std::string WriteInputFile(const char* Name, const uint8_t* Data, size_t Size);
 } // namespace Fuzz

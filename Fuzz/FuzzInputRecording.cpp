@@ -1,29 +1,19 @@
 // Arbitrary bytes as a recording of input (play --record): the reader gives back keys the game
 // knows, in frame order, or refuses the file with its name and line; it never crashes or hangs.
+#include "FuzzArena.h"
+
 #include "Match/InputRecording.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     // The reader takes a path, as `run --inputs` gives it one.
-    static const std::string Path = (std::filesystem::temp_directory_path() /
-                                     ("palecrest-fuzz-inputs-" + std::to_string(getpid()) + ".jsonl"))
-                                        .string();
-    FILE* File = std::fopen(Path.c_str(), "wb");
-    if (!File)
-    {
-        return 0;
-    }
-    const size_t Written = Size ? std::fwrite(Data, 1, Size, File) : 0;
-    std::fclose(File);
-    if (Written != Size)
+    const std::string Path = Fuzz::WriteInputFile("inputs", Data, Size);
+    if (Path.empty())
     {
         return 0;
     }

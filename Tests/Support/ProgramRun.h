@@ -41,6 +41,18 @@ inline std::string ShellQuoted(const std::string& S)
     return Out + "'";
 }
 
+// The text's lines, without their line ends.
+inline std::vector<std::string> Lines(const std::string& Text)
+{
+    std::vector<std::string> Out;
+    std::istringstream In(Text);
+    for (std::string L; std::getline(In, L);)
+    {
+        Out.push_back(L);
+    }
+    return Out;
+}
+
 // The summary without its wall-time line, the one line that may differ between equal runs.
 inline std::string WithoutWallTime(const std::string& Summary)
 {

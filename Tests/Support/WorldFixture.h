@@ -34,10 +34,16 @@ protected:
 
     ABlockingBox* SpawnBox(const FVector& Center, const FVector& Extent)
     {
+        return SpawnTurnedBox(Center, Extent, {});
+    }
+    // A box turned by Rotation about its centre: a ramp, a slanted wall.
+    ABlockingBox* SpawnTurnedBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
+    {
         FActorSpawnParameters P;
         P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        P.CustomPreSpawnInitalization = [Extent](AActor* A) { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
-        return World->SpawnActor<ABlockingBox>(Center, {}, P);
+        P.CustomPreSpawnInitalization = [Extent](AActor* A)
+        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
+        return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
     }
 
     template <class T> T* Spawn(UClass* Class = nullptr, const FVector& Location = {}, const FRotator& Rotation = {})

@@ -223,6 +223,61 @@ Json ActorJson(const FSnapActor& A)
     return J;
 }
 
+std::vector<std::string> FlagsFrom(const Json& J)
+{
+    if (!J.is_array() || !std::all_of(J.begin(), J.end(), [](const Json& F) { return F.is_string(); }))
+    {
+        throw FLineError("\"flags\" must be an array of strings");
+    }
+    return J.get<std::vector<std::string>>();
+}
+
+FSnapDoctor DoctorFrom(const Json& J)
+{
+    JsonLines::AsObject(J, "\"doctor\"");
+    FSnapDoctor D;
+    D.State = FromName<EDoctorState>(DoctorStates, JsonLines::String(J, "state"), "doctor state");
+    D.bAggressive = JsonLines::Bool(J, "aggressive");
+    D.PassiveSlot = JsonLines::Int32(J, "slot");
+    D.RemovedIn = J.contains("removedIn") ? FloatFrom(J, "removedIn") : 0.f;
+    return D;
+}
+
+FSnapPickup PickupFrom(const Json& J)
+{
+    JsonLines::AsObject(J, "\"pickup\"");
+    return FSnapPickup{JsonLines::String(J, "kind") == "energy", JsonLines::Bool(J, "active")};
+}
+
+std::vector<FVector> PathFrom(const Json& J)
+{
+    if (!J.is_array())
+    {
+        throw FLineError("\"path\" must be an array of points");
+    }
+    std::vector<FVector> Path;
+    for (const Json& Point : J)
+    {
+        const std::vector<double> P = JsonLines::Numbers(Point, "path", 3);
+        Path.emplace_back(JsonLines::ToFloat(P[0], "path"), JsonLines::ToFloat(P[1], "path"),
+                          JsonLines::ToFloat(P[2], "path"));
+    }
+    return Path;
+}
+
+FSnapText TextFrom(const Json& J)
+{
+    JsonLines::AsObject(J, "\"text\"");
+    FSnapText T;
+    T.Value = JsonLines::String(J, "value");
+    T.Colour = ColourFrom(J, "colour");
+    T.Age = FloatFrom(J, "age");
+    T.Life = FloatFrom(J, "life");
+    return T;
+}
+
+// Every part of an actor but its class, name and place is optional: only what the actor has is
+// written.
 FSnapActor ActorFrom(const Json& J)
 {
     if (!J.is_object())
@@ -244,12 +299,7 @@ FSnapActor ActorFrom(const Json& J)
     }
     if (const auto It = J.find("flags"); It != J.end())
     {
-        if (!It->is_array() ||
-            !std::all_of(It->begin(), It->end(), [](const Json& F) { return F.is_string(); }))
-        {
-            throw FLineError("\"flags\" must be an array of strings");
-        }
-        A.Flags = It->get<std::vector<std::string>>();
+        A.Flags = FlagsFrom(*It);
     }
     if (J.contains("speed"))
     {
@@ -265,41 +315,19 @@ FSnapActor ActorFrom(const Json& J)
     }
     if (const auto It = J.find("doctor"); It != J.end())
     {
-        JsonLines::AsObject(*It, "\"doctor\"");
-        FSnapDoctor D;
-        D.State = FromName<EDoctorState>(DoctorStates, JsonLines::String(*It, "state"), "doctor state");
-        D.bAggressive = JsonLines::Bool(*It, "aggressive");
-        D.PassiveSlot = JsonLines::Int32(*It, "slot");
-        D.RemovedIn = It->contains("removedIn") ? FloatFrom(*It, "removedIn") : 0.f;
-        A.Doctor = D;
+        A.Doctor = DoctorFrom(*It);
     }
     if (const auto It = J.find("pickup"); It != J.end())
     {
-        JsonLines::AsObject(*It, "\"pickup\"");
-        A.Pickup = FSnapPickup{JsonLines::String(*It, "kind") == "energy", JsonLines::Bool(*It, "active")};
+        A.Pickup = PickupFrom(*It);
     }
     if (const auto It = J.find("path"); It != J.end())
     {
-        if (!It->is_array())
-        {
-            throw FLineError("\"path\" must be an array of points");
-        }
-        for (const Json& Point : *It)
-        {
-            const std::vector<double> P = JsonLines::Numbers(Point, "path", 3);
-            A.Path.emplace_back(JsonLines::ToFloat(P[0], "path"), JsonLines::ToFloat(P[1], "path"),
-                                JsonLines::ToFloat(P[2], "path"));
-        }
+        A.Path = PathFrom(*It);
     }
     if (const auto It = J.find("text"); It != J.end())
     {
-        JsonLines::AsObject(*It, "\"text\"");
-        FSnapText T;
-        T.Value = JsonLines::String(*It, "value");
-        T.Colour = ColourFrom(*It, "colour");
-        T.Age = FloatFrom(*It, "age");
-        T.Life = FloatFrom(*It, "life");
-        A.Text = T;
+        A.Text = TextFrom(*It);
     }
     return A;
 }

@@ -281,6 +281,76 @@ FFigurePose InTheAir(const FSnapActor& A, double Time)
     return P;
 }
 
+// The dash as light: stretched along the way, reaching into it.
+FFigurePose Dashing()
+{
+    FFigurePose P;
+    P.Stretch = 1.7f;
+    P.Lean = 35.f;
+    P.Arm[Left] = {-50.f, 15.f, 10.f};
+    P.Arm[Right] = {-50.f, 15.f, 10.f};
+    P.Leg[Left] = {-30.f, 3.f, 20.f};
+    P.Leg[Right] = {-40.f, 3.f, 30.f};
+    return P;
+}
+
+// Both fists above the head, driving down.
+FFigurePose AirSlamming(bool bStriking)
+{
+    FFigurePose P;
+    P.Lean = 15.f;
+    P.Arm[Left] = {bStriking ? 60.f : 170.f, 10.f, 0.f};
+    P.Arm[Right] = {bStriking ? 60.f : 170.f, 10.f, 0.f};
+    P.Leg[Left] = {20.f, 8.f, 40.f};
+    P.Leg[Right] = {20.f, 8.f, 40.f};
+    return P;
+}
+
+FFigurePose DoingSpecial(const FSnapActor& A)
+{
+    FFigurePose P;
+    if (Has(A, "bIsDoingSpecialWindup"))
+    {
+        // Gathering: crouched, arms crossed before the chest.
+        P.Lift = -20.f;
+        P.Lean = 15.f;
+        P.Arm[Left] = {70.f, -35.f, 90.f};
+        P.Arm[Right] = {70.f, -35.f, 90.f};
+        P.Leg[Left] = {40.f, 10.f, 60.f};
+        P.Leg[Right] = {40.f, 10.f, 60.f};
+    }
+    else if (Has(A, "bIsDoingSpecialHeal"))
+    {
+        P.HeadPitch = -20.f;
+        P.Arm[Left] = {160.f, 30.f, 0.f};
+        P.Arm[Right] = {160.f, 30.f, 0.f};
+    }
+    else
+    {
+        // The burst: flung wide, off the ground.
+        P.Lift = 10.f;
+        P.Lean = -10.f;
+        P.Arm[Left] = {90.f, 85.f, 0.f};
+        P.Arm[Right] = {90.f, 85.f, 0.f};
+        P.Leg[Left] = {0.f, 25.f, 0.f};
+        P.Leg[Right] = {0.f, 25.f, 0.f};
+    }
+    return P;
+}
+
+FFigurePose JumpStarting()
+{
+    FFigurePose P;
+    P.Lift = -18.f;
+    P.Lean = 10.f;
+    P.Leg[Left] = {45.f, 6.f, 70.f};
+    P.Leg[Right] = {45.f, 6.f, 70.f};
+    P.Arm[Left] = {-30.f, 15.f, 20.f};
+    P.Arm[Right] = {-30.f, 15.f, 20.f};
+    return P;
+}
+
+// The first of the player's states that holds, in this order, gives the pose.
 FFigurePose PlayerPose(const FSnapActor& A, double Time)
 {
     const FSnapPlayer& Pl = *A.Player;
@@ -299,57 +369,15 @@ FFigurePose PlayerPose(const FSnapActor& A, double Time)
     }
     if (Has(A, "bIsDashing"))
     {
-        // The dash as light: stretched along the way, reaching into it.
-        FFigurePose P;
-        P.Stretch = 1.7f;
-        P.Lean = 35.f;
-        P.Arm[Left] = {-50.f, 15.f, 10.f};
-        P.Arm[Right] = {-50.f, 15.f, 10.f};
-        P.Leg[Left] = {-30.f, 3.f, 20.f};
-        P.Leg[Right] = {-40.f, 3.f, 30.f};
-        return P;
+        return Dashing();
     }
     if (Has(A, "bHeavyAirSlamming"))
     {
-        // Both fists above the head, driving down.
-        FFigurePose P;
-        P.Lean = 15.f;
-        P.Arm[Left] = {bStriking ? 60.f : 170.f, 10.f, 0.f};
-        P.Arm[Right] = {bStriking ? 60.f : 170.f, 10.f, 0.f};
-        P.Leg[Left] = {20.f, 8.f, 40.f};
-        P.Leg[Right] = {20.f, 8.f, 40.f};
-        return P;
+        return AirSlamming(bStriking);
     }
     if (Has(A, "bIsDoingSpecial"))
     {
-        FFigurePose P;
-        if (Has(A, "bIsDoingSpecialWindup"))
-        {
-            // Gathering: crouched, arms crossed before the chest.
-            P.Lift = -20.f;
-            P.Lean = 15.f;
-            P.Arm[Left] = {70.f, -35.f, 90.f};
-            P.Arm[Right] = {70.f, -35.f, 90.f};
-            P.Leg[Left] = {40.f, 10.f, 60.f};
-            P.Leg[Right] = {40.f, 10.f, 60.f};
-        }
-        else if (Has(A, "bIsDoingSpecialHeal"))
-        {
-            P.HeadPitch = -20.f;
-            P.Arm[Left] = {160.f, 30.f, 0.f};
-            P.Arm[Right] = {160.f, 30.f, 0.f};
-        }
-        else
-        {
-            // The burst: flung wide, off the ground.
-            P.Lift = 10.f;
-            P.Lean = -10.f;
-            P.Arm[Left] = {90.f, 85.f, 0.f};
-            P.Arm[Right] = {90.f, 85.f, 0.f};
-            P.Leg[Left] = {0.f, 25.f, 0.f};
-            P.Leg[Right] = {0.f, 25.f, 0.f};
-        }
-        return P;
+        return DoingSpecial(A);
     }
     if (Has(A, "bLightGroundAttacking"))
     {
@@ -365,14 +393,7 @@ FFigurePose PlayerPose(const FSnapActor& A, double Time)
     }
     if (Has(A, "bIsJumpStarting"))
     {
-        FFigurePose P;
-        P.Lift = -18.f;
-        P.Lean = 10.f;
-        P.Leg[Left] = {45.f, 6.f, 70.f};
-        P.Leg[Right] = {45.f, 6.f, 70.f};
-        P.Arm[Left] = {-30.f, 15.f, 20.f};
-        P.Arm[Right] = {-30.f, 15.f, 20.f};
-        return P;
+        return JumpStarting();
     }
     if (Has(A, "bIsJumping") || Has(A, "bIsFalling"))
     {

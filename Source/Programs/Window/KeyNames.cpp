@@ -6,7 +6,7 @@ namespace
 {
 struct FKeyName
 {
-    SDL_Scancode Scancode;
+    SDL_Scancode Code;
     const char* Name;
 };
 // Physical positions: W A S D stay where they are on any keyboard layout.
@@ -23,7 +23,7 @@ constexpr FKeyName Keys[] = {
 
 struct FButtonName
 {
-    Uint8 Button;
+    Uint8 Code;
     const char* Name;
 };
 constexpr FButtonName MouseButtons[] = {{SDL_BUTTON_LEFT, "LeftMouseButton"},
@@ -58,6 +58,59 @@ FRecordedKey Key(const char* Name, EInputEvent Event, float Amount = 1.f, bool b
     K.bGamepad = bGamepad;
     return K;
 }
+
+// The key a table names for Code, pressed or released; none when the table does not name it.
+template <typename FTable, typename FCode>
+std::vector<FRecordedKey> PressOf(const FTable& Table, FCode Code, bool bPressed, bool bGamepad)
+{
+    for (const auto& Entry : Table)
+    {
+        if (Code == Entry.Code)
+        {
+            return {Key(Entry.Name, bPressed ? IE_Pressed : IE_Released, 1.f, bGamepad)};
+        }
+    }
+    return {};
+}
+
+std::vector<FRecordedKey> KeyboardKeys(const SDL_KeyboardEvent& E)
+{
+    if (E.repeat)
+    {
+        return {};
+    }
+    return PressOf(Keys, E.keysym.scancode, E.type == SDL_KEYDOWN, false);
+}
+
+std::vector<FRecordedKey> MouseMotionKeys(const SDL_MouseMotionEvent& E)
+{
+    std::vector<FRecordedKey> Out;
+    if (E.xrel != 0)
+    {
+        Out.push_back(Key("MouseX", IE_Axis, static_cast<float>(E.xrel) * MouseAxisPerPixel));
+    }
+    if (E.yrel != 0)
+    {
+        // Screen y grows downwards; moving the mouse up looks up.
+        Out.push_back(Key("MouseY", IE_Axis, static_cast<float>(-E.yrel) * MouseAxisPerPixel));
+    }
+    return Out;
+}
+
+std::vector<FRecordedKey> StickKeys(const SDL_ControllerAxisEvent& E)
+{
+    const float Value = static_cast<float>(E.value) / 32767.f;
+    for (const FAxisName& A : PadAxes)
+    {
+        if (E.axis == A.Axis)
+        {
+            // A small dead zone, so a resting stick reads zero.
+            const float V = std::fabs(Value) < 0.15f ? 0.f : Value * A.Sign;
+            return {Key(A.Name, IE_Axis, V, true)};
+        }
+    }
+    return {};
+}
 } // namespace
 
 std::vector<FRecordedKey> FGameKeys::For(const SDL_Event& E)
@@ -66,78 +119,29 @@ std::vector<FRecordedKey> FGameKeys::For(const SDL_Event& E)
     {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (E.key.repeat)
-        {
-            return {};
-        }
-        for (const FKeyName& K : Keys)
-        {
-            if (E.key.keysym.scancode == K.Scancode)
-            {
-                return {Key(K.Name, E.type == SDL_KEYDOWN ? IE_Pressed : IE_Released)};
-            }
-        }
-        return {};
+        return KeyboardKeys(E.key);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        for (const FButtonName& B : MouseButtons)
-        {
-            if (E.button.button == B.Button)
-            {
-                return {Key(B.Name, E.type == SDL_MOUSEBUTTONDOWN ? IE_Pressed : IE_Released)};
-            }
-        }
-        return {};
+        return PressOf(MouseButtons, E.button.button, E.type == SDL_MOUSEBUTTONDOWN, false);
     case SDL_MOUSEMOTION:
-    {
-        std::vector<FRecordedKey> Out;
-        if (E.motion.xrel != 0)
-        {
-            Out.push_back(Key("MouseX", IE_Axis, static_cast<float>(E.motion.xrel) * MouseAxisPerPixel));
-        }
-        if (E.motion.yrel != 0)
-        {
-            // Screen y grows downwards; moving the mouse up looks up.
-            Out.push_back(Key("MouseY", IE_Axis, static_cast<float>(-E.motion.yrel) * MouseAxisPerPixel));
-        }
-        return Out;
-    }
+        return MouseMotionKeys(E.motion);
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        for (const FButtonName& B : PadButtons)
-        {
-            if (E.cbutton.button == B.Button)
-            {
-                return {
-                    Key(B.Name, E.type == SDL_CONTROLLERBUTTONDOWN ? IE_Pressed : IE_Released, 1.f, true)};
-            }
-        }
-        return {};
+        return PressOf(PadButtons, E.cbutton.button, E.type == SDL_CONTROLLERBUTTONDOWN, true);
     case SDL_CONTROLLERAXISMOTION:
-    {
-        const float Value = static_cast<float>(E.caxis.value) / 32767.f;
-        if (E.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
-        {
-            const bool bDown = Value > 0.5f;
-            if (bDown == bTriggerDown)
-            {
-                return {};
-            }
-            bTriggerDown = bDown;
-            return {Key("Gamepad_RightTrigger", bDown ? IE_Pressed : IE_Released, 1.f, true)};
-        }
-        for (const FAxisName& A : PadAxes)
-        {
-            if (E.caxis.axis == A.Axis)
-            {
-                // A small dead zone, so a resting stick reads zero.
-                const float V = std::fabs(Value) < 0.15f ? 0.f : Value * A.Sign;
-                return {Key(A.Name, IE_Axis, V, true)};
-            }
-        }
-        return {};
-    }
+        return E.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? TriggerKeys(E.caxis) : StickKeys(E.caxis);
     default:
         return {};
     }
+}
+
+std::vector<FRecordedKey> FGameKeys::TriggerKeys(const SDL_ControllerAxisEvent& E)
+{
+    const bool bDown = static_cast<float>(E.value) / 32767.f > 0.5f;
+    if (bDown == bTriggerDown)
+    {
+        return {};
+    }
+    bTriggerDown = bDown;
+    return {Key("Gamepad_RightTrigger", bDown ? IE_Pressed : IE_Released, 1.f, true)};
 }

@@ -17,6 +17,8 @@ public:
     std::vector<FRecordedKey> For(const SDL_Event& Event);
 
 private:
+    std::vector<FRecordedKey> TriggerKeys(const SDL_ControllerAxisEvent& Event);
+
     // The trigger acts as a button: pressed past half way.
     bool bTriggerDown = false;
 };

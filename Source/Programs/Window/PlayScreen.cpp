@@ -172,90 +172,122 @@ void FPlayScreen::HandleEvent(const SDL_Event& E, FWindowApp& App)
         }
         return;
     }
-    if (E.type == SDL_CONTROLLERBUTTONDOWN && !bOver)
+    if (E.type == SDL_CONTROLLERBUTTONDOWN && !bOver && PressPadButton(E.cbutton.button, App))
     {
-        // The pad's Start is the pause menu's Escape, its Back the controls' F1.
-        if (E.cbutton.button == SDL_CONTROLLER_BUTTON_START && OnEscape)
-        {
-            OnEscape(*this, App);
-            return;
-        }
-        if (E.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-        {
-            bControlsPinned = ControlsOpacity() <= 0.f;
-            bControlsAtStart = false;
-            return;
-        }
+        return;
     }
-    if (E.type == SDL_KEYDOWN && !E.key.repeat)
+    if (E.type == SDL_KEYDOWN && !E.key.repeat && PressKey(E.key.keysym.sym, App))
     {
-        switch (E.key.keysym.sym)
-        {
-        case SDLK_F1:
-            // Shown (or first seen) it stays until F1 again; shown, F1 hides it.
-            bControlsPinned = ControlsOpacity() <= 0.f;
-            bControlsAtStart = false;
-            return;
-        case SDLK_ESCAPE:
-            if (bOver && OnLeave)
-            {
-                OnLeave(App);
-                return;
-            }
-            if (OnEscape && !bOver)
-            {
-                OnEscape(*this, App);
-                return;
-            }
-            // A level played directly: Escape pauses the fight, and a second Escape quits.
-            if (bPaused || bOver)
-            {
-                if (bOver && !bConfirmQuit)
-                {
-                    bConfirmQuit = true;
-                    return;
-                }
-                EndFight("quit");
-                App.Quit();
-                return;
-            }
-            bPaused = true;
-            return;
-        case SDLK_p:
-            bPaused = !bPaused;
-            bConfirmQuit = false;
-            if (!bPaused)
-            {
-                // Playing on leaves the held moment behind.
-                DesignerPanel.reset();
-            }
-            return;
-        case SDLK_h:
-            if (bPaused || bOver)
-            {
-                OpenDesigner().HoldAfter(ShownFrame());
-            }
-            return;
-        case SDLK_b:
-            if ((bPaused || bOver) && DesignerPanel && DesignerPanel->IsHeld())
-            {
-                DesignerPanel->Branch();
-            }
-            return;
-        case SDLK_BACKSPACE:
-        {
-            std::string Error;
-            if (!Start(Error))
-            {
-                SummaryOut << "palecrest: " << Error << "\n";
-                App.Quit();
-            }
-            return;
-        }
-        default:
-            break;
-        }
+        return;
     }
+    PassToFight(E, App);
+}
+
+bool FPlayScreen::PressPadButton(uint8 Button, FWindowApp& App)
+{
+    // The pad's Start is the pause menu's Escape, its Back the controls' F1.
+    if (Button == SDL_CONTROLLER_BUTTON_START && OnEscape)
+    {
+        OnEscape(*this, App);
+        return true;
+    }
+    if (Button == SDL_CONTROLLER_BUTTON_BACK)
+    {
+        ToggleControls();
+        return true;
+    }
+    return false;
+}
+
+bool FPlayScreen::PressKey(SDL_Keycode Key, FWindowApp& App)
+{
+    switch (Key)
+    {
+    case SDLK_F1:
+        ToggleControls();
+        return true;
+    case SDLK_ESCAPE:
+        PressEscape(App);
+        return true;
+    case SDLK_p:
+        TogglePause();
+        return true;
+    case SDLK_h:
+        if (bPaused || bOver)
+        {
+            OpenDesigner().HoldAfter(ShownFrame());
+        }
+        return true;
+    case SDLK_b:
+        if ((bPaused || bOver) && DesignerPanel && DesignerPanel->IsHeld())
+        {
+            DesignerPanel->Branch();
+        }
+        return true;
+    case SDLK_BACKSPACE:
+        PlayAgain(App);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FPlayScreen::ToggleControls()
+{
+    // Shown (or first seen) it stays until F1 again; shown, F1 hides it.
+    bControlsPinned = ControlsOpacity() <= 0.f;
+    bControlsAtStart = false;
+}
+
+void FPlayScreen::PressEscape(FWindowApp& App)
+{
+    if (bOver && OnLeave)
+    {
+        OnLeave(App);
+        return;
+    }
+    if (OnEscape && !bOver)
+    {
+        OnEscape(*this, App);
+        return;
+    }
+    // A level played directly: Escape pauses the fight, and a second Escape quits.
+    if (bPaused || bOver)
+    {
+        if (bOver && !bConfirmQuit)
+        {
+            bConfirmQuit = true;
+            return;
+        }
+        EndFight("quit");
+        App.Quit();
+        return;
+    }
+    bPaused = true;
+}
+
+void FPlayScreen::TogglePause()
+{
+    bPaused = !bPaused;
+    bConfirmQuit = false;
+    if (!bPaused)
+    {
+        // Playing on leaves the held moment behind.
+        DesignerPanel.reset();
+    }
+}
+
+void FPlayScreen::PlayAgain(FWindowApp& App)
+{
+    if (std::string Error; !Start(Error))
+    {
+        SummaryOut << "palecrest: " << Error << "\n";
+        App.Quit();
+    }
+}
+
+void FPlayScreen::PassToFight(const SDL_Event& E, FWindowApp& App)
+{
     const FWindowSize S = App.Size();
     // While the fight runs the mouse belongs to the game; paused or over, a click inspects.
     const bool bInspecting = bPaused || bOver;

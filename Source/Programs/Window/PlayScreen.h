@@ -72,6 +72,14 @@ public:
     uint64 ShownFrame() const { return Session->Snapshot().Frame; }
 
 private:
+    // The steps of HandleEvent; the two presses say whether they took the event.
+    bool PressPadButton(uint8 Button, FWindowApp& App);
+    bool PressKey(SDL_Keycode Key, FWindowApp& App);
+    void ToggleControls();
+    void PressEscape(FWindowApp& App);
+    void TogglePause();
+    void PlayAgain(FWindowApp& App);
+    void PassToFight(const SDL_Event& E, FWindowApp& App);
     void StepOnce();
     float ControlsOpacity() const;
     void EndFight(const char* Reason);

@@ -192,40 +192,43 @@ FWorldCamera WorldCameraOf(const FSnapCamera& Camera, int Width, int Height)
     return C;
 }
 
-void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
-                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch,
-                const FPoseHistory* Poses)
+namespace
 {
-    Batch.Clear();
-    Batch.CullFrom = Camera.Eye;
-    const FSnapActor* Player = Frame.PlayerActor();
-    // What stands between the camera and the player is cut away: drawn faint, so the player shows.
-    const FVector Eye = Camera.Eye;
-    const float PlayerDepth = Player ? Camera.DepthOf(Player->Location) : 0.f;
-    const auto Hides = [&](const FSnapActor* Target, const auto& Test)
+// What stands between the camera and the player is cut away: drawn faint, so the player shows.
+struct FSightline
+{
+    FVector Eye;
+    const FSnapActor* Player = nullptr;
+    float PlayerDepth = 0.f;
+
+    // Whether Test holds for a point low, in the middle or high on the player's body.
+    template <typename FTest> bool Hides(const FTest& Test) const
     {
-        if (!Target)
+        if (!Player)
         {
             return false;
         }
-        const float Half = Target->Shape.Kind == FSnapShape::EKind::Capsule ? Target->Shape.HalfHeight : 50.f;
+        const float Half = Player->Shape.Kind == FSnapShape::EKind::Capsule ? Player->Shape.HalfHeight : 50.f;
         for (const float Up : {-0.6f, 0.f, 0.8f})
         {
-            if (Test(Target->Location + FVector(0.f, 0.f, Up * Half)))
+            if (Test(Player->Location + FVector(0.f, 0.f, Up * Half)))
             {
                 return true;
             }
         }
         return false;
-    };
+    }
+};
 
-    // The characters the camera sees, nearest first: what they cover is then never shaded twice,
-    // and the floor, drawn after them, is spared where they stand.
-    struct FSeen
-    {
-        const FSnapActor* Actor;
-        float Depth;
-    };
+struct FSeen
+{
+    const FSnapActor* Actor;
+    float Depth;
+};
+
+// The characters the camera sees, nearest first.
+const std::vector<FSeen>& SeenCharacters(const FFrameSnapshot& Frame, const FWorldCamera& Camera)
+{
     static thread_local std::vector<FSeen> Seen;
     Seen.clear();
     for (const FSnapActor& A : Frame.Actors)
@@ -242,17 +245,30 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
         }
     }
     std::sort(Seen.begin(), Seen.end(), [](const FSeen& L, const FSeen& R) { return L.Depth < R.Depth; });
-    for (const FSeen& S : Seen)
+    return Seen;
+}
+
+// Nearest first: what they cover is then never shaded twice, and the floor, drawn after them, is
+// spared where they stand.
+void AddCharacters(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FWorldCamera& Camera,
+                   const FSightline& Sight, FWorldBatch& Batch, const FPoseHistory* Poses)
+{
+    for (const FSeen& S : SeenCharacters(Frame, Camera))
     {
         const FSnapActor& A = *S.Actor;
         const bool bFaded =
-            &A != Player && S.Depth < PlayerDepth + A.Shape.Radius + 10.f &&
-            Hides(Player, [&](const FVector& To) { return SegmentNearCapsule(Eye, To, A.Shape, 10.f); });
+            &A != Sight.Player && S.Depth < Sight.PlayerDepth + A.Shape.Radius + 10.f &&
+            Sight.Hides([&](const FVector& To) { return SegmentNearCapsule(Sight.Eye, To, A.Shape, 10.f); });
         const float Half = A.Shape.Kind == FSnapShape::EKind::Capsule ? A.Shape.HalfHeight : 0.f;
         const FFigurePose Pose = Poses ? Poses->Shown(A, Frame) : PoseOf(A, Frame.Time);
         AddFigure(A, Pose, LookOf(A), bFaded, Batch, FigureDetailAt(Camera, A));
         AddShadow(Level, A.Location - FVector(0.f, 0.f, Half), std::max(A.Shape.Radius, 30.f), Batch);
     }
+}
+
+void AddPickups(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FWorldCamera& Camera,
+                FWorldBatch& Batch)
+{
     for (const FSnapActor& A : Frame.Actors)
     {
         if (A.Pickup && A.Pickup->bActive && Camera.Sees(A.Location, 60.f))
@@ -265,12 +281,16 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
             AddShadow(Level, A.Location, 30.f, Batch);
         }
     }
+}
+
+void AddGeometry(const FSnapLevel& Level, const FSightline& Sight, FWorldBatch& Batch)
+{
     for (const auto& Piece : Level.Geometry)
     {
         const FSnapShape& S = Piece.Shape;
         const bool bBetween =
             S.Kind == FSnapShape::EKind::Box &&
-            Hides(Player, [&](const FVector& To) { return SegmentCrossesBox(Eye, To, S, 0.f); });
+            Sight.Hides([&](const FVector& To) { return SegmentCrossesBox(Sight.Eye, To, S, 0.f); });
         const FRgba8 Shade = Rgba8(Palette::GeometryShade(TopOf(S)), bBetween ? 70 : 255);
         if (S.Kind == FSnapShape::EKind::Box)
         {
@@ -284,9 +304,25 @@ void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
                         2.f * Half, 12, Shade, EMaterial::Gridded);
         }
     }
-    if (Player && Player->Player)
+}
+} // namespace
+
+void BuildWorld(const FSnapLevel& Level, const FFrameSnapshot& Frame,
+                const std::vector<FRecentEffect>& Effects, const FWorldCamera& Camera, FWorldBatch& Batch,
+                const FPoseHistory* Poses)
+{
+    Batch.Clear();
+    Batch.CullFrom = Camera.Eye;
+    FSightline Sight;
+    Sight.Eye = Camera.Eye;
+    Sight.Player = Frame.PlayerActor();
+    Sight.PlayerDepth = Sight.Player ? Camera.DepthOf(Sight.Player->Location) : 0.f;
+    AddCharacters(Level, Frame, Camera, Sight, Batch, Poses);
+    AddPickups(Level, Frame, Camera, Batch);
+    AddGeometry(Level, Sight, Batch);
+    if (Sight.Player && Sight.Player->Player)
     {
-        AddSpecialArea(Level, *Player, Frame.Time, Batch);
+        AddSpecialArea(Level, *Sight.Player, Frame.Time, Batch);
     }
     AddEffects(Effects, Batch);
 }

@@ -175,6 +175,60 @@ void AddDesignerOptions(CLI::App& Command, FDesignerArgs& Args, bool bInputs = t
         ->check(CLI::NonNegativeNumber);
 }
 
+// Each PATH=VALUE of Edits applied to the selected actor, or to its class's defaults; empty on
+// success, otherwise the first that was refused and why.
+std::string ApplyEdits(FDesignerPanel& Panel, const std::string& Select,
+                       const std::vector<std::string>& Edits, bool bDefaults)
+{
+    for (const std::string& E : Edits)
+    {
+        const size_t Equals = E.find('=');
+        if (Equals == std::string::npos || Equals == 0)
+        {
+            return E + ": expected PATH=VALUE";
+        }
+        if (std::string Why = Panel.Edit(Select, E.substr(0, Equals), E.substr(Equals + 1), bDefaults);
+            !Why.empty())
+        {
+            return (bDefaults ? "--edit-default " : "--edit ") + E + ": " + Why;
+        }
+    }
+    return {};
+}
+
+// The branch played and its replay written, both summaries and their difference printed.
+std::string BranchAsAsked(FDesignerPanel& Panel, const FDesignerArgs& Args, const FConsole& Console)
+{
+    if (std::string Why = Panel.Branch(); !Why.empty())
+    {
+        return Why;
+    }
+    if (std::string Why = Panel.SaveBranch(Args.BranchReplay); !Why.empty())
+    {
+        return "--branch-replay " + Why;
+    }
+    Console.Out << Panel.Report();
+    if (Args.ShowBranchAt)
+    {
+        Panel.Playback().SeekTo(*Args.ShowBranchAt);
+    }
+    return {};
+}
+
+// What is asked of the designer's arguments together that no one of them checks.
+std::string DesignerArgsProblem(const FDesignerArgs& Args)
+{
+    if (Args.Select.empty() && (!Args.Edits.empty() || !Args.DefaultEdits.empty()))
+    {
+        return "--edit and --edit-default change the actor given with --select";
+    }
+    if (Args.ShowBranchAt && Args.BranchReplay.empty())
+    {
+        return "--show-branch-at shows a branch: give --branch-replay too";
+    }
+    return {};
+}
+
 // Empty on success, otherwise what failed.
 std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& View, const FDesignerArgs& Args,
                         const FConsole& Console)
@@ -183,13 +237,9 @@ std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& Vi
     {
         return "the replay's fight cannot be played again here";
     }
-    if (Args.Select.empty() && (!Args.Edits.empty() || !Args.DefaultEdits.empty()))
+    if (std::string Why = DesignerArgsProblem(Args); !Why.empty())
     {
-        return "--edit and --edit-default change the actor given with --select";
-    }
-    if (Args.ShowBranchAt && Args.BranchReplay.empty())
-    {
-        return "--show-branch-at shows a branch: give --branch-replay too";
+        return Why;
     }
     if (std::string Why = Panel->HoldAfter(ShownFrame); !Why.empty())
     {
@@ -204,29 +254,11 @@ std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& Vi
         }
         View.Select(Args.Select);
     }
-    const auto Apply = [&](const std::vector<std::string>& Edits, bool bDefaults) -> std::string
-    {
-        for (const std::string& E : Edits)
-        {
-            const size_t Equals = E.find('=');
-            if (Equals == std::string::npos || Equals == 0)
-            {
-                return E + ": expected PATH=VALUE";
-            }
-            if (std::string Why =
-                    Panel->Edit(Args.Select, E.substr(0, Equals), E.substr(Equals + 1), bDefaults);
-                !Why.empty())
-            {
-                return (bDefaults ? "--edit-default " : "--edit ") + E + ": " + Why;
-            }
-        }
-        return {};
-    };
-    if (std::string Why = Apply(Args.Edits, false); !Why.empty())
+    if (std::string Why = ApplyEdits(*Panel, Args.Select, Args.Edits, false); !Why.empty())
     {
         return Why;
     }
-    if (std::string Why = Apply(Args.DefaultEdits, true); !Why.empty())
+    if (std::string Why = ApplyEdits(*Panel, Args.Select, Args.DefaultEdits, true); !Why.empty())
     {
         return Why;
     }
@@ -237,33 +269,21 @@ std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& Vi
             return "--save-tuning " + Why;
         }
     }
-    if (!Args.BranchReplay.empty())
-    {
-        if (std::string Why = Panel->Branch(); !Why.empty())
-        {
-            return Why;
-        }
-        if (std::string Why = Panel->SaveBranch(Args.BranchReplay); !Why.empty())
-        {
-            return "--branch-replay " + Why;
-        }
-        Console.Out << Panel->Report();
-        if (Args.ShowBranchAt)
-        {
-            Panel->Playback().SeekTo(*Args.ShowBranchAt);
-        }
-    }
-    return {};
+    return Args.BranchReplay.empty() ? std::string() : BranchAsAsked(*Panel, Args, Console);
 }
 
-int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
-         FWindowSize Size, const FConsole& Console)
+// The replay's screen, with the designer's panel on it when the fight can be played again; null
+// with Exit set when the replay or the recorded keys cannot be read.
+std::unique_ptr<FViewScreen> OpenReplayView(const std::string& Path, const FPictureArgs& Args,
+                                            const FDesignerArgs& DesignerArgs, const FConsole& Console,
+                                            int& Exit)
 {
+    Exit = ExitUsage;
     auto Replay = std::make_unique<FReplayStream>();
     if (const std::string Error = Replay->Open(Path); !Error.empty())
     {
         Console.Err << "palecrest: " << Error << "\n";
-        return ExitUsage;
+        return nullptr;
     }
     std::vector<FRecordedKey> Inputs;
     if (!DesignerArgs.InputsPath.empty())
@@ -272,7 +292,7 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
         if (!Keys.Recording)
         {
             Console.Err << "palecrest: --inputs " << Keys.Error << "\n";
-            return ExitUsage;
+            return nullptr;
         }
         Inputs = std::move(Keys.Recording->Keys);
     }
@@ -286,61 +306,84 @@ int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs&
     if (DesignerArgs.Any() && !Screen->Designer())
     {
         Console.Err << "palecrest: " << DesignerError << "\n";
+        return nullptr;
+    }
+    return Screen;
+}
+
+// Every frame of --measure seconds of the replay drawn off screen, with the drawing rate.
+int MeasureView(FWindowApp& App, FViewScreen& View, const std::string& Path, const FPictureArgs& Args,
+                FWindowSize Size, const FConsole& Console)
+{
+    const double Fps = 60.0;
+    int Frames = 0;
+    double Drawing = 0.0;
+    for (double T = Args.At; T <= std::min(View.Duration(), Args.At + Args.Measure); T += 1.0 / Fps)
+    {
+        View.SeekTo(T);
+        App.DrawOnce(true);
+        Drawing += App.LastDrawSeconds();
+        ++Frames;
+    }
+    PrintMeasure(Path.c_str(), Frames, Drawing, 0.0, Size, Console);
+    return ExitSuccess;
+}
+
+// The replay held at --at: the designer's changes made, then a screenshot or a measurement.
+int ViewOffscreen(std::unique_ptr<FViewScreen> Screen, const std::string& Path, const FPictureArgs& Args,
+                  const FDesignerArgs& DesignerArgs, FWindowSize Size, const FConsole& Console)
+{
+    if (Args.At > Screen->Duration() + 1e-6)
+    {
+        char Text[128];
+        std::snprintf(Text, sizeof(Text), "--at %g is after the replay's end at %.2f s", Args.At,
+                      Screen->Duration());
+        Console.Err << "palecrest: " << Text << "\n";
         return ExitUsage;
+    }
+    FViewScreen* View = Screen.get();
+    View->SetPlaying(false);
+    View->SeekTo(Args.At);
+    if (DesignerArgs.Any())
+    {
+        if (std::string Why =
+                RunDesigner(View->Designer(), View->ShownFrame(), View->View(), DesignerArgs, Console);
+            !Why.empty())
+        {
+            Console.Err << "palecrest: " << Why << "\n";
+            return ExitUsage;
+        }
+        if (DesignerArgs.ShowBranchAt)
+        {
+            View->SeekTo(*DesignerArgs.ShowBranchAt);
+        }
+        if (Args.Screenshot.empty() && Args.Measure <= 0.0)
+        {
+            return ExitSuccess;
+        }
+    }
+    std::unique_ptr<FWindowApp> App = OffscreenApp(Size, Console);
+    if (!App)
+    {
+        return ExitFailure;
+    }
+    App->Push(std::move(Screen));
+    return Args.Screenshot.empty() ? MeasureView(*App, *View, Path, Args, Size, Console)
+                                   : SaveScreenshot(*App, Args.Screenshot, Console);
+}
+
+int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
+         FWindowSize Size, const FConsole& Console)
+{
+    int Exit = ExitUsage;
+    std::unique_ptr<FViewScreen> Screen = OpenReplayView(Path, Args, DesignerArgs, Console, Exit);
+    if (!Screen)
+    {
+        return Exit;
     }
     if (!Args.Screenshot.empty() || Args.Measure > 0.0 || DesignerArgs.Any())
     {
-        if (Args.At > Screen->Duration() + 1e-6)
-        {
-            char Text[128];
-            std::snprintf(Text, sizeof(Text), "--at %g is after the replay's end at %.2f s", Args.At,
-                          Screen->Duration());
-            Console.Err << "palecrest: " << Text << "\n";
-            return ExitUsage;
-        }
-        FViewScreen* View = Screen.get();
-        View->SetPlaying(false);
-        View->SeekTo(Args.At);
-        if (DesignerArgs.Any())
-        {
-            if (std::string Why =
-                    RunDesigner(View->Designer(), View->ShownFrame(), View->View(), DesignerArgs, Console);
-                !Why.empty())
-            {
-                Console.Err << "palecrest: " << Why << "\n";
-                return ExitUsage;
-            }
-            if (DesignerArgs.ShowBranchAt)
-            {
-                View->SeekTo(*DesignerArgs.ShowBranchAt);
-            }
-            if (Args.Screenshot.empty() && Args.Measure <= 0.0)
-            {
-                return ExitSuccess;
-            }
-        }
-        std::unique_ptr<FWindowApp> App = OffscreenApp(Size, Console);
-        if (!App)
-        {
-            return ExitFailure;
-        }
-        App->Push(std::move(Screen));
-        if (!Args.Screenshot.empty())
-        {
-            return SaveScreenshot(*App, Args.Screenshot, Console);
-        }
-        const double Fps = 60.0;
-        int Frames = 0;
-        double Drawing = 0.0;
-        for (double T = Args.At; T <= std::min(View->Duration(), Args.At + Args.Measure); T += 1.0 / Fps)
-        {
-            View->SeekTo(T);
-            App->DrawOnce(true);
-            Drawing += App->LastDrawSeconds();
-            ++Frames;
-        }
-        PrintMeasure(Path.c_str(), Frames, Drawing, 0.0, Size, Console);
-        return ExitSuccess;
+        return ViewOffscreen(std::move(Screen), Path, Args, DesignerArgs, Size, Console);
     }
     std::string Error;
     std::unique_ptr<FWindowApp> App = FWindowApp::CreateWindow("Palecrest: " + Path, Size, Error);
@@ -659,53 +702,69 @@ int Play(const FPlayArgs& Args, const FPictureArgs& Picture, const FDesignerArgs
 }
 } // namespace
 
+namespace
+{
+CLI::App* AddPlayCommand(CLI::App& App, FPlayArgs& Args, FPictureArgs& Picture, FDesignerArgs& Designer)
+{
+    CLI::App* Command =
+        App.add_subcommand("play", "Play a level in a window with keyboard, mouse or gamepad.");
+    PalecrestHost::AddMatchOptions(*Command, Args.Match, PlayOptions);
+    Command->add_option("--replay", Args.ReplayPath, "Write the replay of the fight to this file");
+    Command->add_option("--record", Args.RecordPath,
+                        "Write the key events with their frames to this file, for `run --inputs`");
+    Command->add_option(
+        "--keys", Args.Keys,
+        "Menu and fight keys to press first and pauses, like down,right,enter,2s,escape (with LEVEL "
+        "they start behind its loading card); in a window the run then reports what is on screen "
+        "and ends");
+    Command->add_option("--audio-capture", Args.AudioCapture, "Write everything heard to this WAV file");
+    AddPictureOptions(*Command, Picture);
+    AddDesignerOptions(*Command, Designer, false);
+    return Command;
+}
+
+CLI::App* AddViewCommand(CLI::App& App, std::string& ReplayPath, FPictureArgs& Picture,
+                         FDesignerArgs& Designer)
+{
+    CLI::App* Command =
+        App.add_subcommand("view", "Watch a replay written by `run --replay` or `play --replay`.");
+    Command->add_option("REPLAY", ReplayPath, "Replay file")->required();
+    AddPictureOptions(*Command, Picture);
+    AddDesignerOptions(*Command, Designer);
+    return Command;
+}
+
+CLI::App* AddEditCommand(CLI::App& App, FEditArgs& Args, FPictureArgs& Picture)
+{
+    CLI::App* Command = App.add_subcommand(
+        "edit",
+        "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
+    Command->add_option("LEVEL", Args.Level, "Level file, or the name of one of the game's levels")
+        ->required();
+    Command->add_option("--move", Args.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
+    Command->add_flag("--save", Args.bSave, "Save the level over its file, its comments kept");
+    Command->add_option("--screenshot", Picture.Screenshot, "Render the editor to this PNG file and exit");
+    Command->add_option("--size", Picture.Size,
+                        "Size of the window or the screenshot, WxH (default 1280x720)");
+    return Command;
+}
+} // namespace
+
 int RunCommandLine(int Argc, const char* const* Argv, const FConsole& Console)
 {
     CLI::App App{"Watches and plays Palecrest in a window.", "palecrest"};
     App.require_subcommand(1);
-
     FPlayArgs PlayArgs;
     FPictureArgs PlayPicture;
-    CLI::App* PlayCommand =
-        App.add_subcommand("play", "Play a level in a window with keyboard, mouse or gamepad.");
-    PalecrestHost::AddMatchOptions(*PlayCommand, PlayArgs.Match, PlayOptions);
-    PlayCommand->add_option("--replay", PlayArgs.ReplayPath, "Write the replay of the fight to this file");
-    PlayCommand->add_option("--record", PlayArgs.RecordPath,
-                            "Write the key events with their frames to this file, for `run --inputs`");
-    PlayCommand->add_option(
-        "--keys", PlayArgs.Keys,
-        "Menu and fight keys to press first and pauses, like down,right,enter,2s,escape (with LEVEL "
-        "they start behind its loading card); in a window the run then reports what is on screen "
-        "and ends");
-    PlayCommand->add_option("--audio-capture", PlayArgs.AudioCapture,
-                            "Write everything heard to this WAV file");
-    AddPictureOptions(*PlayCommand, PlayPicture);
     FDesignerArgs PlayDesigner;
-    AddDesignerOptions(*PlayCommand, PlayDesigner, false);
-
+    CLI::App* PlayCommand = AddPlayCommand(App, PlayArgs, PlayPicture, PlayDesigner);
     std::string ReplayPath;
     FPictureArgs ViewPicture;
     FDesignerArgs ViewDesigner;
-    CLI::App* ViewCommand =
-        App.add_subcommand("view", "Watch a replay written by `run --replay` or `play --replay`.");
-    ViewCommand->add_option("REPLAY", ReplayPath, "Replay file")->required();
-    AddPictureOptions(*ViewCommand, ViewPicture);
-    AddDesignerOptions(*ViewCommand, ViewDesigner);
-
+    AddViewCommand(App, ReplayPath, ViewPicture, ViewDesigner);
     FEditArgs EditArgs;
     FPictureArgs EditPicture;
-    CLI::App* EditCommand = App.add_subcommand(
-        "edit",
-        "Edit a level in the top-down view: select, move, turn, scale, duplicate, delete, place, save.");
-    EditCommand->add_option("LEVEL", EditArgs.Level, "Level file, or the name of one of the game's levels")
-        ->required();
-    EditCommand->add_option("--move", EditArgs.Moves, "NAME=X,Y,Z: move a placed actor first (repeatable)");
-    EditCommand->add_flag("--save", EditArgs.bSave, "Save the level over its file, its comments kept");
-    EditCommand->add_option("--screenshot", EditPicture.Screenshot,
-                            "Render the editor to this PNG file and exit");
-    EditCommand->add_option("--size", EditPicture.Size,
-                            "Size of the window or the screenshot, WxH (default 1280x720)");
-
+    CLI::App* EditCommand = AddEditCommand(App, EditArgs, EditPicture);
     try
     {
         App.parse(Argc, Argv);

@@ -1051,64 +1051,70 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     return Report(Args, Fights, Played, Output, Shard.has_value(), Console);
 }
 
-int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath, const FConsole& Console)
+namespace
+{
+// The fights of the shard files, each with the place it was read from, so that a fight given twice
+// or one of another batch names both places.
+struct FMergedFights
 {
     std::vector<Json> Records;
     std::string FirstPlace;
     std::map<std::pair<std::string, uint64>, std::string> Seen;
-    for (const std::string& File : Files)
+};
+
+// Empty when the record at Place joins the merge, otherwise why it cannot.
+std::string TakeMergedRecord(FMergedFights& Merged, Json Record, const std::string& Place)
+{
+    if (!IsFightRecord(Record))
     {
-        // Read through the guard every JSON-lines file has: a regular file within its limits, numbers
-        // within a double's range, no key given twice.
-        JsonLines::FReader In;
-        if (const std::string Problem = In.Open(File, JsonLines::BatchRecordLimits); !Problem.empty())
+        return Place + ": expected a fight record with \"" + SummaryField(F::Seed).Name + "\", \"" +
+               SummaryField(F::Difficulty).Name + "\" and \"" + SummaryField(F::End).Name + "\"";
+    }
+    if (Merged.Records.empty())
+    {
+        Merged.FirstPlace = Place;
+    }
+    else if (const std::string Differs =
+                 ProvenanceDifference(Merged.Records.front(), Merged.FirstPlace, Record, Place);
+             !Differs.empty())
+    {
+        return "batch-merge: the fights do not belong to one batch: " + Differs;
+    }
+    const auto Key = std::make_pair(DifficultyOf(Record), SeedOf(Record));
+    if (const auto [It, bNew] = Merged.Seen.emplace(Key, Place); !bNew)
+    {
+        return Place + ": the fight of seed " + std::to_string(Key.second) + " (" + Key.first +
+               ") is already in " + It->second + "; shards must not overlap";
+    }
+    Merged.Records.push_back(std::move(Record));
+    return {};
+}
+
+// Empty when every line of File joined the merge, otherwise what is wrong with the file.
+std::string ReadShardFile(const std::string& File, FMergedFights& Merged)
+{
+    // Read through the guard every JSON-lines file has: a regular file within its limits, numbers
+    // within a double's range, no key given twice.
+    JsonLines::FReader In;
+    if (std::string Problem = In.Open(File, JsonLines::BatchRecordLimits); !Problem.empty())
+    {
+        return Problem;
+    }
+    Json Record;
+    while (In.Next(Record))
+    {
+        const std::string Place = File + ": line " + std::to_string(In.LineNumber());
+        if (std::string Why = TakeMergedRecord(Merged, std::move(Record), Place); !Why.empty())
         {
-            Console.Err << "palecrest: " << Problem << "\n";
-            return ExitUsage;
-        }
-        Json Record;
-        while (In.Next(Record))
-        {
-            const std::string Place = File + ": line " + std::to_string(In.LineNumber());
-            if (!IsFightRecord(Record))
-            {
-                Console.Err << "palecrest: " << Place << ": expected a fight record with \""
-                            << SummaryField(F::Seed).Name << "\", \"" << SummaryField(F::Difficulty).Name
-                            << "\" and \"" << SummaryField(F::End).Name << "\"\n";
-                return ExitUsage;
-            }
-            if (Records.empty())
-            {
-                FirstPlace = Place;
-            }
-            else if (const std::string Differs =
-                         ProvenanceDifference(Records.front(), FirstPlace, Record, Place);
-                     !Differs.empty())
-            {
-                Console.Err << "palecrest: batch-merge: the fights do not belong to one batch: " << Differs
-                            << "\n";
-                return ExitUsage;
-            }
-            const auto Key = std::make_pair(DifficultyOf(Record), SeedOf(Record));
-            if (const auto [It, bNew] = Seen.emplace(Key, Place); !bNew)
-            {
-                Console.Err << "palecrest: " << Place << ": the fight of seed " << Key.second << " ("
-                            << Key.first << ") is already in " << It->second << "; shards must not overlap\n";
-                return ExitUsage;
-            }
-            Records.push_back(std::move(Record));
-        }
-        if (!In.Error().empty())
-        {
-            Console.Err << "palecrest: " << In.Error() << "; expected one fight's JSON object per line\n";
-            return ExitUsage;
+            return Why;
         }
     }
-    if (Records.empty())
-    {
-        Console.Err << "palecrest: batch-merge: the files hold no fights\n";
-        return ExitUsage;
-    }
+    return In.Error().empty() ? std::string() : In.Error() + "; expected one fight's JSON object per line";
+}
+
+// The merged fights' CSV, table and missing fights, as an unsharded batch prints them.
+int ReportMerged(std::vector<Json> Records, const std::string& CsvPath, const FConsole& Console)
+{
     int Exit = ExitSuccess;
     if (!CsvPath.empty())
     {
@@ -1132,5 +1138,25 @@ int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath
         Exit = ExitFailure;
     }
     return Exit;
+}
+} // namespace
+
+int BatchMerge(const std::vector<std::string>& Files, const std::string& CsvPath, const FConsole& Console)
+{
+    FMergedFights Merged;
+    for (const std::string& File : Files)
+    {
+        if (const std::string Problem = ReadShardFile(File, Merged); !Problem.empty())
+        {
+            Console.Err << "palecrest: " << Problem << "\n";
+            return ExitUsage;
+        }
+    }
+    if (Merged.Records.empty())
+    {
+        Console.Err << "palecrest: batch-merge: the files hold no fights\n";
+        return ExitUsage;
+    }
+    return ReportMerged(std::move(Merged.Records), CsvPath, Console);
 }
 } // namespace PalecrestHost

@@ -639,50 +639,39 @@ bool WriteReport(const std::string& Dir, const std::string& Tables, const std::v
     Console.Err << "batch: the report is " << Final.string() << "\n";
     return true;
 }
-} // namespace
 
-int BatchStudy(const FBatchArgs& Args, const FConsole& Console)
+// Two players or tunings over the same seeds, each measure's difference with its interval.
+int CompareStudy(const FBatchArgs& Args, const FConsole& Console)
 {
+    if (Args.Compare.size() != 2 || !Args.Sweep.empty())
+    {
+        Console.Err << "palecrest: --compare takes two players or tunings (A B), and not with --sweep\n";
+        return 2;
+    }
     std::string Error;
-    if (!Args.Compare.empty())
+    std::optional<FRun> A = RunOf(Args.Compare[0], Error);
+    std::optional<FRun> B = A ? RunOf(Args.Compare[1], Error) : std::nullopt;
+    if (!B)
     {
-        if (Args.Compare.size() != 2 || !Args.Sweep.empty())
-        {
-            Console.Err << "palecrest: --compare takes two players or tunings (A B), and not with --sweep\n";
-            return 2;
-        }
-        std::optional<FRun> A = RunOf(Args.Compare[0], Error);
-        std::optional<FRun> B = A ? RunOf(Args.Compare[1], Error) : std::nullopt;
-        if (!B)
-        {
-            Console.Err << "palecrest: " << Error << "\n";
-            return 2;
-        }
-        if (!PlayRun(Args, *A, Console) || !PlayRun(Args, *B, Console))
-        {
-            return 1;
-        }
-        std::ostringstream Text;
-        PrintComparison(*A, *B, Text);
-        Console.Out << Text.str();
-        std::vector<FRun> Both = {*A, *B};
-        return Args.ReportDir.empty() ||
-                       WriteReport(Args.ReportDir, Text.str(), Both, std::nullopt, {}, Console)
-                   ? 0
-                   : 1;
+        Console.Err << "palecrest: " << Error << "\n";
+        return 2;
     }
+    if (!PlayRun(Args, *A, Console) || !PlayRun(Args, *B, Console))
+    {
+        return 1;
+    }
+    std::ostringstream Text;
+    PrintComparison(*A, *B, Text);
+    Console.Out << Text.str();
+    std::vector<FRun> Both = {*A, *B};
+    return Args.ReportDir.empty() || WriteReport(Args.ReportDir, Text.str(), Both, std::nullopt, {}, Console)
+               ? 0
+               : 1;
+}
 
-    std::optional<FSweep> Sweep;
-    if (!Args.Sweep.empty())
-    {
-        Sweep = ParseSweep(Args.Sweep, Error);
-        if (!Sweep)
-        {
-            Console.Err << "palecrest: " << Error << "\n";
-            return 2;
-        }
-    }
-    // The players of the report: the --player list, or the one player.
+// The players of the report: the --player list, or the one player; nullopt once one is refused.
+std::optional<std::vector<FRun>> ReportPlayers(const FBatchArgs& Args, const FConsole& Console)
+{
     std::vector<FRun> Players;
     for (const std::string& P :
          SplitList(Args.Match.Player.empty() ? std::string("auto") : Args.Match.Player))
@@ -690,40 +679,81 @@ int BatchStudy(const FBatchArgs& Args, const FConsole& Console)
         if (!IsPlayerName(P))
         {
             Console.Err << "palecrest: --player " << P << ": expected auto, idle, bot or bot:PERSONA:SKILL\n";
-            return 2;
+            return std::nullopt;
         }
         Players.push_back(FRun{P, {"--player", P}, {}});
     }
+    return Players;
+}
+
+// Each value of the sweep played by Player, then the sweep's table; false once a run fails.
+bool PlaySweep(const FBatchArgs& Args, const FSweep& Sweep, const std::string& Player,
+               std::vector<FRun>& Runs, std::ostream& Text, const FConsole& Console)
+{
+    for (const std::string& V : Sweep.Values)
+    {
+        Runs.push_back(FRun{V, {"--player", Player, "--set", Sweep.Path + "=" + V}, {}});
+        if (!PlayRun(Args, Runs.back(), Console))
+        {
+            return false;
+        }
+    }
+    PrintSweep(Sweep, Runs, Text);
+    return true;
+}
+
+// Each player of the report played, with its table; false once a run fails.
+bool PlayReportPlayers(const FBatchArgs& Args, std::vector<FRun>& Players, std::ostream& Text,
+                       const FConsole& Console)
+{
+    for (FRun& P : Players)
+    {
+        if (!PlayRun(Args, P, Console))
+        {
+            return false;
+        }
+        Text << "player " << P.Label << "\n";
+        BatchTable::Print(P.Records, Text);
+    }
+    return true;
+}
+} // namespace
+
+int BatchStudy(const FBatchArgs& Args, const FConsole& Console)
+{
+    if (!Args.Compare.empty())
+    {
+        return CompareStudy(Args, Console);
+    }
+    std::optional<FSweep> Sweep;
+    if (!Args.Sweep.empty())
+    {
+        std::string Error;
+        Sweep = ParseSweep(Args.Sweep, Error);
+        if (!Sweep)
+        {
+            Console.Err << "palecrest: " << Error << "\n";
+            return 2;
+        }
+    }
+    std::optional<std::vector<FRun>> Players = ReportPlayers(Args, Console);
+    if (!Players)
+    {
+        return 2;
+    }
     std::ostringstream Text;
     std::vector<FRun> SweepRuns;
-    if (Sweep)
+    if (Sweep && !PlaySweep(Args, *Sweep, Players->front().Label, SweepRuns, Text, Console))
     {
-        for (const std::string& V : Sweep->Values)
-        {
-            SweepRuns.push_back(
-                FRun{V, {"--player", Players.front().Label, "--set", Sweep->Path + "=" + V}, {}});
-            if (!PlayRun(Args, SweepRuns.back(), Console))
-            {
-                return 1;
-            }
-        }
-        PrintSweep(*Sweep, SweepRuns, Text);
+        return 1;
     }
-    if (!Args.ReportDir.empty())
+    if (!Args.ReportDir.empty() && !PlayReportPlayers(Args, *Players, Text, Console))
     {
-        for (FRun& P : Players)
-        {
-            if (!PlayRun(Args, P, Console))
-            {
-                return 1;
-            }
-            Text << "player " << P.Label << "\n";
-            BatchTable::Print(P.Records, Text);
-        }
+        return 1;
     }
     Console.Out << Text.str();
     return Args.ReportDir.empty() ||
-                   WriteReport(Args.ReportDir, Text.str(), Players, Sweep, SweepRuns, Console)
+                   WriteReport(Args.ReportDir, Text.str(), *Players, Sweep, SweepRuns, Console)
                ? 0
                : 1;
 }

@@ -561,14 +561,6 @@ TEST_F(CharacterMovementAmongPawns, AWalkerOnACharactersSpotInACornerStaysInside
 class CharacterMovementOnShapes : public CharacterMovement
 {
 protected:
-    ABlockingBox* SpawnTurnedBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
-    {
-        FActorSpawnParameters P;
-        P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        P.CustomPreSpawnInitalization = [Extent](AActor* A)
-        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
-        return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
-    }
     // A ramp rising toward +X from the floor at X = Toe, Angle degrees steep, its top face Length
     // long: a 40-thick box pitched up.
     void SpawnRamp(float Toe, float Angle, float Length)

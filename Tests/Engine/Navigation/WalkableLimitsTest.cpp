@@ -18,14 +18,6 @@ protected:
     static constexpr float Toe = 200.f; // where the way up starts, going +X
     static constexpr float PlatformDepth = 600.f;
 
-    ABlockingBox* SpawnTurnedBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
-    {
-        FActorSpawnParameters P;
-        P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        P.CustomPreSpawnInitalization = [Extent](AActor* A)
-        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
-        return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
-    }
     // A ramp Angle degrees steep rising toward +X from the floor at Toe, 300 long on its face, up to
     // a platform as high as its top. Returns the platform's height.
     float SpawnRampToPlatform(float Angle)

@@ -42,14 +42,6 @@ protected:
         StrikeCount = nullptr;
         EnemyAIFixture::TearDown();
     }
-    ABlockingBox* SpawnTurnedBox(const FVector& Center, const FVector& Extent, const FRotator& Rotation)
-    {
-        FActorSpawnParameters P;
-        P.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        P.CustomPreSpawnInitalization = [Extent](AActor* A)
-        { static_cast<ABlockingBox*>(A)->BoxExtent = Extent; };
-        return World->SpawnActor<ABlockingBox>(Center, Rotation, P);
-    }
     // The player stands still at (X, Y) on whatever is there at height Floor; one doctor starts at
     // From on the floor.
     ACharacterDoctor* Start(float X, float Y, float Floor, const FVector& From)

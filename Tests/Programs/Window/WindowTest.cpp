@@ -515,22 +515,31 @@ TEST_F(LiveWindow, PlayedKeysRecordedAndReplayedHeadless)
     const std::string LiveReplay = ProgramRun::ShellQuoted((Dir / "live.jsonl").string());
     const std::string Out = ProgramRun::ShellQuoted((Dir / "play.txt").string());
     const std::string Err = ProgramRun::ShellQuoted((Dir / "play-err.txt").string());
+    // The fight has begun (its loading card gone) once it has opened the recording, as a file
+    // beside keys.jsonl that takes that name when the fight ends.
+    const std::string FightBegun = "ls " + ProgramRun::ShellQuoted(Dir.string()) + "/.keys.jsonl.*.part";
     // The window takes the pointer's keyboard focus (no window manager): the pointer goes into it.
+    // The script waits for what it needs (the window, the fight, the summary), however slowly the
+    // machine runs; only the key's hold and the gaps between presses are timed.
     const int Status =
         OnDisplay(Program + " play Arena --seconds 6 --size 400x300 --record " + Record + " --replay " +
                   LiveReplay + " >" + Out + " 2>" + Err +
                   " & P=$!\n"
                   "W=$(timeout 60 xdotool search --sync --name Palecrest | head -1)\n"
                   "[ -n \"$W\" ] || { kill $P; exit 3; }\n"
+                  "for i in $(seq 600); do " +
+                  FightBegun + " >/dev/null 2>&1 && break; sleep 0.1; done\n" + FightBegun +
+                  " >/dev/null 2>&1 || { kill $P; exit 4; }\n"
                   "xdotool mousemove --window $W 200 150\n"
                   "sleep 0.5; xdotool keydown w; sleep 1.5; xdotool keyup w\n"
                   "sleep 2; xdotool click 1; sleep 0.4; xdotool click 1\n"
-                  "for i in $(seq 100); do grep -q 'wall time' " +
+                  "for i in $(seq 1200); do grep -q 'wall time' " +
                   Out +
                   " && break; sleep 0.1; done\n"
                   // Escape on the end screen asks first; a second one quits.
                   "xdotool key --window $W Escape; sleep 0.3; xdotool key --window $W Escape; wait $P");
-    ASSERT_EQ(Status, 0) << ProgramRun::ReadFile(Dir / "play-err.txt");
+    ASSERT_EQ(Status, 0) << "exit 3: no window; exit 4: the fight did not begin\n"
+                         << ProgramRun::ReadFile(Dir / "play-err.txt");
     const std::string Played = ProgramRun::ReadFile(Dir / "play.txt");
     ASSERT_NE(Played.find("end: time limit"), std::string::npos) << Played;
 

@@ -7,22 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace
 {
 using ProgramRun::FProgramRun;
-
-std::vector<std::string> Lines(const std::string& Text)
-{
-    std::vector<std::string> Out;
-    std::istringstream In(Text);
-    for (std::string L; std::getline(In, L);)
-    {
-        Out.push_back(L);
-    }
-    return Out;
-}
+using ProgramRun::Lines;
 
 class DesignerWindowTest : public ProgramRun::FScratchTest
 {

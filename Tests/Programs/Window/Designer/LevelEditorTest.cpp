@@ -17,11 +17,11 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 
 namespace
 {
 using ProgramRun::FProgramRun;
+using ProgramRun::Lines;
 namespace fs = std::filesystem;
 
 class LevelEditorTest : public ProgramRun::FScratchTest
@@ -46,17 +46,6 @@ protected:
     }
     std::string Level;
 };
-
-std::vector<std::string> Lines(const std::string& Text)
-{
-    std::vector<std::string> Out;
-    std::istringstream In(Text);
-    for (std::string L; std::getline(In, L);)
-    {
-        Out.push_back(L);
-    }
-    return Out;
-}
 
 std::vector<std::string> CommentLines(const std::string& Text)
 {

@@ -15,6 +15,7 @@
 namespace
 {
 using ProgramRun::FScratchTest;
+using ProgramRun::Lines;
 namespace fs = std::filesystem;
 
 FLevel Arena()
@@ -30,17 +31,6 @@ FMatchOptions Fight(double Seconds)
     O.Seed = 3;
     O.Seconds = Seconds;
     return O;
-}
-
-std::vector<std::string> Lines(const std::string& Text)
-{
-    std::vector<std::string> Out;
-    std::istringstream In(Text);
-    for (std::string L; std::getline(In, L);)
-    {
-        Out.push_back(L);
-    }
-    return Out;
 }
 
 std::string Summary(const FMatchSummary& S)
