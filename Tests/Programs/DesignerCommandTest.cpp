@@ -1,7 +1,7 @@
 // The designer's commands as a person uses them, through the real program: tuning by name,
 // balance runs over many seeds (on any number of workers, sharded and merged), the rules in
 // numbers, and the warnings a level gets before play.
-#include "Match/GameProbes.h"
+#include "Palecrest/Observation/GameCounters.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -804,10 +804,10 @@ TEST_F(DesignerCommand, ClassesShowStructValuesAndWhatALevelMayPlace)
               std::string::npos);
 }
 
-// Every name the summary counts by must exist, or a counter would silently stay at 0.
-TEST(DesignerProbes, EveryNameTheSummaryReadsIsDeclared)
+// Every event the game counts the fight by must exist, or a counter would silently stay at 0.
+TEST(DesignerProbes, EveryEventTheCountsAreKeptByIsDeclared)
 {
-    EXPECT_EQ(GameProbes::MissingNames(), std::vector<std::string>{});
+    EXPECT_EQ(FGameCounting::UndeclaredEvents(), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------------

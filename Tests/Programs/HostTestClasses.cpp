@@ -58,39 +58,41 @@ void ALevelProbe::ReadCount(int32& Out) const
     Out = Count;
 }
 
-IMPLEMENT_CLASS(UProbeHealth, TestPackage)
+namespace
 {
-    C.Function("GetHealth", &UProbeHealth::GetHealth, FUNC_ScriptCallable | FUNC_Pure, {});
-    C.Function("GetMaxHealthAllowed", &UProbeHealth::GetMaxHealthAllowed, FUNC_ScriptCallable | FUNC_Pure,
-               {});
+// The damage step of the probes: the amount rounded to nearest, never below 0.
+void Lose(UHealthComponent& Health, float Damage)
+{
+    Health.AddHealth(-static_cast<int32>(std::lround(Damage)));
 }
+} // namespace
 
 IMPLEMENT_CLASS(AProbeEnemy, TestPackage)
 {
-    C.Property("HealthComponent", &AProbeEnemy::HealthComponent, EEditAccess::Visible, EScriptAccess::ReadOnly);
+    C.Property("HealthComponent", &AProbeEnemy::HealthComponent, EEditAccess::Visible,
+               EScriptAccess::ReadOnly);
 }
 
 AProbeEnemy::AProbeEnemy()
 {
     SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
-    HealthComponent = CreateDefaultSubobject<UProbeHealth>("HealthComponent");
-    HealthComponent->Health = 100;
+    HealthComponent = CreateDefaultSubobject<UHealthComponent>("HealthComponent");
     Tags.push_back("Enemy");
 }
 
-float AProbeEnemy::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
-                              AActor* DamageCauser)
+float AProbeEnemy::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
+                              AController* EventInstigator, AActor* DamageCauser)
 {
     const float Taken = Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
-    HealthComponent->Lose(Taken);
+    Lose(*HealthComponent, Taken);
     return Taken;
 }
 
-float AProbeFighter::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
-                                AActor* DamageCauser)
+float AProbeFighter::TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent,
+                                AController* EventInstigator, AActor* DamageCauser)
 {
     const float Taken = Super::TakeDamage(DamageAmount, DamageEvent, EventInstigator, DamageCauser);
-    HealthComponent->Lose(Taken);
+    Lose(*HealthComponent, Taken);
     return Taken;
 }
 
@@ -103,7 +105,13 @@ IMPLEMENT_CLASS(AProbeFighter, TestPackage)
 AProbeFighter::AProbeFighter()
 {
     SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
-    HealthComponent = CreateDefaultSubobject<UProbeHealth>("HealthComponent");
+    HealthComponent = CreateDefaultSubobject<UHealthComponent>("HealthComponent");
+}
+
+void AProbeFighter::BeginPlay()
+{
+    Super::BeginPlay();
+    HealthComponent->SetHealth(80);
 }
 
 void AProbeFighter::Tick(float DeltaSeconds)

@@ -1,12 +1,13 @@
 // Small classes for the host's tests: one actor with a property of every kind a level file can
 // set, and the pieces of a scripted fight whose counters a match summary must add up.
 #pragma once
-#include <algorithm>
-#include <cmath>
 #include "Collision/BlockingBox.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/Pawn.h"
 #include "Palecrest/Combat/CombatTypes.h"
+#include "Palecrest/Combat/HealthComponent.h"
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -44,25 +45,16 @@ class ALevelProbe : public AActor
     std::vector<std::string> Calls;
 };
 
-// Health as the summary reads it: GetHealth and GetMaxHealthAllowed of a "HealthComponent".
-class UProbeHealth : public UActorComponent
-{
-    DECLARE_CLASS(UProbeHealth, UActorComponent)
-    int32 Health = 80;
-    int32 GetHealth() const { return Health; }
-    int32 GetMaxHealthAllowed() const { return 100; }
-    // The damage step of the probes: the amount rounded to nearest, never below 0.
-    void Lose(float Damage) { Health = std::max(0, Health - static_cast<int32>(std::lround(Damage))); }
-};
-
-// Tagged "Enemy", so that damage the player deals it counts; starts at 100 health.
+// Tagged "Enemy", so that damage the player deals it counts; starts at 100 health. The probes carry
+// the game's health component, which the game's count of the fight reads; their damage step rounds
+// the amount to nearest.
 class AProbeEnemy : public AActor
 {
     DECLARE_CLASS(AProbeEnemy, AActor)
     AProbeEnemy();
     float TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
                      AActor* DamageCauser) override;
-    UProbeHealth* HealthComponent = nullptr;
+    UHealthComponent* HealthComponent = nullptr;
 };
 
 // A player pawn with a scripted fight: every 0.5 s it strikes every enemy for 7.4, takes 2.5
@@ -73,9 +65,10 @@ class AProbeFighter : public APawn
     AProbeFighter();
     float TakeDamage(float DamageAmount, const FDamageEvent& DamageEvent, AController* EventInstigator,
                      AActor* DamageCauser) override;
+    void BeginPlay() override;
     void Tick(float DeltaSeconds) override;
 
-    UProbeHealth* HealthComponent = nullptr;
+    UHealthComponent* HealthComponent = nullptr;
     float Elapsed = 0.f;
     int32 Rounds = 0;
 };

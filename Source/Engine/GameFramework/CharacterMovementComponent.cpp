@@ -163,6 +163,15 @@ namespace CharacterMotion
 {
 namespace
 {
+void RecordLanding(FMoveResult& Result, const FStaticBox& Floor, const FVector& Loc, float FloorZ)
+{
+    Result.bLanded = true;
+    Result.LandHit.bBlockingHit = true;
+    Result.LandHit.HitActor = Floor.Actor;
+    Result.LandHit.ImpactNormal = Floor.TopNormal;
+    Result.LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, FloorZ);
+}
+
 // The landing check runs where the capsule stands after the other characters have pushed it,
 // before the walls push it back. A falling character pushed over a floor's edge (into a wall, by a
 // character standing under it in a corner) finds no floor there, and the wall then puts it back
@@ -181,11 +190,106 @@ void LandOnFloorPassedThrough(FVector& Loc, float OldBottom, const FShape& Shape
         return;
     }
     Loc.Z = FloorZ + Shape.HalfHeight;
-    Result.bLanded = true;
-    Result.LandHit.bBlockingHit = true;
-    Result.LandHit.HitActor = Floor->Actor;
-    Result.LandHit.ImpactNormal = Floor->TopNormal;
-    Result.LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, FloorZ);
+    RecordLanding(Result, *Floor, Loc, FloorZ);
+}
+
+// A move is cut into sub-steps of at most half the radius, capped; the count is bounded before it
+// becomes an int, since an enormous (or non-finite) velocity would not fit one.
+struct FSubSteps
+{
+    int Count = 1;
+    FVector Delta;
+    // How far a walk may drop to keep the floor: walking down a slope no steeper than the walkable
+    // angle keeps it.
+    float SnapDown = FloorSnapDistance;
+};
+
+FSubSteps CutIntoSubSteps(const FVector& Velocity, float DeltaTime, float R, const FRules& Rules)
+{
+    const FVector Delta = Velocity * DeltaTime;
+    const float WantedSteps = std::ceil(Delta.Size() / std::max(1.f, R * 0.5f));
+    FSubSteps Steps;
+    Steps.Count = WantedSteps >= 1.f ? static_cast<int>(std::min(WantedSteps, 64.f)) : 1;
+    Steps.Delta = Delta / static_cast<float>(Steps.Count);
+    const float SlopeDrop = std::sqrt(Steps.Delta.X * Steps.Delta.X + Steps.Delta.Y * Steps.Delta.Y) *
+                            std::sqrt(std::max(0.f, 1.f - Rules.WalkableFloorZ * Rules.WalkableFloorZ)) /
+                            std::max(Rules.WalkableFloorZ, 0.05f);
+    Steps.SnapDown = std::max(FloorSnapDistance, SlopeDrop + 0.5f);
+    return Steps;
+}
+
+// A walking capsule steps up onto a ledge low enough under its footprint.
+void StepUp(FVector& Loc, const FShape& Shape, const FRules& Rules, std::span<const FStaticBox> Boxes)
+{
+    float FloorZ = 0.f;
+    if (FindFloor(Loc, Shape, Rules, Boxes, WalkableLimits::StepReach(Rules.MaxStepHeight), 0.f, FloorZ))
+    {
+        Loc.Z = FloorZ + Shape.HalfHeight;
+    }
+}
+
+// The height after a sub-step's vertical part: a falling capsule lands on a floor it reaches, a
+// walking one keeps to the floor under it.
+float MoveVertically(const FVector& Loc, const FSubSteps& Steps, EMovementMode Mode, const FShape& Shape,
+                     const FRules& Rules, std::span<const FStaticBox> Boxes, FMoveResult& Result)
+{
+    const float H = Shape.HalfHeight;
+    const float OldBottom = Loc.Z - H;
+    const float NewZ = Loc.Z + Steps.Delta.Z;
+    float FloorZ = 0.f;
+    if (Mode == MOVE_Falling && Steps.Delta.Z <= 0.f)
+    {
+        if (const FStaticBox* Floor =
+                FindFloor(Loc, Shape, Rules, Boxes, Skin + 0.1f, OldBottom - (NewZ - H), FloorZ))
+        {
+            RecordLanding(Result, *Floor, Loc, FloorZ);
+            return FloorZ + H;
+        }
+    }
+    else if (Mode == MOVE_Walking && FindFloor(Loc, Shape, Rules, Boxes, Skin + 0.1f, Steps.SnapDown, FloorZ))
+    {
+        return FloorZ + H;
+    }
+    return NewZ;
+}
+
+void MoveOneSubStep(FState& State, const FSubSteps& Steps, const FShape& Shape, const FRules& Rules,
+                    const FWorldQuery& World, FMoveResult& Result)
+{
+    FVector& Loc = State.Location;
+    const FVector From = Loc;
+    Loc.X += Steps.Delta.X;
+    Loc.Y += Steps.Delta.Y;
+    // Other characters before the walls, so that a character squeezed between the two ends up
+    // out of the wall.
+    ResolvePawns(Loc, State.Velocity, Steps.Delta, Shape.Radius, Shape.HalfHeight, World.Pawns);
+    if (State.Mode == MOVE_Walking)
+    {
+        StepUp(Loc, Shape, Rules, World.Boxes);
+    }
+    const float OldBottom = Loc.Z - Shape.HalfHeight;
+    Loc.Z = MoveVertically(Loc, Steps, State.Mode, Shape, Rules, World.Boxes, Result);
+    // Walls, steep slopes and ceilings.
+    ResolveBoxes(Loc, State.Velocity, From, State.Mode, Shape.Radius, Shape.HalfHeight, Rules, World.Boxes);
+    if (State.Mode == MOVE_Falling && Steps.Delta.Z <= 0.f && !Result.bLanded)
+    {
+        LandOnFloorPassedThrough(Loc, OldBottom, Shape, Rules, World.Boxes, Result);
+    }
+}
+
+// After a walk: the capsule keeps to the floor under it, or walks off into a fall.
+void KeepToTheFloorOrFall(FState& State, const FShape& Shape, const FRules& Rules,
+                          std::span<const FStaticBox> Boxes)
+{
+    float FloorZ = 0.f;
+    if (FindFloor(State.Location, Shape, Rules, Boxes, Skin + 0.1f, FloorSnapDistance, FloorZ))
+    {
+        State.Location.Z = FloorZ + Shape.HalfHeight;
+    }
+    else
+    {
+        State.Mode = MOVE_Falling;
+    }
 }
 } // namespace
 
@@ -216,87 +320,20 @@ FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, 
                            const FWorldQuery& World)
 {
     FMoveResult Result;
-    const float R = Shape.Radius;
-    const float H = Shape.HalfHeight;
-    FVector& Loc = State.Location;
-    FVector& Velocity = State.Velocity;
-    const FVector Delta = Velocity * DeltaTime;
-    // Sub-steps of at most half the radius, capped; the count is bounded before it becomes an int,
-    // since an enormous (or non-finite) velocity would not fit one.
-    const float WantedSteps = std::ceil(Delta.Size() / std::max(1.f, R * 0.5f));
-    const int Steps = WantedSteps >= 1.f ? static_cast<int>(std::min(WantedSteps, 64.f)) : 1;
-    const FVector StepDelta = Delta / static_cast<float>(Steps);
-    // Walking down a slope no steeper than the walkable angle keeps the floor.
-    const float SlopeDrop = std::sqrt(StepDelta.X * StepDelta.X + StepDelta.Y * StepDelta.Y) *
-                            std::sqrt(std::max(0.f, 1.f - Rules.WalkableFloorZ * Rules.WalkableFloorZ)) /
-                            std::max(Rules.WalkableFloorZ, 0.05f);
-    const float SnapDown = std::max(FloorSnapDistance, SlopeDrop + 0.5f);
-
-    for (int S = 0; S < Steps; ++S)
+    const FSubSteps Steps = CutIntoSubSteps(State.Velocity, DeltaTime, Shape.Radius, Rules);
+    for (int S = 0; S < Steps.Count && !Result.bLanded; ++S)
     {
-        const FVector From = Loc;
-        Loc.X += StepDelta.X;
-        Loc.Y += StepDelta.Y;
-        // Other characters before the walls, so that a character squeezed between the two ends up
-        // out of the wall.
-        ResolvePawns(Loc, Velocity, StepDelta, R, H, World.Pawns);
-        float FloorZ = 0.f;
-        const float StepReach = WalkableLimits::StepReach(Rules.MaxStepHeight);
-        if (State.Mode == MOVE_Walking && FindFloor(Loc, Shape, Rules, World.Boxes, StepReach, 0.f, FloorZ))
-        {
-            Loc.Z = FloorZ + H; // a step up
-        }
-        // Vertical: land on floors.
-        const float OldBottom = Loc.Z - H;
-        float NewZ = Loc.Z + StepDelta.Z;
-        if (State.Mode == MOVE_Falling && StepDelta.Z <= 0.f)
-        {
-            if (const FStaticBox* Floor =
-                    FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, OldBottom - (NewZ - H), FloorZ))
-            {
-                NewZ = FloorZ + H;
-                Result.bLanded = true;
-                Result.LandHit.bBlockingHit = true;
-                Result.LandHit.HitActor = Floor->Actor;
-                Result.LandHit.ImpactNormal = Floor->TopNormal;
-                Result.LandHit.ImpactPoint = FVector(Loc.X, Loc.Y, FloorZ);
-            }
-        }
-        else if (State.Mode == MOVE_Walking &&
-                 FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, SnapDown, FloorZ))
-        {
-            NewZ = FloorZ + H;
-        }
-        Loc.Z = NewZ;
-        // Walls, steep slopes and ceilings.
-        ResolveBoxes(Loc, Velocity, From, State.Mode, R, H, Rules, World.Boxes);
-        if (State.Mode == MOVE_Falling && StepDelta.Z <= 0.f && !Result.bLanded)
-        {
-            LandOnFloorPassedThrough(Loc, OldBottom, Shape, Rules, World.Boxes, Result);
-        }
-        if (Result.bLanded)
-        {
-            break;
-        }
+        MoveOneSubStep(State, Steps, Shape, Rules, World, Result);
     }
-
     if (State.Mode == MOVE_Walking)
     {
-        float FloorZ = 0.f;
-        if (FindFloor(Loc, Shape, Rules, World.Boxes, Skin + 0.1f, FloorSnapDistance, FloorZ))
-        {
-            Loc.Z = FloorZ + H;
-        }
-        else
-        {
-            State.Mode = MOVE_Falling;
-        }
+        KeepToTheFloorOrFall(State, Shape, Rules, World.Boxes);
     }
     if (Result.bLanded)
     {
         State.Mode = MOVE_Walking;
-        Velocity.Z = 0.f;
-        Result.LandHit.Location = Loc;
+        State.Velocity.Z = 0.f;
+        Result.LandHit.Location = State.Location;
     }
     return Result;
 }
@@ -410,8 +447,19 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime)
     {
         CalcFallingVelocity(Input, DeltaTime);
     }
-    OrientToMovement(Input, DeltaTime);
-    MoveAndCollide(DeltaTime);
+    const std::optional<FRotator> Turned = OrientToMovement(Input, DeltaTime);
+    const CharacterMotion::FMoveResult Moved = MoveAndCollide(DeltaTime);
+    // The turn is applied once the move is worked out (the move reads only the location): the
+    // capsule then leaves its place in the broad phase once a frame, not once for the turn and
+    // again for the move.
+    if (Turned)
+    {
+        Character->SetActorRotation(*Turned);
+    }
+    if (Moved.bLanded)
+    {
+        Character->Landed(Moved.LandHit);
+    }
 }
 
 void UCharacterMovementComponent::CalcWalkingVelocity(const FVector& Input, float DeltaTime)
@@ -458,19 +506,20 @@ void UCharacterMovementComponent::CalcFallingVelocity(const FVector& Input, floa
     Velocity.Z = std::max(-TerminalVelocity, Velocity.Z + GetGravityZ() * DeltaTime);
 }
 
-void UCharacterMovementComponent::OrientToMovement(const FVector& Input, float DeltaTime)
+std::optional<FRotator> UCharacterMovementComponent::OrientToMovement(const FVector& Input,
+                                                                      float DeltaTime) const
 {
-    ACharacter* Character = GetCharacterOwner();
+    const ACharacter* Character = GetCharacterOwner();
     if (!bOrientRotationToMovement || Input.IsNearlyZero() || !Character)
     {
-        return;
+        return std::nullopt;
     }
     const FRotator Current = Character->GetActorRotation();
     const float TargetYaw = Input.Rotation().Yaw;
     const float Diff = FRotator::NormalizeAxis(TargetYaw - Current.Yaw);
     const float MaxStep = RotationRate.Yaw * DeltaTime;
     const float Step = RotationRate.Yaw < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);
-    Character->SetActorRotation(FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll));
+    return FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll);
 }
 
 CharacterMotion::FRules UCharacterMovementComponent::GetRules() const
@@ -547,13 +596,13 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     return {NearbyBoxes, NearbyPawns};
 }
 
-void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
+CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
 {
     ACharacter* Character = GetCharacterOwner();
     UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
     if (!Capsule)
     {
-        return;
+        return {};
     }
     CharacterMotion::FState State{Character->GetActorLocation(), Velocity, MovementMode};
     const CharacterMotion::FWorldQuery Nearby = GatherNearby(*Capsule, State.Location, Velocity * DeltaTime);
@@ -564,8 +613,5 @@ void UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
     Velocity = State.Velocity;
     MovementMode = State.Mode;
     Character->SetActorLocation(State.Location);
-    if (Result.bLanded)
-    {
-        Character->Landed(Result.LandHit);
-    }
+    return Result;
 }

@@ -17,6 +17,7 @@
 #include "Collision/StaticGeometry.h"
 #include "World/ActorComponent.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -152,8 +153,11 @@ private:
     ACharacter* GetCharacterOwner() const;
     void CalcWalkingVelocity(const FVector& Input, float DeltaTime);
     void CalcFallingVelocity(const FVector& Input, float DeltaTime);
-    void MoveAndCollide(float DeltaTime);
-    void OrientToMovement(const FVector& Input, float DeltaTime);
+    // Moves the character's location through the world; the landing, if there was one.
+    CharacterMotion::FMoveResult MoveAndCollide(float DeltaTime);
+    // The rotation this frame's turn toward the input gives, or none when the character does not
+    // turn.
+    std::optional<FRotator> OrientToMovement(const FVector& Input, float DeltaTime) const;
     // What the world holds within reach of this frame's move, into the scratch lists.
     CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule, const FVector& From,
                                               const FVector& Delta);

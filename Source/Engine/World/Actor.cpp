@@ -58,6 +58,43 @@ void AActor::RebuildTickWalk()
     }
 }
 
+void AActor::MarkTickWalkChanged()
+{
+    bTickWalkStale = true;
+    ++TickWalkVersion;
+    if (World)
+    {
+        World->ReviewTicking(*this);
+    }
+}
+
+void AActor::SetActorTickEnabled(bool bEnabled)
+{
+    PrimaryActorTick.bTickEnabled = bEnabled;
+    if (World)
+    {
+        World->ReviewTicking(*this);
+    }
+}
+
+bool AActor::HasSomethingToTick()
+{
+    if (IsActorTickEnabled())
+    {
+        return true;
+    }
+    for (const FTickWalkEntry& Entry : GetTickWalk())
+    {
+        const UActorComponent* Comp = Entry.Component;
+        const UPrimitiveComponent* Prim = Comp->AsPrimitive();
+        if (Comp->IsRegistered() && (Comp->IsComponentTickEnabled() || (Prim && Prim->IsSimulatingPhysics())))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AActor::RegisterAllComponents()
 {
     bComponentsRegistered = true;

@@ -41,11 +41,8 @@ class AActor : public UObject
         return TickWalk;
     }
     uint32 GetTickWalkVersion() const { return TickWalkVersion; }
-    void MarkTickWalkChanged()
-    {
-        bTickWalkStale = true;
-        ++TickWalkVersion;
-    }
+    // Also tells the world, which keeps its list of ticking actors by what ticks here.
+    void MarkTickWalkChanged();
     template <class T> T* FindComponentByClass() const
     {
         for (UActorComponent* C : Components)
@@ -131,7 +128,9 @@ class AActor : public UObject
     virtual void Tick(float /*DeltaSeconds*/) {}
     bool HasActorBegunPlay() const { return bHasBegunPlay; }
     FTickFunction PrimaryActorTick;
-    void SetActorTickEnabled(bool bEnabled) { PrimaryActorTick.bTickEnabled = bEnabled; }
+    // Once the actor is in a world, its tick is switched here (not through the field), so that the
+    // world's list of ticking actors follows.
+    void SetActorTickEnabled(bool bEnabled);
     bool IsActorTickEnabled() const { return PrimaryActorTick.bCanEverTick && PrimaryActorTick.bTickEnabled; }
 
     // Destroyed at the end of the frame; from now on weak references read null.
@@ -158,13 +157,18 @@ private:
     USceneComponent* RootComponent = nullptr;
     std::vector<UActorComponent*> Components;
     void RebuildTickWalk();
+    // Whether the actor's turn in the world's tick has anything to do: its own tick is enabled,
+    // or a registered component ticks or simulates.
+    bool HasSomethingToTick();
     std::vector<FTickWalkEntry> TickWalk;
     uint32 TickWalkVersion = 0;
     bool bTickWalkStale = true;
     TWeakObjectPtr<AActor> Owner;
     TWeakObjectPtr<UObject> Instigator;
     FTimerHandle LifeSpanTimer;
-    uint64 SpawnOrder = 0; // set by the world as the actor joins it
+    uint64 SpawnOrder = 0;       // set by the world as the actor joins it
+    bool bJoinedWorld = false;   // from then on the world follows its tick state
+    bool bInTickingList = false; // has an entry in the world's list of ticking actors
     bool bHasBegunPlay = false;
     bool bComponentsRegistered = false;
 };

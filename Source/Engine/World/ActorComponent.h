@@ -37,8 +37,12 @@ class UActorComponent : public UObject
     virtual void EndPlay() {}
     virtual void TickComponent(float /*DeltaTime*/) {}
 
-    bool IsComponentTickEnabled() const { return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.bTickEnabled; }
-    void SetComponentTickEnabled(bool bEnabled) { PrimaryComponentTick.bTickEnabled = bEnabled; }
+    bool IsComponentTickEnabled() const
+    {
+        return PrimaryComponentTick.bCanEverTick && PrimaryComponentTick.bTickEnabled;
+    }
+    // Switched here (not through the field) once the owner is in a world, which follows it.
+    void SetComponentTickEnabled(bool bEnabled);
     bool HasBegunPlay() const { return bHasBegunPlay; }
 
     FTickFunction PrimaryComponentTick;

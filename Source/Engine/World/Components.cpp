@@ -11,6 +11,15 @@ UWorld* UActorComponent::GetWorld() const
     return OwnerActor ? OwnerActor->GetWorld() : nullptr;
 }
 
+void UActorComponent::SetComponentTickEnabled(bool bEnabled)
+{
+    PrimaryComponentTick.bTickEnabled = bEnabled;
+    if (OwnerActor)
+    {
+        OwnerActor->MarkTickWalkChanged();
+    }
+}
+
 void UActorComponent::RegisterComponent()
 {
     bRegistered = true;

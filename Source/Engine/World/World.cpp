@@ -67,6 +67,7 @@ UWorld::~UWorld()
         }
     }
     LiveActors.clear();
+    TickingActors.clear();
     // Newest first, so that nothing outlives what it was spawned after.
     while (!Actors.empty())
     {
@@ -129,8 +130,10 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     Actors.emplace_back(static_cast<AActor*>(Obj.release()));
     Actor->SpawnOrder = NextSpawnOrder++;
     LiveActors.push_back(Actor);
+    Actor->bJoinedWorld = true;
     Actor->RegisterAllComponents();
     Actor->PostInitializeComponents();
+    ReviewTicking(*Actor);
     if (bBegunPlay && !Actor->IsPendingKill())
     {
         NotifyStaticGeometryChanged(*Actor);
@@ -160,6 +163,7 @@ void UWorld::DestroyActor(AActor* Actor)
         Comp->MarkPendingKill();
     }
     NotifyStaticGeometryChanged(*Actor);
+    ReviewTicking(*Actor);
     // Newest actors are destroyed most (texts, effects): search from the back.
     const auto Live = std::find(LiveActors.rbegin(), LiveActors.rend(), Actor);
     if (Live != LiveActors.rend())
@@ -194,6 +198,62 @@ void UWorld::FlushDestroyed()
     {
         Leaving.pop_back();
     }
+}
+
+void UWorld::ReviewTicking(AActor& Actor)
+{
+    if (bTearingDown || !Actor.bJoinedWorld)
+    {
+        return;
+    }
+    const bool bTicks = !Actor.IsPendingKill() && Actor.HasSomethingToTick();
+    const auto Place =
+        std::lower_bound(TickingActors.begin(), TickingActors.end(), Actor.SpawnOrder,
+                         [](const FTickingActor& E, uint64 Order) { return E.SpawnOrder < Order; });
+    if (Actor.bInTickingList)
+    {
+        Place->bLeaving = !bTicks;
+        bSomeTickingActorsLeaving = bSomeTickingActorsLeaving || !bTicks;
+        return;
+    }
+    if (!bTicks)
+    {
+        return;
+    }
+    if (Place != TickingActors.end())
+    {
+        ++TickingActorsInserted;
+    }
+    TickingActors.insert(Place, FTickingActor{Actor.SpawnOrder, &Actor, false});
+    Actor.bInTickingList = true;
+}
+
+void UWorld::DropActorsThatStoppedTicking()
+{
+    if (!bSomeTickingActorsLeaving)
+    {
+        return;
+    }
+    bSomeTickingActorsLeaving = false;
+    std::erase_if(TickingActors,
+                  [](const FTickingActor& E)
+                  {
+                      E.Actor->bInTickingList = !E.bLeaving;
+                      return E.bLeaving;
+                  });
+}
+
+std::vector<const AActor*> UWorld::GetTickingActors() const
+{
+    std::vector<const AActor*> Out;
+    for (const FTickingActor& E : TickingActors)
+    {
+        if (!E.bLeaving)
+        {
+            Out.push_back(E.Actor);
+        }
+    }
+    return Out;
 }
 
 uint64 UWorld::ComponentOrder(const UActorComponent& Component) const
@@ -349,6 +409,8 @@ void UWorld::Tick(float InDeltaSeconds)
     ProcessInput(Dt);
     RunActorTicks(Dt);
     Timers.FireDue(TimeSeconds);
+    // Before anything is freed: the list holds no actor that is about to go.
+    DropActorsThatStoppedTicking();
     FlushDestroyed();
 }
 
@@ -366,46 +428,71 @@ void UWorld::ProcessInput(float Dt)
 
 void UWorld::RunActorTicks(float Dt)
 {
-    const size_t Count = Actors.size();
-    for (size_t I = 0; I < Count; ++I)
+    // Actors spawned from here on first tick next frame; they join the list behind these.
+    const uint64 SpawnedBefore = NextSpawnOrder;
+    uint64 Inserted = TickingActorsInserted;
+    for (size_t I = 0; I < TickingActors.size(); ++I)
     {
-        AActor* Actor = Actors[I].get();
-        if (Actor->IsPendingKill() || !Actor->HasActorBegunPlay())
+        const FTickingActor Entry = TickingActors[I];
+        if (Entry.SpawnOrder >= SpawnedBefore)
         {
-            continue;
+            break;
         }
-        if (Actor->IsActorTickEnabled())
+        if (!Entry.bLeaving)
         {
-            Actor->Tick(Dt);
+            TickActor(*Entry.Actor, Dt);
         }
-        // Only the components that can tick or simulate are walked. A tick may change which those
-        // are (add a component, start one simulating): the walk then goes on from the same place
-        // among all the components in the list as it is now.
-        uint32 Version = Actor->GetTickWalkVersion();
-        const std::vector<AActor::FTickWalkEntry>* Walk = &Actor->GetTickWalk();
-        for (size_t J = 0; J < Walk->size() && !Actor->IsPendingKill(); ++J)
+        // An actor that joined ahead of this one moved it along: go on from just after it.
+        if (TickingActorsInserted != Inserted)
         {
-            const AActor::FTickWalkEntry Entry = (*Walk)[J];
-            UActorComponent* Comp = Entry.Component;
-            if (Comp->IsRegistered() && Comp->IsComponentTickEnabled() && !Comp->IsPendingKill())
-            {
-                Comp->TickComponent(Dt);
-            }
-            if (UPrimitiveComponent* Prim = Comp->AsPrimitive();
-                Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
-            {
-                Prim->StepPhysics(Dt);
-            }
-            if (Actor->GetTickWalkVersion() != Version)
-            {
-                Version = Actor->GetTickWalkVersion();
-                Walk = &Actor->GetTickWalk();
-                J = static_cast<size_t>(std::upper_bound(Walk->begin(), Walk->end(), Entry.Index,
-                                                         [](size_t Index, const AActor::FTickWalkEntry& E)
-                                                         { return Index < E.Index; }) -
-                                        Walk->begin()) -
-                    1;
-            }
+            Inserted = TickingActorsInserted;
+            I = static_cast<size_t>(std::upper_bound(TickingActors.begin(), TickingActors.end(),
+                                                     Entry.SpawnOrder,
+                                                     [](uint64 Order, const FTickingActor& E)
+                                                     { return Order < E.SpawnOrder; }) -
+                                    TickingActors.begin()) -
+                1;
+        }
+    }
+}
+
+void UWorld::TickActor(AActor& Actor, float Dt)
+{
+    if (Actor.IsPendingKill() || !Actor.HasActorBegunPlay())
+    {
+        return;
+    }
+    if (Actor.IsActorTickEnabled())
+    {
+        Actor.Tick(Dt);
+    }
+    // Only the components that can tick or simulate are walked. A tick may change which those
+    // are (add a component, start one simulating): the walk then goes on from the same place
+    // among all the components in the list as it is now.
+    uint32 Version = Actor.GetTickWalkVersion();
+    const std::vector<AActor::FTickWalkEntry>* Walk = &Actor.GetTickWalk();
+    for (size_t J = 0; J < Walk->size() && !Actor.IsPendingKill(); ++J)
+    {
+        const AActor::FTickWalkEntry Entry = (*Walk)[J];
+        UActorComponent* Comp = Entry.Component;
+        if (Comp->IsRegistered() && Comp->IsComponentTickEnabled() && !Comp->IsPendingKill())
+        {
+            Comp->TickComponent(Dt);
+        }
+        if (UPrimitiveComponent* Prim = Comp->AsPrimitive();
+            Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
+        {
+            Prim->StepPhysics(Dt);
+        }
+        if (Actor.GetTickWalkVersion() != Version)
+        {
+            Version = Actor.GetTickWalkVersion();
+            Walk = &Actor.GetTickWalk();
+            J = static_cast<size_t>(std::upper_bound(Walk->begin(), Walk->end(), Entry.Index,
+                                                     [](size_t Index, const AActor::FTickWalkEntry& E)
+                                                     { return Index < E.Index; }) -
+                                    Walk->begin()) -
+                1;
         }
     }
 }

@@ -10,6 +10,10 @@
 //   3. Actor ticks, in spawn order: the actor's Tick, then each of its ticking components in
 //      creation order, then (for simulating primitives) one physics step. Actors spawned during
 //      this phase first tick in the next frame. Actors that have not begun play do not tick.
+//      Only the world's list of ticking actors is walked (see GetTickingActors). A tick that
+//      changes what ticks takes effect where a walk of every actor would see it: an actor
+//      enabled, or a body started, later in spawn order ticks this frame, an earlier one from
+//      the next; one disabled or destroyed before its turn does not tick.
 //   4. Timers: every timer due at or before TimeSeconds fires, in order of due time (ties in the
 //      order they were armed). A timer armed by one of these callbacks fires in a later frame.
 //   5. Destruction: actors destroyed during the frame (or whose life span ended) leave the world
@@ -128,6 +132,9 @@ public:
         return Out;
     }
     AActor* FindActorByName(const std::string& Name) const;
+    // The actors whose turn in the actor ticks has something to do, in spawn order: live actors
+    // whose own tick is enabled or that have a registered component that ticks or simulates.
+    std::vector<const AActor*> GetTickingActors() const;
     // Registered primitives on the WorldStatic channel with query collision on: the level's floors
     // and walls, in actor order. Kept as they come and go, never searched for.
     const std::vector<const UPrimitiveComponent*>& GetStaticGeometry() const
@@ -190,10 +197,17 @@ public:
 
 private:
     friend class UPrimitiveComponent;
+    friend class AActor;
+    // Called whenever what an actor ticks may have changed (registration, tick switched, physics
+    // started or stopped, destruction). An actor that now has something to tick joins the list
+    // at once, in its place; one that has nothing left is marked and leaves at the frame's end.
+    void ReviewTicking(AActor& Actor);
+    void DropActorsThatStoppedTicking();
     // Where a component comes in the walk of actors (spawn order) and their components.
     uint64 ComponentOrder(const UActorComponent& Component) const;
 
     void RunActorTicks(float Dt);
+    void TickActor(AActor& Actor, float Dt);
     void ProcessInput(float Dt);
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);
@@ -205,6 +219,16 @@ private:
     std::unique_ptr<FNavigationSystem> NavigationSystem;
     std::vector<std::unique_ptr<AActor>> Actors;
     std::vector<AActor*> LiveActors;
+    struct FTickingActor
+    {
+        uint64 SpawnOrder = 0;
+        AActor* Actor = nullptr;
+        bool bLeaving = false; // has nothing left to tick: skipped, and dropped at the frame's end
+    };
+    std::vector<FTickingActor> TickingActors;
+    // Counts entries that joined before others (which moves the later ones along).
+    uint64 TickingActorsInserted = 0;
+    bool bSomeTickingActorsLeaving = false;
     uint64 NextSpawnOrder = 0;
     FStaticGeometry StaticGeometry;
     FBroadPhase BroadPhase;

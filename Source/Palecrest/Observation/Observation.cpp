@@ -12,10 +12,12 @@
 #include "Palecrest/World/PhysicsText.h"
 #include "Palecrest/World/Pickup.h"
 #include "Palecrest/World/SpawnLocation.h"
+#include "Palecrest/World/Spawner.h"
 
 #include "GameFramework/Camera.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/Controller.h"
+#include "GameFramework/SkeletalMeshComponent.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -147,11 +149,113 @@ const char* AttackKindName(EAttackKind Kind)
     }
 }
 
+namespace
+{
+const ACharacterBase* FighterOf(const AActor* Actor)
+{
+    return Actor && Actor->IsA<ACharacterBase>() ? static_cast<const ACharacterBase*>(Actor) : nullptr;
+}
+
+// A fighter's pools: a character's own, or those any other actor carries.
+const UHealthComponent* HealthOf(const AActor* Actor)
+{
+    const ACharacterBase* Fighter = FighterOf(Actor);
+    const UHealthComponent* Health = Fighter ? Fighter->HealthComponent
+                                     : Actor ? Actor->FindComponentByClass<UHealthComponent>()
+                                             : nullptr;
+    return IsValid(Health) ? Health : nullptr;
+}
+
+const UEnergyComponent* EnergyOf(const AActor* Actor)
+{
+    const ACharacterBase* Fighter = FighterOf(Actor);
+    const UEnergyComponent* Energy = Fighter ? Fighter->EnergyComponent
+                                     : Actor ? Actor->FindComponentByClass<UEnergyComponent>()
+                                             : nullptr;
+    return IsValid(Energy) ? Energy : nullptr;
+}
+
+} // namespace
+
 namespace GameObservation
 {
 const AActor* PlayerCharacter(UWorld& World)
 {
     return SelvaneOf(World);
+}
+
+FObservedActor Observe(UWorld& World, const AActor& Actor, const AActor* Player)
+{
+    FObservedActor O;
+    if ((O.Health = Health(&Actor)))
+    {
+        O.MaxHealth = MaxHealth(&Actor);
+    }
+    O.Flags = RaisedAnimFlags(Actor);
+    if (&Actor == Player)
+    {
+        O.Player = GameObservation::Player(Actor);
+    }
+    else if (!(O.Doctor = Doctor(World, Actor)) && !(O.Text = Text(Actor)))
+    {
+        O.Pickup = Pickup(Actor);
+    }
+    return O;
+}
+
+const UObject* AnimInstanceOf(const AActor* Actor)
+{
+    const ACharacter* Character =
+        Actor && Actor->IsA<ACharacter>() ? static_cast<const ACharacter*>(Actor) : nullptr;
+    const USkeletalMeshComponent* Mesh = Character ? Character->GetMesh() : nullptr;
+    return Mesh ? Mesh->GetAnimInstance() : nullptr;
+}
+
+std::optional<int32> Health(const AActor* Actor)
+{
+    const UHealthComponent* Health = HealthOf(Actor);
+    return Health ? std::optional<int32>(Health->GetHealth()) : std::nullopt;
+}
+
+std::optional<int32> MaxHealth(const AActor* Actor)
+{
+    const UHealthComponent* Health = HealthOf(Actor);
+    return Health ? std::optional<int32>(Health->GetMaxHealthAllowed()) : std::nullopt;
+}
+
+std::optional<float> Energy(const AActor* Actor)
+{
+    const UEnergyComponent* Energy = EnergyOf(Actor);
+    return Energy ? std::optional<float>(Energy->CurrentEnergy) : std::nullopt;
+}
+
+std::optional<float> MaxEnergy(const AActor* Actor)
+{
+    const UEnergyComponent* Energy = EnergyOf(Actor);
+    return Energy ? std::optional<float>(Energy->MaxEnergy) : std::nullopt;
+}
+
+std::optional<std::vector<std::string>> RaisedAnimFlags(const AActor& Actor)
+{
+    const UObject* Anim = AnimInstanceOf(&Actor);
+    if (!Anim)
+    {
+        return std::nullopt;
+    }
+    // Read through the class's own description, so that a script class's flags show too.
+    std::vector<std::string> Raised;
+    for (const FProperty* P : Anim->GetClass()->AllProperties())
+    {
+        if (P->Type == EPropertyType::Bool && P->Get)
+        {
+            const FValue V = P->Get(Anim);
+            if (const bool* B = std::get_if<bool>(&V); B && *B)
+            {
+                Raised.push_back(P->Name);
+            }
+        }
+    }
+    return Raised;
 }
 
 std::optional<FSnapPlayer> Player(const AActor& Actor)
@@ -240,6 +344,50 @@ bool IsDoctor(const AActor* Actor)
 bool IsSpawnLocation(const AActor* Actor)
 {
     return Actor && Actor->IsA<ASpawnLocation>();
+}
+
+bool IsFloatingText(const AActor* Actor)
+{
+    return Actor && Actor->IsA<APhysicsText>();
+}
+
+bool IsPickup(const AActor* Actor)
+{
+    return Actor && Actor->IsA<APickup>();
+}
+
+bool IsLightPickup(const AActor* Actor)
+{
+    return Actor && Actor->IsA<ALightPickup>();
+}
+
+std::optional<int64> SpawnsLeft(const AActor* Actor)
+{
+    return Actor && Actor->IsA<ASpawner>()
+               ? std::optional<int64>(static_cast<const ASpawner*>(Actor)->GetNumToSpawn())
+               : std::nullopt;
+}
+
+bool SpawnsDoctors(const AActor* Spawner)
+{
+    const UClass* What = Spawner && Spawner->IsA<ASpawner>()
+                             ? static_cast<const ASpawner*>(Spawner)->WhatToSpawn.Get()
+                             : nullptr;
+    return What && What->IsChildOf(ACharacterDoctor::StaticClass());
+}
+
+std::string SpawnRefusalReason(const AActor* Spawner)
+{
+    // The spawner asks only for actor classes, so the world refuses one of them only for being
+    // abstract or for a blocked spot.
+    UClass* What = Spawner && Spawner->IsA<ASpawner>()
+                       ? static_cast<const ASpawner*>(Spawner)->WhatToSpawn.Get()
+                       : nullptr;
+    if (What && !What->GetNativeClass()->CanCreate())
+    {
+        return "class " + What->GetName() + " cannot be made";
+    }
+    return "gate blocked";
 }
 
 std::optional<FSnapCamera> Camera(UWorld& World)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class AActor;
+class UObject;
 class UWorld;
 
 // A collision volume in world space. Capsules stand along Z; HalfHeight includes the hemispheres.
@@ -105,10 +106,41 @@ struct FSnapCamera
     bool bLevelCamera = false;
 };
 
+// What the game tells of any of its actors: a fighter's health and animation flags, and the state
+// of the player, a doctor, a floating text or a pickup (one of them at most).
+struct FObservedActor
+{
+    std::optional<int32> Health;
+    std::optional<int32> MaxHealth;
+    // The raised bool flags of its animation instance, when it has one.
+    std::optional<std::vector<std::string>> Flags;
+    std::optional<FSnapPlayer> Player;
+    std::optional<FSnapDoctor> Doctor;
+    std::optional<FSnapText> Text;
+    std::optional<FSnapPickup> Pickup;
+};
+
 namespace GameObservation
 {
 // The character the player controls, or null when it controls none of the game's.
 const AActor* PlayerCharacter(UWorld& World);
+
+// All the game tells of one actor; Player is the character the player controls (or null).
+FObservedActor Observe(UWorld& World, const AActor& Actor, const AActor* Player);
+
+// A fighter's health now and the most it may hold: a fighting character's, or that of the health
+// component any other actor carries; empty for an actor without one.
+std::optional<int32> Health(const AActor* Actor);
+std::optional<int32> MaxHealth(const AActor* Actor);
+// Its energy now and the most it may hold, likewise; empty without an energy pool.
+std::optional<float> Energy(const AActor* Actor);
+std::optional<float> MaxEnergy(const AActor* Actor);
+// The animation instance of a character's body mesh, as the animation graphs read it; null for
+// any other actor.
+const UObject* AnimInstanceOf(const AActor* Actor);
+// The names of the bool flags of a character's animation instance that are set, in the order its
+// class declares them; empty without an animation instance.
+std::optional<std::vector<std::string>> RaisedAnimFlags(const AActor& Actor);
 
 // One actor as the game knows it; empty when the actor is not of that kind.
 std::optional<FSnapPlayer> Player(const AActor& Actor);
@@ -117,6 +149,18 @@ std::optional<FSnapText> Text(const AActor& Actor);
 std::optional<FSnapPickup> Pickup(const AActor& Actor);
 bool IsDoctor(const AActor* Actor);
 bool IsSpawnLocation(const AActor* Actor);
+bool IsFloatingText(const AActor* Actor);
+bool IsPickup(const AActor* Actor);
+// A light pickup (it gives energy rather than health).
+bool IsLightPickup(const AActor* Actor);
+
+// A spawner's spawn requests left (-1 unlimited); empty for any other actor.
+std::optional<int64> SpawnsLeft(const AActor* Actor);
+// Whether a spawner spawns doctors.
+bool SpawnsDoctors(const AActor* Spawner);
+// Why a spawner's request came back empty: that its class cannot be made, else "gate blocked" (the
+// world refused the spot).
+std::string SpawnRefusalReason(const AActor* Spawner);
 
 // The player's view; empty without a player character.
 std::optional<FSnapCamera> Camera(UWorld& World);

@@ -6,6 +6,7 @@
 #include "GameFramework/PlayerStart.h"
 #include "Match/GameProbes.h"
 #include "Object/Reflection.h"
+#include "Palecrest/Observation/GameCounters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,7 +359,7 @@ bool ReportLevelWarnings(const FLevel& Level, bool bStrict, const FConsole& Cons
 
 bool CheckProbeNames(const FConsole& Console)
 {
-    const std::vector<std::string> Missing = GameProbes::MissingNames();
+    const std::vector<std::string> Missing = FGameCounting::UndeclaredEvents();
     for (const std::string& M : Missing)
     {
         Console.Err << "palecrest: the summary reads " << M << ", which the game does not declare\n";

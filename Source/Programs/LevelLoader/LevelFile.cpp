@@ -281,7 +281,7 @@ public:
                 if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance);
                     !Refused.empty())
                 {
-                    Refuse(ValuePlace, Refused + " (" + AccessText(Target.Edit) + ")");
+                    Refuse(ValuePlace, Refused + " (" + EditAccessReason(Target.Edit) + ")");
                 }
                 if (!Target.bSettable)
                 {
@@ -307,7 +307,7 @@ public:
         }
         if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Defaults); !Refused.empty())
         {
-            Refuse(Place, Refused + " (" + AccessText(Target.Edit) + ")");
+            Refuse(Place, Refused + " (" + EditAccessReason(Target.Edit) + ")");
         }
         if (!Target.bSettable)
         {
@@ -562,8 +562,8 @@ private:
             }
             if (!P->IsEditableOnInstance())
             {
-                Refuse(PropPlace, Name + " is not editable on placed instances (" + AccessText(P->Edit) +
-                                      "); expected a property editable anywhere");
+                Refuse(PropPlace, Name + " is not editable on placed instances (" +
+                                      EditAccessReason(P->Edit) + "); expected a property editable anywhere");
             }
             if (!P->Set)
             {
@@ -583,28 +583,14 @@ private:
         }
         if (const std::string Refused = CheckWriteAccess(Target, Path, EPropertyWriter::Instance); !Refused.empty())
         {
-            Refuse(Place, Refused + " (" + AccessText(Target.Edit) + "); expected a value editable anywhere");
+            Refuse(Place,
+                   Refused + " (" + EditAccessReason(Target.Edit) + "); expected a value editable anywhere");
         }
         if (!Target.bSettable)
         {
             Refuse(Place, Path + " (" + Target.TypeName + ") cannot be given in a level file");
         }
         return Convert(Value, Target, Place);
-    }
-
-    static std::string AccessText(EEditAccess Edit)
-    {
-        switch (Edit)
-        {
-        case EEditAccess::DefaultsOnly:
-            return "it is set on class defaults only";
-        case EEditAccess::Visible:
-            return "it is shown read-only";
-        case EEditAccess::Anywhere:
-            return "it is editable anywhere";
-        default:
-            return "it is not shown to designers";
-        }
     }
 
     // ----- calls -----
@@ -1029,6 +1015,22 @@ void RunCalls(const FLevel& Level, const FLevelObject& Desc, UObject* Target, co
     }
 }
 } // namespace
+
+std::string EditAccessReason(EEditAccess Edit)
+{
+    switch (Edit)
+    {
+    case EEditAccess::DefaultsOnly:
+        return "it is set on class defaults only";
+    case EEditAccess::Visible:
+        return "it is shown read-only";
+    case EEditAccess::Anywhere:
+        return "it is editable anywhere";
+    case EEditAccess::None:
+        break;
+    }
+    return "it is not shown to designers";
+}
 
 std::string FLevelError::ToString() const
 {

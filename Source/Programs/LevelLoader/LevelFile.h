@@ -95,6 +95,10 @@ inline constexpr size_t MaxLevelFileBytes = size_t{64} << 20;
 inline constexpr size_t MaxLevelNestingDepth = 256;   // arrays and objects inside each other
 inline constexpr size_t MaxNameLengthInMessages = 64; // longer names are cut in messages, never suggested for
 
+// Why a value of this access cannot be set where it was given ("it is shown read-only"), as every
+// refusal of the level and tuning files, and of the designer's panel, words it.
+std::string EditAccessReason(EEditAccess Edit);
+
 // Reads and checks a level file: a regular file of at most MaxLevelFileBytes.
 FLevelLoadResult LoadLevelFile(const std::string& Path);
 // Checks level text; FileLabel names it in messages.

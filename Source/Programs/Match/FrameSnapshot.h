@@ -1,7 +1,7 @@
 // One picture of a frame as plain values: what the summary, the replay and the window know of the
-// world at the end of a frame. The probes fill it from a live world, with what the game tells of
-// its own actors (its observation); the replay reader fills it from a file; drawing code reads
-// nothing else.
+// world at the end of a frame. The probes fill it from a live world: the engine's public state,
+// and what the game tells of its own actors (its observation); the replay reader fills it from a
+// file; drawing code reads nothing else.
 #pragma once
 #include "Core/Math.h"
 #include "Palecrest/Observation/Observation.h"
@@ -11,23 +11,16 @@
 #include <string>
 #include <vector>
 
-struct FSnapActor
+// An actor as drawn: what the engine shows of any actor, beside what the game tells of it.
+struct FSnapActor : FObservedActor
 {
     std::string Class;
     std::string Name;
     FVector Location;
     float Yaw = 0.f;
-    std::optional<int32> Health;
-    std::optional<int32> MaxHealth;
-    // The raised bool flags of its animation instance, when it has one.
-    std::optional<std::vector<std::string>> Flags;
     // How fast it moves over the ground (cm/s): characters only, what a figure's gait follows.
     float Speed = 0.f;
     FSnapShape Shape;
-    std::optional<FSnapPlayer> Player;
-    std::optional<FSnapDoctor> Doctor;
-    std::optional<FSnapText> Text;
-    std::optional<FSnapPickup> Pickup;
     // The points its move still walks through, the goal last; kept only when paths are asked for.
     std::vector<FVector> Path;
 };

@@ -6,6 +6,7 @@
 #include "Match/ReplayFile.h"
 #include "Match/SummaryFields.h"
 #include "Palecrest/Observation/DifficultyNames.h"
+#include "Palecrest/Observation/GameCounters.h"
 #include "Palecrest/Observation/Observation.h"
 
 #include "Collision/PrimitiveComponent.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 
 namespace
 {
@@ -84,6 +84,50 @@ Json ValueJson(const FValue& V)
     return std::visit(FVisitor{}, V);
 }
 
+// Counts by attack kind under the summary's names; a kind that never happened is left out.
+void AddCountsByKind(const std::array<int64, AttackKindCount>& Counts, std::map<std::string, int64>& Out)
+{
+    for (size_t Kind = 0; Kind < AttackKindCount; ++Kind)
+    {
+        if (Counts[Kind] > 0)
+        {
+            Out[AttackKindName(static_cast<EAttackKind>(Kind))] = Counts[Kind];
+        }
+    }
+}
+
+// The game's counts of the fight, as the summary holds them.
+void AddCounts(const FGameCounters& C, FMatchSummary& S)
+{
+    S.DamageDealt = C.DamageDealt;
+    S.DamageTaken = C.DamageTaken;
+    AddCountsByKind(C.HitsByAttack, S.HitsByAttack);
+    AddCountsByKind(C.AttacksByKind, S.AttacksByKind);
+    S.SpecialHeals = C.SpecialHeals;
+    S.SpecialOffensives = C.SpecialOffensives;
+    S.SpecialsRefused = C.SpecialsRefused;
+    S.Dashes = C.Dashes;
+    S.Jumps = C.Jumps;
+    S.AirJumps = C.AirJumps;
+    S.PickupsPlaced = C.PickupsPlaced;
+    S.HealthPickupsCollected = C.HealthPickupsCollected;
+    S.EnergyPickupsCollected = C.EnergyPickupsCollected;
+    S.DoctorsInLevel = C.DoctorsInLevel;
+    S.DoctorsSpawned = C.DoctorsSpawned;
+    S.DoctorsKilled = C.DoctorsKilled;
+    S.DoctorsFell = C.DoctorsFell;
+    S.DoctorsDeadOnArrival = C.DoctorsDeadOnArrival;
+    S.MostAggressiveAtOnce = C.MostAggressiveAtOnce;
+    for (const FGameCounters::FRefusedSpawns& R : C.RefusedSpawns)
+    {
+        S.RefusedSpawns.push_back({R.Spawner, R.Reason, R.Count});
+    }
+    S.FellDoctors = C.FellDoctors;
+    S.FellPlayer = C.FellPlayer;
+    S.FellOther = C.FellOther;
+    S.TextsSpawned = C.TextsSpawned;
+}
+
 } // namespace
 
 class FMatch
@@ -114,6 +158,7 @@ public:
         World = std::make_unique<UWorld>();
         // The match reads events as they are raised; the world's own log would only grow.
         World->bRecordEvents = false;
+        Counting.emplace(*World);
         World->AddEventArgsObserver([this](UObject* Obj, const FName& Event, const FEventArgs& Args)
                                     { OnEvent(Obj, Event, Args); });
 
@@ -144,8 +189,8 @@ public:
             ReplayWriter.emplace(*Replay);
             ReplayWriter->WriteHeader(LevelInfo);
         }
-        Observe();
-        CountLevelsDoctors();
+        Counting->AfterFrame();
+        Counting->CountLevelsDoctors();
         TakeFrame();
     }
 
@@ -168,7 +213,7 @@ public:
         DeliverKeys(Keys);
         World->Tick(FrameTime);
         ApplyKillHeight();
-        Observe();
+        Counting->AfterFrame();
         TakeFrame();
         ++FramesRun;
         if (const char* Ending = EndingNow())
@@ -177,7 +222,7 @@ public:
             bEnded = true;
             if (Ending == MatchEnd::Cleared)
             {
-                Summary.HealthAtClear = GameProbes::Health(PlayerPawn());
+                Summary.HealthAtClear = GameObservation::Health(PlayerPawn());
             }
         }
         else if (FramesRun >= FrameLimit)
@@ -232,29 +277,21 @@ public:
 
     FMatchSummary Finish()
     {
-        SettleHit();
         FMatchSummary Out = Summary;
+        AddCounts(Counting->Counts(), Out);
         Out.GameSeconds = World->GetTimeSeconds();
         Out.Frames = World->GetFrameNumber();
         if (const APawn* Player = PlayerPawn())
         {
             Out.bHasPlayer = true;
             Out.PlayerClass = Player->GetClass()->GetName();
-            Out.Health = GameProbes::Health(Player);
-            Out.MaxHealth = GameProbes::MaxHealth(Player);
-            Out.Energy = GameProbes::Energy(Player);
-            Out.MaxEnergy = GameProbes::MaxEnergy(Player);
+            Out.Health = GameObservation::Health(Player);
+            Out.MaxHealth = GameObservation::MaxHealth(Player);
+            Out.Energy = GameObservation::Energy(Player);
+            Out.MaxEnergy = GameObservation::MaxEnergy(Player);
         }
-        int64 TextsAlive = 0;
-        for (const AActor* Actor : World->GetActors())
-        {
-            if (GameObservation::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()))
-            {
-                ++Out.DoctorsAlive;
-            }
-            TextsAlive += GameProbes::IsFloatingText(Actor) ? 1 : 0;
-        }
-        Out.TextsExpired = Out.TextsSpawned - TextsAlive;
+        Out.DoctorsAlive = Counting->DoctorsAliveNow();
+        Out.TextsExpired = Out.TextsSpawned - Counting->TextsAliveNow();
         return Out;
     }
 
@@ -264,6 +301,8 @@ private:
     std::ostream* Replay;
     std::unique_ptr<UWorld> World;
     FMatchSummary Summary;
+    // The game's own count of the fight.
+    std::optional<FGameCounting> Counting;
     std::optional<FReplayWriter> ReplayWriter;
     std::optional<FPlaytester> Bot;
     FSnapLevel LevelInfo;
@@ -275,28 +314,7 @@ private:
 
     // Gathered while the frame runs, written with it.
     Json FrameEvents = Json::array();
-    bool bPlayerDied = false;
     bool bClosing = false;
-    // As of the last frame observed.
-    bool bSpawnersSpent = true;
-    size_t LiveDoctorCount = 0;
-    // Actors are made in spawn order, so anything newer than the newest actor seen is new.
-    uint64 NewestSeen = 0;
-    std::set<uint64> DeadDoctors;
-    std::set<uint64> StruckDoctors; // by the player
-    std::set<uint64> FallenDoctors; // below the kill height
-    std::set<uint64> ArrivedDead;   // health at or below 0 when first seen
-    bool bWasJumping = false;
-    bool bWasAirJumping = false;
-    // A hit whose health loss is read once the victim's damage step has run (the observer hears
-    // of the event before its handlers run).
-    struct FPendingHit
-    {
-        TWeakObjectPtr<AActor> Victim;
-        int32 HealthBefore = 0;
-        bool bOnPlayer = false;
-    };
-    std::optional<FPendingHit> PendingHit;
 
     void ChooseDriver(AGameModeBase* GameMode)
     {
@@ -326,9 +344,9 @@ private:
     }
 
     // The ending reached at this frame boundary, if any.
-    const char* EndingNow() const
+    const char* EndingNow()
     {
-        if (bPlayerDied)
+        if (Counting->Counts().bPlayerDied)
         {
             return MatchEnd::Defeated;
         }
@@ -337,7 +355,11 @@ private:
 
     // Nothing left to fight: doctors came, every spawner is spent and none is alive. A level that
     // never had a doctor has nothing to clear.
-    bool IsCleared() const { return Summary.DoctorsSpawned > 0 && bSpawnersSpent && LiveDoctorCount == 0; }
+    bool IsCleared()
+    {
+        const FGameCounters& C = Counting->Counts();
+        return C.DoctorsSpawned > 0 && C.bSpawnersSpent && C.LiveDoctors == 0;
+    }
 
     // What the game mode plays at once the level's calls and the command line's choice ran.
     void ReadDifficulty()
@@ -379,163 +401,11 @@ private:
             }
             FrameEvents.push_back(std::move(E));
         }
-        SettleHit();
-        CountEvent(Obj, Event.ToString(), Args);
-    }
-
-    void CountEvent(UObject* Obj, const std::string& Event, const FEventArgs& Args)
-    {
-        APawn* Player = PlayerPawn();
-        const AActor* Actor = dynamic_cast<const AActor*>(Obj);
-        if (Event == "ReceiveAnyDamage")
-        {
-            CountDamage(Actor, Player, Args);
-        }
-        else if (Event == "DeathNotify")
-        {
-            if (Player && Obj == Player)
-            {
-                bPlayerDied = true;
-            }
-            else if (GameObservation::IsDoctor(Actor) && DeadDoctors.insert(Obj->GetUniqueID()).second)
-            {
-                CountDoctorDeath(Obj->GetUniqueID());
-            }
-        }
-        else if (Event == "OnSpawn" && GameProbes::SpawnsLeft(Actor))
-        {
-            CountSpawnRequest(*Actor, Args);
-        }
-        else if (Event == "OnPickedUp" && GameProbes::IsPickup(Actor))
-        {
-            ++(GameProbes::IsLightPickup(Actor) ? Summary.EnergyPickupsCollected
-                                                : Summary.HealthPickupsCollected);
-        }
-        else if (Player && Obj == Player)
-        {
-            if (const char* Kind = AttackStarted(Event))
-            {
-                ++Summary.AttacksByKind[Kind];
-            }
-            if (Event == "BeginDashNotify")
-            {
-                ++Summary.Dashes;
-            }
-            else if (Event == "SpecialHealSuccessNotify")
-            {
-                ++Summary.SpecialHeals;
-            }
-            else if (Event == "SpecialOffensiveSuccessNotify")
-            {
-                ++Summary.SpecialOffensives;
-            }
-            else if (Event == "SpecialFailedNotify")
-            {
-                ++Summary.SpecialsRefused;
-            }
-        }
-    }
-
-    // The events that start an attack of each kind the hits are counted by.
-    static const char* AttackStarted(const std::string& Event)
-    {
-        static const std::pair<const char*, const char*> Starts[] = {
-            {"LightGroundAttackNotify", "light ground"},
-            {"LightAirAttackNotify", "light air"},
-            {"HeavyGroundAttackNotify", "heavy ground"},
-            {"HeavyAirSlamAttackStartNotify", "air slam"},
-            {"SpecialOffensiveSuccessNotify", "special offensive"},
-        };
-        for (const auto& [Name, Kind] : Starts)
-        {
-            if (Event == Name)
-            {
-                return Kind;
-            }
-        }
-        return nullptr;
-    }
-
-    // A doctor's death, by its cause: a fall below the kill height comes first (it may have been
-    // struck on its way down); then a doctor that arrived with no health to lose (seen so, or dead
-    // before it was first seen, unstruck); every other death is a kill.
-    void CountDoctorDeath(uint64 Doctor)
-    {
-        const bool bUnseen = Doctor > NewestSeen;
-        ++(FallenDoctors.count(Doctor) ? Summary.DoctorsFell
-           : ArrivedDead.count(Doctor) || (bUnseen && !StruckDoctors.count(Doctor))
-               ? Summary.DoctorsDeadOnArrival
-               : Summary.DoctorsKilled);
-    }
-
-    // OnSpawn(NewSpawn): an empty result is a refused request.
-    void CountSpawnRequest(const AActor& Spawner, const FEventArgs& Args)
-    {
-        UObject* const* NewSpawn = Args.empty() ? nullptr : std::get_if<UObject*>(&Args[0]);
-        if (NewSpawn && *NewSpawn)
-        {
-            return;
-        }
-        const std::string Reason = GameProbes::SpawnRefusalReason(&Spawner);
-        auto& Refused = Summary.RefusedSpawns;
-        auto It = std::find_if(Refused.begin(), Refused.end(),
-                               [&](const FMatchSummary::FRefusedSpawns& R)
-                               { return R.Spawner == Spawner.GetName() && R.Reason == Reason; });
-        if (It == Refused.end())
-        {
-            It = Refused.insert(Refused.end(), {Spawner.GetName(), Reason, 0});
-        }
-        ++It->Count;
-    }
-
-    // ReceiveAnyDamage(Damage, DamageType, InstigatedBy, DamageCauser). Damage dealt and taken
-    // count the health the victim actually lost through its damage step, so that the damage the
-    // player dealt adds up to the health the doctors lost.
-    void CountDamage(const AActor* Victim, APawn* Player, const FEventArgs& Args)
-    {
-        const double* Amount = Args.empty() ? nullptr : std::get_if<double>(&Args[0]);
-        if (!Victim || !Amount || !Player)
-        {
-            return;
-        }
-        UObject* const* Causer = Args.size() > 3 ? std::get_if<UObject*>(&Args[3]) : nullptr;
-        const bool bOnPlayer = Victim == Player;
-        const bool bByPlayer = Victim->ActorHasTag("Enemy") && Causer && *Causer == Player;
-        if (!bOnPlayer && !bByPlayer)
-        {
-            return;
-        }
-        if (bByPlayer)
-        {
-            ++Summary.HitsByAttack[GameProbes::StrikingAttackKind(Player)];
-            StruckDoctors.insert(Victim->GetUniqueID());
-        }
-        if (const auto Before = GameProbes::Health(Victim))
-        {
-            PendingHit = FPendingHit{Victim, *Before, bOnPlayer};
-        }
-    }
-
-    void SettleHit()
-    {
-        if (!PendingHit)
-        {
-            return;
-        }
-        const FPendingHit Hit = *PendingHit;
-        PendingHit.reset();
-        const auto After = GameProbes::Health(Hit.Victim.Get());
-        if (!After)
-        {
-            return;
-        }
-        const int64 Lost = std::max<int64>(0, static_cast<int64>(Hit.HealthBefore) - *After);
-        (Hit.bOnPlayer ? Summary.DamageTaken : Summary.DamageDealt) += Lost;
+        Counting->OnEvent(Obj, Event.ToString(), Args);
     }
 
     void ApplyKillHeight()
     {
-        const APawn* Player = PlayerPawn();
         // A copy: what fell is destroyed, which takes it out of the world's own list.
         const std::vector<AActor*> Actors = World->GetActors();
         for (AActor* Actor : Actors)
@@ -544,112 +414,12 @@ private:
             {
                 continue;
             }
-            switch (KillHeight::Apply(*Actor, Summary.KillZ))
+            if (const KillHeight::EFell Fell = KillHeight::Apply(*Actor, Summary.KillZ);
+                Fell != KillHeight::EFell::No)
             {
-            case KillHeight::EFell::Character:
-                if (GameObservation::IsDoctor(Actor))
-                {
-                    FallenDoctors.insert(Actor->GetUniqueID());
-                }
-                ++(Actor == Player                    ? Summary.FellPlayer
-                   : GameObservation::IsDoctor(Actor) ? Summary.FellDoctors
-                                                      : Summary.FellOther);
-                break;
-            case KillHeight::EFell::Other:
-                ++Summary.FellOther;
-                break;
-            case KillHeight::EFell::No:
-                break;
+                Counting->CountFall(*Actor, Fell == KillHeight::EFell::Character);
             }
         }
-    }
-
-    // Before the first frame: the doctors placed and the spawners' counts of them.
-    void CountLevelsDoctors()
-    {
-        int64 Total = 0;
-        for (const AActor* Actor : World->GetActors())
-        {
-            if (GameObservation::IsDoctor(Actor))
-            {
-                ++Total;
-            }
-            else if (const auto Left = GameProbes::SpawnsLeft(Actor))
-            {
-                if (*Left < 0)
-                {
-                    return;
-                }
-                Total += GameProbes::SpawnsDoctors(Actor) ? *Left : 0;
-            }
-        }
-        Summary.DoctorsInLevel = Total;
-    }
-
-    // After every frame: actors that appeared, the player's jumps, the enemies pressing at once.
-    void Observe()
-    {
-        SettleHit();
-        std::vector<AActor*> LiveDoctors;
-        uint64 Newest = NewestSeen;
-        bSpawnersSpent = true;
-        for (AActor* Actor : World->GetActors())
-        {
-            if (const auto Left = GameProbes::SpawnsLeft(Actor))
-            {
-                bSpawnersSpent &= *Left == 0;
-            }
-            const bool bNew = Actor->GetUniqueID() > NewestSeen;
-            Newest = std::max(Newest, Actor->GetUniqueID());
-            if (GameObservation::IsDoctor(Actor))
-            {
-                Summary.DoctorsSpawned += bNew ? 1 : 0;
-                if (const auto Health = bNew ? GameProbes::Health(Actor) : std::nullopt;
-                    Health && *Health <= 0)
-                {
-                    ArrivedDead.insert(Actor->GetUniqueID());
-                }
-                if (!DeadDoctors.count(Actor->GetUniqueID()))
-                {
-                    LiveDoctors.push_back(Actor);
-                }
-            }
-            else if (GameProbes::IsFloatingText(Actor) && bNew)
-            {
-                ++Summary.TextsSpawned;
-            }
-            else if (GameProbes::IsPickup(Actor) && bNew)
-            {
-                ++Summary.PickupsPlaced;
-            }
-        }
-        NewestSeen = Newest;
-        LiveDoctorCount = LiveDoctors.size();
-        if (const auto Aggressive = GameObservation::AggressiveDoctors(*World, LiveDoctors))
-        {
-            Summary.MostAggressiveAtOnce =
-                std::max<int64>(Summary.MostAggressiveAtOnce.value_or(0), *Aggressive);
-        }
-        CountJumps(PlayerPawn());
-    }
-
-    // A take-off sets the jumping flag; an air jump sets the double-jump flag (and the jumping
-    // flag too when the character walked off a ledge): each rising edge is one jump.
-    void CountJumps(const AActor* Player)
-    {
-        const bool bJumping = GameProbes::AnimFlag(Player, "bIsJumping");
-        const bool bAirJumping = GameProbes::AnimFlag(Player, "bIsDoubleJumping");
-        if (bAirJumping && !bWasAirJumping)
-        {
-            ++Summary.Jumps;
-            ++Summary.AirJumps;
-        }
-        else if (bJumping && !bWasJumping)
-        {
-            ++Summary.Jumps;
-        }
-        bWasJumping = bJumping;
-        bWasAirJumping = bAirJumping;
     }
 
     void DeliverKeys(const std::vector<FRecordedKey>& Keys)
@@ -670,8 +440,8 @@ private:
         if (Replay || Options.bSnapshots || Bot)
         {
             Snapshot = GameProbes::Frame(*World, Options.bDebugPaths);
-            Snapshot.Counts.DamageDealt = Summary.DamageDealt;
-            Snapshot.Counts.DamageTaken = Summary.DamageTaken;
+            Snapshot.Counts.DamageDealt = Counting->Counts().DamageDealt;
+            Snapshot.Counts.DamageTaken = Counting->Counts().DamageTaken;
             Snapshot.Intent = Bot ? Bot->Intent() : std::string();
         }
         World->EffectsLog.clear();
@@ -724,8 +494,15 @@ unsigned StreamSeed(uint64 Seed)
 
 const std::vector<std::string>& AttackKinds()
 {
-    static const std::vector<std::string> Kinds = {"light ground", "light air",         "heavy ground",
-                                                   "air slam",     "special offensive", "other"};
+    static const std::vector<std::string> Kinds = []
+    {
+        std::vector<std::string> Names;
+        for (size_t Kind = 0; Kind < AttackKindCount; ++Kind)
+        {
+            Names.emplace_back(AttackKindName(static_cast<EAttackKind>(Kind)));
+        }
+        return Names;
+    }();
     return Kinds;
 }
 

@@ -14,10 +14,14 @@ constexpr FPlaytesterSkill Skills[] = {
     {"expert", 0.20f, 0.06f, 0.15f, 0.25f, 3.f, 0.01f, 0.03f, 0.06f, 2500.f, 0.32f},
 };
 
+// The survivor backs away from four doctors close by and fires the offensive special on three in
+// its reach. With three for the one and four for the other, it fled from every group that the
+// Arena's normal sends at once and held its full bar for a fourth that seldom came, spending it on
+// a heal instead.
 constexpr FPlaytesterStyle Styles[] = {
     // Name        heal  fetch first  dodge crowd slam  offensive heavy
     {"brawler", 0.30f, 0.30f, false, 0.35f, 0, true, 3, true},
-    {"survivor", 0.60f, 0.75f, false, 1.00f, 3, false, 4, true},
+    {"survivor", 0.60f, 0.75f, false, 1.00f, 4, false, 3, true},
     {"collector", 0.45f, 0.90f, true, 0.50f, 4, false, 2, false},
 };
 

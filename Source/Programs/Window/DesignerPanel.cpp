@@ -226,12 +226,7 @@ void FDesignerPanel::DrawBranchTimeline(FWindowApp& App)
         return;
     }
     const FWindowSize S = App.Size();
-    ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
-                            ImVec2(0.f, 1.f));
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(S.Width) - 16.f, 0.f), ImGuiCond_Always);
-    ImGui::Begin("Branch", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoTitleBar);
+    BeginBottomBar("Branch", S);
     if (ImGui::Button(BranchPlayback.bPlaying ? "Pause" : "Play"))
     {
         BranchPlayback.bPlaying = !BranchPlayback.bPlaying;

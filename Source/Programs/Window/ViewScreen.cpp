@@ -156,12 +156,7 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
             DesignerPanel->Draw(App, FightView.SelectedName(), ShownFrame());
         }
     }
-    ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(S.Height) - 8.f), ImGuiCond_Always,
-                            ImVec2(0.f, 1.f));
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(S.Width) - 16.f, 0.f), ImGuiCond_Always);
-    ImGui::Begin("Timeline", nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoTitleBar);
+    BeginBottomBar("Timeline", S);
     ImGui::Text("%s  %gx   Space play/pause  . , step  + - speed  Home End  C camera  N north-up",
                 bPlaying ? "playing" : "paused", Speed);
     ImGui::SetNextItemWidth(-1.f);

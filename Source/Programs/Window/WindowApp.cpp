@@ -276,6 +276,16 @@ void FWindowApp::Run()
     }
 }
 
+void BeginBottomBar(const char* Name, FWindowSize Size)
+{
+    ImGui::SetNextWindowPos(ImVec2(8.f, static_cast<float>(Size.Height) - 8.f), ImGuiCond_Always,
+                            ImVec2(0.f, 1.f));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(Size.Width) - 16.f, 0.f), ImGuiCond_Always);
+    ImGui::Begin(Name, nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+}
+
 bool WritePng(const std::string& Path, int Width, int Height, const unsigned char* Rgba, std::string& Error)
 {
     // Encoded in memory first, so that the file is written whole or not at all.

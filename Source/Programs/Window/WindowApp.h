@@ -19,6 +19,10 @@ struct FWindowSize
 // reason in Error.
 bool WritePng(const std::string& Path, int Width, int Height, const unsigned char* Rgba, std::string& Error);
 
+// Begins the Dear ImGui window Name as a bar across the bottom of a window of Size, as tall as
+// what it holds (the replay's timeline, the branch's); ImGui::End() closes it.
+void BeginBottomBar(const char* Name, FWindowSize Size);
+
 class FWindowApp
 {
 public:

@@ -5,6 +5,7 @@
 #include "Object/ScriptClass.h"
 #include "Support/WorldFixture.h"
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -155,6 +156,39 @@ class ALifeActor : public AActor
     DECLARE_CLASS(ALifeActor, AActor)
 };
 IMPLEMENT_CLASS(ALifeActor, "/Script/EngineTests") {}
+
+// Ticks under its own name. Its next tick switches, destroys and spawns what it is told to, in
+// that order.
+class ASwitchingTicker : public AActor
+{
+    DECLARE_CLASS(ASwitchingTicker, AActor)
+    ASwitchingTicker() { PrimaryActorTick.bCanEverTick = true; }
+    void Tick(float) override
+    {
+        Log().push_back(GetName());
+        for (const auto& [Target, bEnable] : Switch)
+        {
+            Target->SetActorTickEnabled(bEnable);
+        }
+        Switch.clear();
+        for (AActor* Target : ToDestroy)
+        {
+            Target->Destroy();
+        }
+        ToDestroy.clear();
+        if (!SpawnNamed.empty())
+        {
+            FActorSpawnParameters P;
+            P.Name = SpawnNamed;
+            SpawnNamed.clear();
+            GetWorld()->SpawnActor<ASwitchingTicker>(FVector(), FRotator(), P);
+        }
+    }
+    std::vector<std::pair<AActor*, bool>> Switch;
+    std::vector<AActor*> ToDestroy;
+    std::string SpawnNamed;
+};
+IMPLEMENT_CLASS(ASwitchingTicker, "/Script/EngineTests") {}
 
 class AAbstractActor : public AActor
 {
@@ -439,4 +473,121 @@ TEST_F(WorldFrame, ConsoleCommandsParseTheirArgumentsSafely)
         EXPECT_EQ(Error.empty(), C.bOk);
         EXPECT_FLOAT_EQ(Pawn->Scale, C.Scale);
     }
+}
+
+namespace
+{
+std::vector<std::string> TickingNames(const UWorld& World)
+{
+    std::vector<std::string> Names;
+    for (const AActor* A : World.GetTickingActors())
+    {
+        Names.push_back(A->GetName());
+    }
+    return Names;
+}
+
+ASwitchingTicker* SpawnTicker(UWorld& World, const char* Name)
+{
+    FActorSpawnParameters P;
+    P.Name = Name;
+    return World.SpawnActor<ASwitchingTicker>(FVector(), FRotator(), P);
+}
+} // namespace
+
+// The frame walks only the list of ticking actors; switching ticks during the walk must give the
+// ticks a walk of every actor would give: what is switched on later in spawn order ticks this
+// frame, what is switched on earlier waits a frame, what is switched off before its turn stays
+// still.
+TEST_F(WorldFrame, ActorsSwitchedOnOrOffDuringTheTicksTickWhereAWalkOfEveryActorWould)
+{
+    ASwitchingTicker* A = SpawnTicker(*World, "A");
+    ASwitchingTicker* B = SpawnTicker(*World, "B");
+    ASwitchingTicker* C = SpawnTicker(*World, "C");
+    ASwitchingTicker* D = SpawnTicker(*World, "D");
+    BeginPlay();
+    B->SetActorTickEnabled(false);
+    D->SetActorTickEnabled(false);
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"A", "C"})) << "an actor whose tick is off does not tick";
+    EXPECT_EQ(TickingNames(*World), (std::vector<std::string>{"A", "C"}))
+        << "an actor with nothing to tick leaves the ticking list";
+
+    Log().clear();
+    A->Switch = {{D, true}}; // later than A
+    C->Switch = {{B, true}}; // earlier than C: joins the list ahead of the walk
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"A", "C", "D"}))
+        << "switched on later in spawn order: ticks this frame; earlier: from the next, and the "
+           "walk neither repeats nor skips an actor when one joins ahead of it";
+    EXPECT_EQ(TickingNames(*World), (std::vector<std::string>{"A", "B", "C", "D"}))
+        << "an actor joins the ticking list in its spawn order";
+
+    Log().clear();
+    A->Switch = {{C, false}};
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B", "D"})) << "switched off before its turn: no tick";
+    EXPECT_EQ(TickingNames(*World), (std::vector<std::string>{"A", "B", "D"}));
+}
+
+// Destroyed actors leave the list before they are freed (a later frame must not reach them), and
+// actors spawned during the ticks join it behind everyone and tick from the next frame.
+TEST_F(WorldFrame, ActorsDestroyedOrSpawnedDuringTheTicksLeaveOrJoinTheTickingList)
+{
+    ASwitchingTicker* A = SpawnTicker(*World, "A");
+    ASwitchingTicker* B = SpawnTicker(*World, "B");
+    ASwitchingTicker* C = SpawnTicker(*World, "C");
+    SpawnTicker(*World, "D");
+    BeginPlay();
+    B->ToDestroy = {A, B, C}; // one that has ticked, itself, one yet to tick
+    B->SpawnNamed = "Late";
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B", "D"}))
+        << "destroyed before its turn: no tick; spawned during the ticks: not this frame";
+    EXPECT_EQ(TickingNames(*World), (std::vector<std::string>{"D", "Late"}))
+        << "destroyed actors leave the ticking list, spawned ones join it in spawn order";
+
+    Log().clear();
+    StepFrames(2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"D", "Late", "D", "Late"}));
+}
+
+// An actor with no tick of its own is in the list exactly while one of its registered components
+// ticks or simulates.
+TEST_F(WorldFrame, AnActorIsInTheTickingListWhileAComponentOfItsTicksOrSimulates)
+{
+    AWalkedActor* Actor = Spawn<AWalkedActor>(nullptr, {0.f, 0.f, 1000.f});
+    Spawn<ALifeActor>();
+    BeginPlay();
+    const std::vector<UNamedTicker*> Tickers = Actor->GetComponentsByClass<UNamedTicker>();
+    ASSERT_EQ(Tickers.size(), 2u);
+    const std::vector<std::string> Walked{Actor->GetName()};
+    EXPECT_EQ(TickingNames(*World), Walked) << "neither the floor nor an actor without ticks is in the list";
+
+    struct FStep
+    {
+        const char* Rule;
+        std::function<void()> Change;
+        bool bListed;
+    };
+    const FStep Steps[] = {
+        {"every component's tick switched off: nothing left to tick",
+         [&] { Tickers[0]->SetComponentTickEnabled(false), Tickers[1]->SetComponentTickEnabled(false); },
+         false},
+        {"a body starts simulating: it has a physics step", [&] { Actor->Before->SetSimulatePhysics(true); },
+         true},
+        {"the body stops simulating", [&] { Actor->Before->SetSimulatePhysics(false); }, false},
+        {"a component's tick switched on", [&] { Tickers[1]->SetComponentTickEnabled(true); }, true},
+        {"that component unregistered", [&] { Tickers[1]->UnregisterComponent(); }, false},
+        {"registered again", [&] { Tickers[1]->RegisterComponent(); }, true},
+    };
+    for (const FStep& Step : Steps)
+    {
+        Step.Change();
+        StepFrames(1);
+        EXPECT_EQ(TickingNames(*World), Step.bListed ? Walked : std::vector<std::string>{}) << Step.Rule;
+    }
+    Log().clear();
+    StepFrames(1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Second"})) << "the registered ticker ticks again";
 }

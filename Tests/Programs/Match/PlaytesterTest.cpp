@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <unistd.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -185,8 +185,12 @@ TEST(PlaytesterRules, EachPersonaDoesWhatItWantsFirst)
          nullptr},
         {"survivor: hurt, it fetches a health pickup", EPersona::Survivor, 0.5f, 0.f, "health", 0, "W",
          "fetching health"},
-        {"survivor: a crowd close by makes it back away", EPersona::Survivor, 1.f, 0.f, nullptr, 3, "W",
-         "keeping distance"},
+        {"survivor: a crowd of four close by makes it back away", EPersona::Survivor, 1.f, 0.f, nullptr, 4,
+         "W", "keeping distance"},
+        {"survivor: three close by, it turns to fight", EPersona::Survivor, 1.f, 0.f, nullptr, 3,
+         "RightMouseButton", nullptr},
+        {"survivor: full energy on three goes to the offensive special, not a heal", EPersona::Survivor, 0.5f,
+         100.f, nullptr, 3, "F", nullptr},
         {"collector: an energy pickup comes before a doctor", EPersona::Collector, 1.f, 0.f, "energy", 1, "W",
          "fetching energy"},
         {"brawler: a doctor comes before an energy pickup", EPersona::Brawler, 1.f, 0.f, "energy", 1,
@@ -201,7 +205,8 @@ TEST(PlaytesterRules, EachPersonaDoesWhatItWantsFirst)
         {
             Screen.View.Pickups.push_back({FVector(600.f, 0.f, 90.f), std::string(C.Pickup) == "energy"});
         }
-        const FVector Around[] = {{100.f, 0.f, 0.f}, {90.f, 60.f, 0.f}, {90.f, -60.f, 0.f}};
+        const FVector Around[] = {
+            {100.f, 0.f, 0.f}, {90.f, 60.f, 0.f}, {90.f, -60.f, 0.f}, {60.f, 110.f, 0.f}};
         for (int32 I = 0; I < C.DoctorsClose; ++I)
         {
             Screen.Doctor(("D" + std::to_string(I)).c_str(), Around[I]);
@@ -268,7 +273,8 @@ TEST(PlaytesterInArena, TheSameSeedGivesTheSameReplayAndItSaysWhatTheBotMeant)
     PlayArena(BotOptions("bot:survivor:novice", 4, 20.0), &Other);
     EXPECT_NE(First.str(), Other.str()) << "another seed gave the same fight";
 
-    const std::string Path = ::testing::TempDir() + "playtester-replay-" + std::to_string(getpid()) + ".jsonl";
+    const std::string Path =
+        ::testing::TempDir() + "playtester-replay-" + std::to_string(getpid()) + ".jsonl";
     std::ofstream(Path) << First.str();
     const FReplayReadResult Read = ReadReplay(Path);
     std::remove(Path.c_str());

@@ -60,23 +60,6 @@ std::string EditAccessText(EEditAccess Access)
 
 namespace
 {
-// Worded as the level and tuning files' checks word it, so a refusal reads the same everywhere.
-std::string AccessReason(EEditAccess Access)
-{
-    switch (Access)
-    {
-    case EEditAccess::DefaultsOnly:
-        return "it is set on class defaults only";
-    case EEditAccess::Visible:
-        return "it is shown read-only";
-    case EEditAccess::Anywhere:
-        return "it is editable anywhere";
-    case EEditAccess::None:
-        break;
-    }
-    return "it is not shown to designers";
-}
-
 EDetailWidget WidgetFor(EPropertyType Type)
 {
     switch (Type)
@@ -188,7 +171,7 @@ std::string FDetailsModel::Refusal(const FPathTarget& Target, const std::string&
         Which == ETab::Instance ? EPropertyWriter::Instance : EPropertyWriter::Defaults;
     if (std::string Refused = CheckWriteAccess(Target, Path, Writer); !Refused.empty())
     {
-        return Refused + " (" + AccessReason(Target.Edit) + ")";
+        return Refused + " (" + EditAccessReason(Target.Edit) + ")";
     }
     if (!Target.bSettable)
     {
