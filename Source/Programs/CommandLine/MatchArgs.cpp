@@ -104,21 +104,38 @@ CLI::Validator DifficultyValidator()
 
 const std::vector<FPlayerKind>& PlayerKinds()
 {
-    static const std::vector<FPlayerKind> Kinds = {
-        {"auto", EPlayerDriver::Auto, {{"auto", "plays by itself"}}},
-        {"idle", EPlayerDriver::Idle, {{"idle", ""}}},
-        {"human", EPlayerDriver::Human, {{"human", ""}}},
-        {"bot",
-         EPlayerDriver::Bot,
-         {{"bot", "a playtesting bot: a skilled brawler"},
-          {"bot:PERSONA:SKILL",
-           "PERSONA " + JoinedNames(PersonaNames()) + "; SKILL " + JoinedNames(SkillNames())}}},
+    // What help says of each of the match's players, and the forms a kind takes beyond its name.
+    const auto NoteOf = [](EPlayerDriver Driver) -> std::string
+    {
+        switch (Driver)
+        {
+        case EPlayerDriver::Auto:
+            return "plays by itself";
+        case EPlayerDriver::Bot:
+            return "a playtesting bot: a skilled brawler";
+        default:
+            return "";
+        }
     };
+    static const std::vector<FPlayerKind> Kinds = [&NoteOf]
+    {
+        std::vector<FPlayerKind> Out;
+        for (const FPlayerDriverName& D : PlayerDriverNames)
+        {
+            Out.push_back({D.Name, D.Driver, {{D.Name, NoteOf(D.Driver)}}});
+            if (D.Driver == EPlayerDriver::Bot)
+            {
+                Out.back().Forms.push_back({"bot:PERSONA:SKILL", "PERSONA " + JoinedNames(PersonaNames()) +
+                                                                     "; SKILL " + JoinedNames(SkillNames())});
+            }
+        }
+        return Out;
+    }();
     return Kinds;
 }
 
-std::optional<FPlayerChoice> ParsePlayerChoice(const std::string& Text, const std::vector<std::string>& Offered,
-                                           std::string& Problem)
+std::optional<FPlayerChoice> ParsePlayerChoice(const std::string& Text,
+                                               const std::vector<std::string>& Offered, std::string& Problem)
 {
     const std::string Kind = Text.substr(0, Text.find(':'));
     const FPlayerKind* Known = FindPlayerKind(Kind);
@@ -180,8 +197,8 @@ std::optional<std::vector<std::string>> FMatchArgs::Difficulties(std::string& Pr
 FMatchOptions MatchOptionsOf(const FMatchArgs& Args, const FMatchOptionChoice& Choice)
 {
     std::string Ignored;
-    const std::optional<FPlayerChoice> Player =
-        ParsePlayerChoice(Args.Player.empty() ? Choice.Players.front() : Args.Player, Choice.Players, Ignored);
+    const std::optional<FPlayerChoice> Player = ParsePlayerChoice(
+        Args.Player.empty() ? Choice.Players.front() : Args.Player, Choice.Players, Ignored);
     FMatchOptions Options;
     Options.Seconds = Args.Seconds;
     Options.Seed = ParseSeed(Args.Seed).value_or(0);

@@ -21,8 +21,8 @@ namespace PalecrestHost
 {
 // The player as --player names it: a kind, and what follows the kind after colons
 // ("KIND:SETTING:SETTING"), for kinds that carry settings of their own (a playtesting bot's persona
-// and skill). A new kind is a row of PlayerKinds() and, when it has settings, their reading in
-// ParsePlayerChoice.
+// and skill). A new kind is a row of the match's PlayerDriverNames, with its note in PlayerKinds()
+// and, when it has settings, their reading in ParsePlayerChoice.
 struct FPlayerChoice
 {
     std::string Kind; // "auto", "idle", "human", "bot"
@@ -46,8 +46,8 @@ struct FPlayerKind
 const std::vector<FPlayerKind>& PlayerKinds();
 
 // The player Text names among the kinds a command offers; empty with Problem when it names none of them.
-std::optional<FPlayerChoice> ParsePlayerChoice(const std::string& Text, const std::vector<std::string>& Offered,
-                                           std::string& Problem);
+std::optional<FPlayerChoice> ParsePlayerChoice(const std::string& Text,
+                                               const std::vector<std::string>& Offered, std::string& Problem);
 
 struct FMatchArgs
 {

@@ -42,23 +42,6 @@ UClass* DriverClass(EPlayerDriver Driver)
     return Name ? GameProbes::ClassNamed(Name) : nullptr;
 }
 
-const char* DriverName(EPlayerDriver Driver)
-{
-    switch (Driver)
-    {
-    case EPlayerDriver::Auto:
-        return "auto";
-    case EPlayerDriver::Idle:
-        return "idle";
-    case EPlayerDriver::Human:
-        return "human";
-    case EPlayerDriver::Bot:
-        return "bot";
-    default:
-        return "level";
-    }
-}
-
 using JsonLines::Dump;
 using JsonLines::Rounded;
 using JsonLines::VectorJson;
@@ -318,12 +301,13 @@ private:
 
     void ChooseDriver(AGameModeBase* GameMode)
     {
-        Summary.Player = DriverName(EPlayerDriver::Level);
+        Summary.Player = PlayerDriverName(EPlayerDriver::Level);
         if (UClass* Driver = DriverClass(Options.Player))
         {
             GameMode->PlayerControllerClass = Driver;
-            Summary.Player = Options.Player == EPlayerDriver::Bot ? Options.Bot.Name()
-                                                                  : std::string(DriverName(Options.Player));
+            Summary.Player = Options.Player == EPlayerDriver::Bot
+                                 ? Options.Bot.Name()
+                                 : std::string(PlayerDriverName(Options.Player));
         }
     }
 
@@ -506,6 +490,18 @@ const std::vector<std::string>& AttackKinds()
     return Kinds;
 }
 
+const char* PlayerDriverName(EPlayerDriver Driver)
+{
+    for (const FPlayerDriverName& D : PlayerDriverNames)
+    {
+        if (D.Driver == Driver)
+        {
+            return D.Name;
+        }
+    }
+    return "level";
+}
+
 const char* PlayerControllerClassName(EPlayerDriver Driver)
 {
     switch (Driver)
@@ -531,9 +527,14 @@ EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot)
         }
         return EPlayerDriver::Bot;
     }
-    return Name == "idle"    ? EPlayerDriver::Idle
-           : Name == "human" ? EPlayerDriver::Human
-                             : EPlayerDriver::Auto;
+    for (const FPlayerDriverName& D : PlayerDriverNames)
+    {
+        if (Name == D.Name)
+        {
+            return D.Driver;
+        }
+    }
+    return EPlayerDriver::Auto;
 }
 
 std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
@@ -560,7 +561,7 @@ std::string CheckMatchOptions(const FLevel& Level, const FMatchOptions& Options)
     }
     if (Options.bPlayerChosen && Options.Player != EPlayerDriver::Level && !DriverClass(Options.Player))
     {
-        return std::string("--player ") + DriverName(Options.Player) +
+        return std::string("--player ") + PlayerDriverName(Options.Player) +
                ": this build has no player controller class " +
                (Options.Player == EPlayerDriver::Auto ? AutoDriverClass : IdleDriverClass);
     }
@@ -621,6 +622,45 @@ UWorld& FMatchSession::World()
     return Match->GetWorld();
 }
 
+namespace
+{
+// "  hits: light ground 3, light air 0, ...": a count for every kind, the kind "other" only when
+// asked for.
+void PrintCountsByKind(const char* Label, const std::map<std::string, int64>& Counts, bool bOther,
+                       std::ostream& Out)
+{
+    Out << "  " << Label << ":";
+    const char* Separator = " ";
+    for (const std::string& Kind : AttackKinds())
+    {
+        if (!bOther && Kind == AttackKindName(EAttackKind::Other))
+        {
+            continue;
+        }
+        const auto It = Counts.find(Kind);
+        Out << Separator << Kind << " " << (It == Counts.end() ? 0 : It->second);
+        Separator = ", ";
+    }
+    Out << "\n";
+}
+
+void PrintPlayer(const FMatchSummary& S, std::ostream& Out)
+{
+    Out << "player " << S.PlayerClass << ": health " << OrNA(S.Health, "%.0f") << "/"
+        << OrNA(S.MaxHealth, "%.0f") << ", energy " << OrNA(S.Energy, "%.1f") << "/"
+        << OrNA(S.MaxEnergy, "%.1f") << "\n";
+    Out << "  damage dealt " << S.DamageDealt << ", taken " << S.DamageTaken << "\n";
+    PrintCountsByKind("hits", S.HitsByAttack, true, Out);
+    PrintCountsByKind("attacks started", S.AttacksByKind, false, Out);
+    Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
+        << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
+    Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
+    Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of " << S.PickupsPlaced
+        << " collected (health " << S.HealthPickupsCollected << ", energy " << S.EnergyPickupsCollected
+        << ")\n";
+}
+} // namespace
+
 void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
 {
     Out << "level: " << S.Level << " (seed " << S.Seed << ", difficulty " << S.Difficulty;
@@ -633,38 +673,7 @@ void PrintSummary(const FMatchSummary& S, double WallSeconds, std::ostream& Out)
         << S.Frames << " frames)\n";
     if (S.bHasPlayer)
     {
-        Out << "player " << S.PlayerClass << ": health " << OrNA(S.Health, "%.0f") << "/"
-            << OrNA(S.MaxHealth, "%.0f") << ", energy " << OrNA(S.Energy, "%.1f") << "/"
-            << OrNA(S.MaxEnergy, "%.1f") << "\n";
-        Out << "  damage dealt " << S.DamageDealt << ", taken " << S.DamageTaken << "\n";
-        Out << "  hits:";
-        const char* Separator = " ";
-        for (const std::string& Kind : AttackKinds())
-        {
-            const auto It = S.HitsByAttack.find(Kind);
-            Out << Separator << Kind << " " << (It == S.HitsByAttack.end() ? 0 : It->second);
-            Separator = ", ";
-        }
-        Out << "\n";
-        Out << "  attacks started:";
-        Separator = " ";
-        for (const std::string& Kind : AttackKinds())
-        {
-            if (Kind == "other")
-            {
-                continue;
-            }
-            const auto It = S.AttacksByKind.find(Kind);
-            Out << Separator << Kind << " " << (It == S.AttacksByKind.end() ? 0 : It->second);
-            Separator = ", ";
-        }
-        Out << "\n";
-        Out << "  specials: " << S.SpecialHeals + S.SpecialOffensives << " used (heal " << S.SpecialHeals
-            << ", offensive " << S.SpecialOffensives << "), " << S.SpecialsRefused << " refused\n";
-        Out << "  dashes " << S.Dashes << ", jumps " << S.Jumps << " (" << S.AirJumps << " in the air)\n";
-        Out << "  pickups: " << S.HealthPickupsCollected + S.EnergyPickupsCollected << " of "
-            << S.PickupsPlaced << " collected (health " << S.HealthPickupsCollected << ", energy "
-            << S.EnergyPickupsCollected << ")\n";
+        PrintPlayer(S, Out);
     }
     else
     {

@@ -154,7 +154,23 @@ unsigned StreamSeed(uint64 Seed);
 // The attack kinds in the order the summary lists them.
 const std::vector<std::string>& AttackKinds();
 
-// "auto", "idle", "human", "bot" or "bot:PERSONA:SKILL"; anything else (also "") is the random
+// The players by the names command lines, replays and summaries give them, in the order help
+// lists them: the one list of them.
+struct FPlayerDriverName
+{
+    EPlayerDriver Driver;
+    const char* Name;
+};
+inline constexpr FPlayerDriverName PlayerDriverNames[] = {
+    {EPlayerDriver::Auto, "auto"},
+    {EPlayerDriver::Idle, "idle"},
+    {EPlayerDriver::Human, "human"},
+    {EPlayerDriver::Bot, "bot"},
+};
+// The name of Driver; "level" for the level's own choice.
+const char* PlayerDriverName(EPlayerDriver Driver);
+
+// A name of PlayerDriverNames or "bot:PERSONA:SKILL"; anything else (also "") is the random
 // driver. A bot's kind goes to Bot when given.
 EPlayerDriver PlayerDriverNamed(const std::string& Name, FPlaytesterKind* Bot = nullptr);
 
