@@ -5,7 +5,9 @@
 #include "World/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -163,6 +165,88 @@ namespace CharacterMotion
 {
 namespace
 {
+// The highest walkable top among the boxes within the height window; TopOf(Index, Z) gives the
+// top of box Index under the footprint.
+template <class FTopOf>
+const FStaticBox* FindFloorWith(const FVector& Location, const FShape& Shape, const FRules& Rules,
+                                std::span<const FStaticBox> Boxes, float MaxAbove, float MaxBelow,
+                                float& OutZ, FTopOf&& TopOf)
+{
+    const float Bottom = Location.Z - Shape.HalfHeight;
+    const FStaticBox* Found = nullptr;
+    for (size_t I = 0; I < Boxes.size(); ++I)
+    {
+        const FStaticBox& B = Boxes[I];
+        if (!B.IsTopWalkable(Rules.WalkableFloorZ) || B.BoundsMax.Z < Bottom - MaxBelow ||
+            B.BoundsMin.Z > Bottom + MaxAbove)
+        {
+            continue;
+        }
+        float Z = 0.f;
+        if (TopOf(I, Z) && Z <= Bottom + MaxAbove && Z >= Bottom - MaxBelow && (!Found || Z > OutZ))
+        {
+            OutZ = Z;
+            Found = &B;
+        }
+    }
+    return Found;
+}
+
+bool SameBits(float A, float B)
+{
+    return std::bit_cast<uint32>(A) == std::bit_cast<uint32>(B);
+}
+
+// The floor checks of one move. Each box's top under the footprint is worked out once while the
+// capsule stays at the same place: a walking sub-step asks there to step up and to keep to the
+// floor, and again at its end when the walls did not push it.
+class FFloorProbe
+{
+public:
+    struct FTop
+    {
+        bool bKnown = false;
+        bool bHit = false;
+        float Z = 0.f;
+    };
+    FFloorProbe(std::span<const FStaticBox> InBoxes, std::vector<FTop>& Scratch)
+        : Boxes(InBoxes), Tops(Scratch)
+    {
+        Tops.assign(Boxes.size(), FTop());
+    }
+
+    const FStaticBox* FindFloor(const FVector& Location, const FShape& Shape, const FRules& Rules,
+                                float MaxAbove, float MaxBelow, float& OutZ)
+    {
+        if (!SameBits(Location.X, X) || !SameBits(Location.Y, Y) || !SameBits(Shape.Radius, Radius))
+        {
+            X = Location.X;
+            Y = Location.Y;
+            Radius = Shape.Radius;
+            std::fill(Tops.begin(), Tops.end(), FTop());
+        }
+        return FindFloorWith(Location, Shape, Rules, Boxes, MaxAbove, MaxBelow, OutZ,
+                             [this](size_t I, float& Z)
+                             {
+                                 FTop& Top = Tops[I];
+                                 if (!Top.bKnown)
+                                 {
+                                     Top.bHit = Boxes[I].TopHeightNear(X, Y, Radius, Top.Z);
+                                     Top.bKnown = true;
+                                 }
+                                 Z = Top.Z;
+                                 return Top.bHit;
+                             });
+    }
+
+private:
+    std::span<const FStaticBox> Boxes;
+    std::vector<FTop>& Tops;
+    float X = std::numeric_limits<float>::quiet_NaN();
+    float Y = std::numeric_limits<float>::quiet_NaN();
+    float Radius = std::numeric_limits<float>::quiet_NaN();
+};
+
 void RecordLanding(FMoveResult& Result, const FStaticBox& Floor, const FVector& Loc, float FloorZ)
 {
     Result.bLanded = true;
@@ -179,12 +263,12 @@ void RecordLanding(FMoveResult& Result, const FStaticBox& Floor, const FVector& 
 // that floor, and it falls through. So where the walls leave it, a floor it went down through in
 // this sub-step is landed on.
 void LandOnFloorPassedThrough(FVector& Loc, float OldBottom, const FShape& Shape, const FRules& Rules,
-                              std::span<const FStaticBox> Boxes, FMoveResult& Result)
+                              FFloorProbe& Floors, FMoveResult& Result)
 {
     const float Bottom = Loc.Z - Shape.HalfHeight;
     float FloorZ = 0.f;
     const FStaticBox* Floor =
-        FindFloor(Loc, Shape, Rules, Boxes, std::max(0.f, OldBottom - Bottom) + Skin + 0.1f, 0.f, FloorZ);
+        Floors.FindFloor(Loc, Shape, Rules, std::max(0.f, OldBottom - Bottom) + Skin + 0.1f, 0.f, FloorZ);
     if (!Floor)
     {
         return;
@@ -219,10 +303,10 @@ FSubSteps CutIntoSubSteps(const FVector& Velocity, float DeltaTime, float R, con
 }
 
 // A walking capsule steps up onto a ledge low enough under its footprint.
-void StepUp(FVector& Loc, const FShape& Shape, const FRules& Rules, std::span<const FStaticBox> Boxes)
+void StepUp(FVector& Loc, const FShape& Shape, const FRules& Rules, FFloorProbe& Floors)
 {
     float FloorZ = 0.f;
-    if (FindFloor(Loc, Shape, Rules, Boxes, WalkableLimits::StepReach(Rules.MaxStepHeight), 0.f, FloorZ))
+    if (Floors.FindFloor(Loc, Shape, Rules, WalkableLimits::StepReach(Rules.MaxStepHeight), 0.f, FloorZ))
     {
         Loc.Z = FloorZ + Shape.HalfHeight;
     }
@@ -231,7 +315,7 @@ void StepUp(FVector& Loc, const FShape& Shape, const FRules& Rules, std::span<co
 // The height after a sub-step's vertical part: a falling capsule lands on a floor it reaches, a
 // walking one keeps to the floor under it.
 float MoveVertically(const FVector& Loc, const FSubSteps& Steps, EMovementMode Mode, const FShape& Shape,
-                     const FRules& Rules, std::span<const FStaticBox> Boxes, FMoveResult& Result)
+                     const FRules& Rules, FFloorProbe& Floors, FMoveResult& Result)
 {
     const float H = Shape.HalfHeight;
     const float OldBottom = Loc.Z - H;
@@ -240,13 +324,13 @@ float MoveVertically(const FVector& Loc, const FSubSteps& Steps, EMovementMode M
     if (Mode == MOVE_Falling && Steps.Delta.Z <= 0.f)
     {
         if (const FStaticBox* Floor =
-                FindFloor(Loc, Shape, Rules, Boxes, Skin + 0.1f, OldBottom - (NewZ - H), FloorZ))
+                Floors.FindFloor(Loc, Shape, Rules, Skin + 0.1f, OldBottom - (NewZ - H), FloorZ))
         {
             RecordLanding(Result, *Floor, Loc, FloorZ);
             return FloorZ + H;
         }
     }
-    else if (Mode == MOVE_Walking && FindFloor(Loc, Shape, Rules, Boxes, Skin + 0.1f, Steps.SnapDown, FloorZ))
+    else if (Mode == MOVE_Walking && Floors.FindFloor(Loc, Shape, Rules, Skin + 0.1f, Steps.SnapDown, FloorZ))
     {
         return FloorZ + H;
     }
@@ -254,7 +338,7 @@ float MoveVertically(const FVector& Loc, const FSubSteps& Steps, EMovementMode M
 }
 
 void MoveOneSubStep(FState& State, const FSubSteps& Steps, const FShape& Shape, const FRules& Rules,
-                    const FWorldQuery& World, FMoveResult& Result)
+                    const FWorldQuery& World, FFloorProbe& Floors, FMoveResult& Result)
 {
     FVector& Loc = State.Location;
     const FVector From = Loc;
@@ -265,24 +349,23 @@ void MoveOneSubStep(FState& State, const FSubSteps& Steps, const FShape& Shape, 
     ResolvePawns(Loc, State.Velocity, Steps.Delta, Shape.Radius, Shape.HalfHeight, World.Pawns);
     if (State.Mode == MOVE_Walking)
     {
-        StepUp(Loc, Shape, Rules, World.Boxes);
+        StepUp(Loc, Shape, Rules, Floors);
     }
     const float OldBottom = Loc.Z - Shape.HalfHeight;
-    Loc.Z = MoveVertically(Loc, Steps, State.Mode, Shape, Rules, World.Boxes, Result);
+    Loc.Z = MoveVertically(Loc, Steps, State.Mode, Shape, Rules, Floors, Result);
     // Walls, steep slopes and ceilings.
     ResolveBoxes(Loc, State.Velocity, From, State.Mode, Shape.Radius, Shape.HalfHeight, Rules, World.Boxes);
     if (State.Mode == MOVE_Falling && Steps.Delta.Z <= 0.f && !Result.bLanded)
     {
-        LandOnFloorPassedThrough(Loc, OldBottom, Shape, Rules, World.Boxes, Result);
+        LandOnFloorPassedThrough(Loc, OldBottom, Shape, Rules, Floors, Result);
     }
 }
 
 // After a walk: the capsule keeps to the floor under it, or walks off into a fall.
-void KeepToTheFloorOrFall(FState& State, const FShape& Shape, const FRules& Rules,
-                          std::span<const FStaticBox> Boxes)
+void KeepToTheFloorOrFall(FState& State, const FShape& Shape, const FRules& Rules, FFloorProbe& Floors)
 {
     float FloorZ = 0.f;
-    if (FindFloor(State.Location, Shape, Rules, Boxes, Skin + 0.1f, FloorSnapDistance, FloorZ))
+    if (Floors.FindFloor(State.Location, Shape, Rules, Skin + 0.1f, FloorSnapDistance, FloorZ))
     {
         State.Location.Z = FloorZ + Shape.HalfHeight;
     }
@@ -296,38 +379,26 @@ void KeepToTheFloorOrFall(FState& State, const FShape& Shape, const FRules& Rule
 const FStaticBox* FindFloor(const FVector& Location, const FShape& Shape, const FRules& Rules,
                             std::span<const FStaticBox> Boxes, float MaxAbove, float MaxBelow, float& OutZ)
 {
-    const float Bottom = Location.Z - Shape.HalfHeight;
-    const FStaticBox* Found = nullptr;
-    for (const FStaticBox& B : Boxes)
-    {
-        if (!B.IsTopWalkable(Rules.WalkableFloorZ) || B.BoundsMax.Z < Bottom - MaxBelow ||
-            B.BoundsMin.Z > Bottom + MaxAbove)
-        {
-            continue;
-        }
-        float Z = 0.f;
-        if (B.TopHeightNear(Location.X, Location.Y, Shape.Radius, Z) && Z <= Bottom + MaxAbove &&
-            Z >= Bottom - MaxBelow && (!Found || Z > OutZ))
-        {
-            OutZ = Z;
-            Found = &B;
-        }
-    }
-    return Found;
+    return FindFloorWith(Location, Shape, Rules, Boxes, MaxAbove, MaxBelow, OutZ,
+                         [&](size_t I, float& Z)
+                         { return Boxes[I].TopHeightNear(Location.X, Location.Y, Shape.Radius, Z); });
 }
 
 FMoveResult MoveAndCollide(FState& State, float DeltaTime, const FShape& Shape, const FRules& Rules,
                            const FWorldQuery& World)
 {
     FMoveResult Result;
+    // Scratch kept between moves, so that a move allocates nothing once it has grown.
+    thread_local std::vector<FFloorProbe::FTop> FloorScratch;
+    FFloorProbe Floors(World.Boxes, FloorScratch);
     const FSubSteps Steps = CutIntoSubSteps(State.Velocity, DeltaTime, Shape.Radius, Rules);
     for (int S = 0; S < Steps.Count && !Result.bLanded; ++S)
     {
-        MoveOneSubStep(State, Steps, Shape, Rules, World, Result);
+        MoveOneSubStep(State, Steps, Shape, Rules, World, Floors, Result);
     }
     if (State.Mode == MOVE_Walking)
     {
-        KeepToTheFloorOrFall(State, Shape, Rules, World.Boxes);
+        KeepToTheFloorOrFall(State, Shape, Rules, Floors);
     }
     if (Result.bLanded)
     {
@@ -515,7 +586,8 @@ std::optional<FRotator> UCharacterMovementComponent::OrientToMovement(const FVec
         return std::nullopt;
     }
     const FRotator Current = Character->GetActorRotation();
-    const float TargetYaw = Input.Rotation().Yaw;
+    // The yaw of Input.Rotation(), without the pitch it would work out too (the input is level).
+    const float TargetYaw = std::atan2(Input.Y, Input.X) / FMath::DegToRad;
     const float Diff = FRotator::NormalizeAxis(TargetYaw - Current.Yaw);
     const float MaxStep = RotationRate.Yaw * DeltaTime;
     const float Step = RotationRate.Yaw < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);

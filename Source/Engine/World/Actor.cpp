@@ -50,10 +50,10 @@ void AActor::RebuildTickWalk()
     for (size_t I = 0; I < Components.size(); ++I)
     {
         UActorComponent* Comp = Components[I];
-        const UPrimitiveComponent* Prim = Comp->AsPrimitive();
+        UPrimitiveComponent* Prim = Comp->AsPrimitive();
         if (Comp->PrimaryComponentTick.bCanEverTick || (Prim && Prim->IsSimulatingPhysics()))
         {
-            TickWalk.push_back({I, Comp});
+            TickWalk.push_back({I, Comp, Prim});
         }
     }
 }
@@ -86,7 +86,7 @@ bool AActor::HasSomethingToTick()
     for (const FTickWalkEntry& Entry : GetTickWalk())
     {
         const UActorComponent* Comp = Entry.Component;
-        const UPrimitiveComponent* Prim = Comp->AsPrimitive();
+        const UPrimitiveComponent* Prim = Entry.Primitive;
         if (Comp->IsRegistered() && (Comp->IsComponentTickEnabled() || (Prim && Prim->IsSimulatingPhysics())))
         {
             return true;

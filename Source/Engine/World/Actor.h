@@ -31,6 +31,7 @@ class AActor : public UObject
     {
         size_t Index;
         UActorComponent* Component;
+        UPrimitiveComponent* Primitive; // the component as a primitive, or null
     };
     const std::vector<FTickWalkEntry>& GetTickWalk()
     {

@@ -479,7 +479,7 @@ void UWorld::TickActor(AActor& Actor, float Dt)
         {
             Comp->TickComponent(Dt);
         }
-        if (UPrimitiveComponent* Prim = Comp->AsPrimitive();
+        if (UPrimitiveComponent* Prim = Entry.Primitive;
             Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
         {
             Prim->StepPhysics(Dt);
