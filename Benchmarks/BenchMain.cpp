@@ -22,6 +22,7 @@ struct FRow
     {
         Frame,
         Record,
+        Object,
         Operation,
     };
     EKind Kind = EKind::Frame;
@@ -144,6 +145,23 @@ void PrintTable()
                         R.ReferenceSeconds * 1e3, R.ReferenceSeconds / R.Seconds);
         }
     }
+    double ObjectBytes = 0.0;
+    for (const FRow& R : Rows())
+    {
+        if (R.Kind == FRow::EKind::Object)
+        {
+            if (ObjectBytes == 0.0)
+            {
+                std::printf("\n%-40s %14s\n", "a doctor's objects (after the warm-up)", "bytes");
+            }
+            std::printf("%-40s %14.0f\n", R.Name.c_str(), R.Seconds);
+            ObjectBytes += R.Seconds;
+        }
+    }
+    if (ObjectBytes > 0.0)
+    {
+        std::printf("%-40s %14.0f\n", "all of them", ObjectBytes);
+    }
     std::printf("\n%-40s %14s\n", "operation", "us/op");
     for (const FRow& R : Rows())
     {
@@ -193,6 +211,11 @@ void AddFloorRow(double BytesPerSquareMetre, double BytesPerGridCell)
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame)
 {
     Put({FRow::EKind::Record, Name, "", RecordSecondsPerFrame, ReferenceSecondsPerFrame, 0.0, 0.0});
+}
+
+void AddObjectRow(const std::string& Name, double Bytes)
+{
+    Put({FRow::EKind::Object, Name, "", Bytes, 0.0, 0.0, 0.0});
 }
 
 void AddOperationRow(const std::string& Name, double SecondsPerOperation)

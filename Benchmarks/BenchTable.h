@@ -15,6 +15,9 @@ void AddFrameRow(const std::string& Name, const std::string& Frames, double Seco
 void AddFloorRow(double BytesPerSquareMetre, double BytesPerGridCell);
 // The record alone: its frame beside the reference's frame.
 void AddRecordRow(const std::string& Name, double RecordSecondsPerFrame, double ReferenceSecondsPerFrame);
+// One of a doctor's objects: its class, and the bytes the allocator gave the object itself (what
+// its members hold on the heap is not in it).
+void AddObjectRow(const std::string& Name, double Bytes);
 // Anything else, as a time per operation.
 void AddOperationRow(const std::string& Name, double SecondsPerOperation);
 // The process's peak resident set so far, in KiB (0 where the system does not say).

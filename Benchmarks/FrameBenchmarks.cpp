@@ -11,6 +11,8 @@
 // a doctor's memory is the crowd's over the same floor without doctors, at the same frame.
 #include "BenchTable.h"
 
+#include "AI/AIController.h"
+#include "GameFramework/Pawn.h"
 #include "LevelLoader/LevelFile.h"
 #include "Match/Match.h"
 #include "Navigation/NavigationSystem.h"
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <malloc.h>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -250,6 +253,61 @@ BENCHMARK(BM_CrowdFrame)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Each object of one doctor of a crowd and its controller (the actors and everything they own, in
+// the order they own it), with the bytes the allocator gave the object itself: what a doctor's
+// memory is made of, beside the crowd's KiB/doctor.
+void ListObjectBytes(const UObject& Obj, std::map<std::string, double>& ByClass,
+                     std::vector<std::string>& Order)
+{
+    const std::string Name = Obj.GetClass() ? Obj.GetClass()->GetName() : "?";
+    if (!ByClass.contains(Name))
+    {
+        Order.push_back(Name);
+    }
+    ByClass[Name] += static_cast<double>(malloc_usable_size(const_cast<UObject*>(&Obj)));
+    for (const auto& Sub : Obj.GetSubobjects())
+    {
+        ListObjectBytes(*Sub, ByClass, Order);
+    }
+}
+
+void BM_DoctorObjects(benchmark::State& State)
+{
+    const FLevel Level = ParsedLevel(CrowdLevelText(100, HalfSideFor(LargestCrowd)), "crowd");
+    std::map<std::string, double> ByClass;
+    std::vector<std::string> Order;
+    for (auto _ : State)
+    {
+        FMatchOptions Options;
+        Options.Player = EPlayerDriver::Idle;
+        Options.Seconds = static_cast<double>(WarmUpFrames + 1) / Options.Fps;
+        FMatchSession Session(Level, Options);
+        Session.Start();
+        for (int Frame = 0; Frame < WarmUpFrames && !Session.Ended(); ++Frame)
+        {
+            Session.Step({});
+        }
+        ByClass.clear();
+        Order.clear();
+        for (const AActor* Actor : Session.World().GetActors())
+        {
+            const APawn* Pawn = Cast<APawn>(Actor);
+            const AAIController* Controller = Pawn ? Cast<AAIController>(Pawn->GetController()) : nullptr;
+            if (Controller)
+            {
+                ListObjectBytes(*Pawn, ByClass, Order);
+                ListObjectBytes(*Controller, ByClass, Order);
+                break;
+            }
+        }
+    }
+    for (const std::string& Name : Order)
+    {
+        BenchTable::AddObjectRow(Name, ByClass[Name]);
+    }
+}
+BENCHMARK(BM_DoctorObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What the floor itself costs, most of it the navigation grid of 25 cm cells: the empty crowd
 // floor beside the empty Arena-sized one, both after the same frames.

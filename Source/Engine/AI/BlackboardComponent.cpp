@@ -12,13 +12,15 @@ bool UBlackboardData::AddKey(const FName& KeyName, EBlackboardKeyType KeyType)
     {
         return false;
     }
-    Keys.push_back({KeyName, KeyType});
+    auto Grown = std::make_shared<std::vector<FBlackboardEntry>>(*Keys);
+    Grown->push_back({KeyName, KeyType});
+    Keys = std::move(Grown);
     return true;
 }
 
 const FBlackboardEntry* UBlackboardData::FindKey(const FName& KeyName) const
 {
-    for (const FBlackboardEntry& E : Keys)
+    for (const FBlackboardEntry& E : *Keys)
     {
         if (E.EntryName == KeyName)
         {
@@ -56,13 +58,14 @@ bool UBlackboardComponent::InitializeBlackboard(UBlackboardData* NewAsset)
         return false;
     }
     Asset = NewAsset;
+    Keys = NewAsset->ShareKeys();
     Entries.clear();
-    for (const FBlackboardEntry& Key : NewAsset->GetKeys())
+    Entries.reserve(Keys->size());
+    for (const FBlackboardEntry& Key : *Keys)
     {
         FEntry E;
-        E.Name = Key.EntryName;
         E.Type = Key.KeyType;
-        Entries.push_back(std::move(E));
+        Entries.push_back(E);
     }
     return true;
 }
@@ -73,28 +76,29 @@ EBlackboardKeyType UBlackboardComponent::GetKeyType(const FName& KeyName) const
     return E ? E->Type : EBlackboardKeyType::MAX;
 }
 
-UBlackboardComponent::FEntry* UBlackboardComponent::FindEntry(const FName& KeyName, EBlackboardKeyType Type)
+int32 UBlackboardComponent::IndexOf(const FName& KeyName) const
 {
-    for (FEntry& E : Entries)
+    for (size_t I = 0; I < Entries.size(); ++I)
     {
-        if (E.Name == KeyName)
+        if ((*Keys)[I].EntryName == KeyName)
         {
-            return E.Type == Type ? &E : nullptr;
+            return static_cast<int32>(I);
         }
     }
-    return nullptr;
+    return -1;
+}
+
+UBlackboardComponent::FEntry* UBlackboardComponent::FindEntry(const FName& KeyName, EBlackboardKeyType Type)
+{
+    const int32 Index = IndexOf(KeyName);
+    FEntry* E = Index >= 0 ? &Entries[static_cast<size_t>(Index)] : nullptr;
+    return E && E->Type == Type ? E : nullptr;
 }
 
 const UBlackboardComponent::FEntry* UBlackboardComponent::FindEntry(const FName& KeyName) const
 {
-    for (const FEntry& E : Entries)
-    {
-        if (E.Name == KeyName)
-        {
-            return &E;
-        }
-    }
-    return nullptr;
+    const int32 Index = IndexOf(KeyName);
+    return Index >= 0 ? &Entries[static_cast<size_t>(Index)] : nullptr;
 }
 
 void UBlackboardComponent::SetValueAsBool(const FName& KeyName, bool Value)
@@ -162,40 +166,38 @@ void UBlackboardComponent::SetValueAsObject(const FName& KeyName, UObject* Value
 
 void UBlackboardComponent::ClearValue(const FName& KeyName)
 {
-    for (FEntry& E : Entries)
+    const int32 Index = IndexOf(KeyName);
+    if (Index < 0)
     {
-        if (E.Name != KeyName)
-        {
-            continue;
-        }
-        bool bWasVisible = false;
-        switch (E.Type)
-        {
-        case EBlackboardKeyType::Bool:
-            bWasVisible = E.Bool;
-            break;
-        case EBlackboardKeyType::Float:
-            bWasVisible = E.Float != 0.f;
-            break;
-        case EBlackboardKeyType::Vector:
-            bWasVisible = E.bSet;
-            break;
-        case EBlackboardKeyType::Object:
-            bWasVisible = E.Object.Get() != nullptr;
-            break;
-        case EBlackboardKeyType::MAX:
-            break;
-        }
-        E.bSet = false;
-        E.Bool = false;
-        E.Float = 0.f;
-        E.Vector = FVector();
-        E.Object = nullptr;
-        if (bWasVisible)
-        {
-            NotifyChanged(KeyName);
-        }
         return;
+    }
+    FEntry& E = Entries[static_cast<size_t>(Index)];
+    bool bWasVisible = false;
+    switch (E.Type)
+    {
+    case EBlackboardKeyType::Bool:
+        bWasVisible = E.Bool;
+        break;
+    case EBlackboardKeyType::Float:
+        bWasVisible = E.Float != 0.f;
+        break;
+    case EBlackboardKeyType::Vector:
+        bWasVisible = E.bSet;
+        break;
+    case EBlackboardKeyType::Object:
+        bWasVisible = E.Object.Get() != nullptr;
+        break;
+    case EBlackboardKeyType::MAX:
+        break;
+    }
+    E.bSet = false;
+    E.Bool = false;
+    E.Float = 0.f;
+    E.Vector = FVector();
+    E.Object = nullptr;
+    if (bWasVisible)
+    {
+        NotifyChanged(KeyName);
     }
 }
 

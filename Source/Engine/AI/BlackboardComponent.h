@@ -44,9 +44,9 @@ class UBlackboardComponent : public UActorComponent
     void UnregisterObserver(uint64 Handle);
 
 private:
+    // The value of the key at the same place in Keys.
     struct FEntry
     {
-        FName Name;
         EBlackboardKeyType Type = EBlackboardKeyType::Bool;
         bool bSet = false;
         bool Bool = false;
@@ -63,9 +63,13 @@ private:
 
     FEntry* FindEntry(const FName& KeyName, EBlackboardKeyType Type);
     const FEntry* FindEntry(const FName& KeyName) const;
+    // The place of the key's value in Entries, or -1.
+    int32 IndexOf(const FName& KeyName) const;
     void NotifyChanged(const FName& KeyName);
 
     TWeakObjectPtr<UBlackboardData> Asset;
+    // The asset's keys when the blackboard took them, shared with every blackboard of the asset.
+    std::shared_ptr<const std::vector<FBlackboardEntry>> Keys;
     std::vector<FEntry> Entries;
     std::vector<FObserverSlot> Observers;
     uint64 NextObserverHandle = 1;

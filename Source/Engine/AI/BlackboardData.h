@@ -3,6 +3,7 @@
 #pragma once
 #include "Object/Reflection.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ class UBlackboardData : public UObject
     // Adds a key; refused (false) for an empty name, a name already in use or an invalid type.
     bool AddKey(const FName& KeyName, EBlackboardKeyType KeyType);
     const FBlackboardEntry* FindKey(const FName& KeyName) const;
-    const std::vector<FBlackboardEntry>& GetKeys() const { return Keys; }
+    const std::vector<FBlackboardEntry>& GetKeys() const { return *Keys; }
+    // The keys as they stand, shared: every blackboard made from the asset keeps this one list
+    // instead of a copy of its names, and a key added later makes a new list.
+    std::shared_ptr<const std::vector<FBlackboardEntry>> ShareKeys() const { return Keys; }
 
 private:
-    std::vector<FBlackboardEntry> Keys;
+    std::shared_ptr<const std::vector<FBlackboardEntry>> Keys =
+        std::make_shared<std::vector<FBlackboardEntry>>();
 };
 
 // Names one blackboard key. Content sets it from a plain key name.

@@ -125,7 +125,7 @@ void FBroadPhase::Bin(int32 Index)
 {
     FItem& Item = Items[static_cast<size_t>(Index)];
     Item.bBinned = true;
-    const bool bFinite = IsFinite(Item.Min) && IsFinite(Item.Max);
+    const bool bFinite = Item.bFiniteBounds;
     Item.X0 = bFinite ? CellOf(Item.Min.X) : 0;
     Item.Y0 = bFinite ? CellOf(Item.Min.Y) : 0;
     Item.X1 = bFinite ? CellOf(Item.Max.X) : -1;
@@ -176,11 +176,13 @@ void FBroadPhase::Refresh()
         const float Pad = 1.f + 0.001f * std::max({std::fabs(Half.X), std::fabs(Half.Y), std::fabs(Half.Z)});
         const FVector Min = Shape.Center - Half - FVector(Pad, Pad, Pad);
         const FVector Max = Shape.Center + Half + FVector(Pad, Pad, Pad);
-        const bool bSameCells = Item.bBinned && !Item.bOversized && IsFinite(Min) && IsFinite(Max) &&
-                                CellOf(Min.X) == Item.X0 && CellOf(Min.Y) == Item.Y0 &&
-                                CellOf(Max.X) == Item.X1 && CellOf(Max.Y) == Item.Y1;
+        const bool bFinite = IsFinite(Min) && IsFinite(Max);
+        const bool bSameCells = Item.bBinned && !Item.bOversized && bFinite && CellOf(Min.X) == Item.X0 &&
+                                CellOf(Min.Y) == Item.Y0 && CellOf(Max.X) == Item.X1 &&
+                                CellOf(Max.Y) == Item.Y1;
         Item.Min = Min;
         Item.Max = Max;
+        Item.bFiniteBounds = bFinite;
         if (!bSameCells)
         {
             Unbin(Index);
@@ -206,8 +208,7 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
             return;
         }
         Item.SeenInQuery = Stamp;
-        if (!bQueryFinite || !IsFinite(Item.Min) || !IsFinite(Item.Max) ||
-            BoundsMeet(Item.Min, Item.Max, Min, Max))
+        if (!bQueryFinite || !Item.bFiniteBounds || BoundsMeet(Item.Min, Item.Max, Min, Max))
         {
             Found.push_back(&Item);
         }

@@ -43,6 +43,8 @@ private:
         bool bBinned = false;
         bool bOversized = false;
         bool bMoved = true;
+        // Min and Max are finite: read by every query that meets the item, so kept with them.
+        bool bFiniteBounds = true;
         uint64 SeenInQuery = 0;
     };
 

@@ -352,16 +352,21 @@ FVector FNavigationSystem::Avoid(FCrowdAgentHandle Handle, const FVector& Desire
     FVector Push;
     const int Home = Me.Bucket >= 0 ? Me.Bucket : BucketAt(Me.Location);
     const int HX = Home % BucketsSide, HY = Home / BucketsSide;
+    // Columns and rows of the buckets one step away (index 0 the home one, 1 the next, 2 the
+    // previous), wrapped round the lay of buckets.
+    const int Columns[3] = {HX, HX + 1 < BucketsSide ? HX + 1 : 0, HX > 0 ? HX - 1 : BucketsSide - 1};
+    const int Rows[3] = {HY * BucketsSide, (HY + 1 < BucketsSide ? HY + 1 : 0) * BucketsSide,
+                         (HY > 0 ? HY - 1 : BucketsSide - 1) * BucketsSide};
     int Weighed = 0;
-    // The agent's own bucket first, then the eight round it.
-    static constexpr int Order[9][2] = {{0, 0}, {1, 0},  {-1, 0}, {0, 1},  {0, -1},
-                                        {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    // The agent's own bucket first, then the eight round it: {column, row} of the tables above.
+    static constexpr int Order[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2},
+                                        {1, 1}, {1, 2}, {2, 1}, {2, 2}};
     for (const auto& Offset : Order)
     {
         {
-            const int BX = (HX + Offset[0] + BucketsSide) % BucketsSide;
-            const int BY = (HY + Offset[1] + BucketsSide) % BucketsSide;
-            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
+            const std::vector<int>& Bucket =
+                Buckets[static_cast<size_t>(Rows[Offset[1]] + Columns[Offset[0]])];
+            for (const int Other : Bucket)
             {
                 if (Other == Agent)
                 {

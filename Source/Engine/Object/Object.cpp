@@ -82,11 +82,7 @@ const FStructField* FStruct::FindField(const std::string& FieldName) const
 
 namespace
 {
-struct FSlot
-{
-    UObject* Obj = nullptr;
-    uint32 Generation = 1;
-};
+using FSlot = FObjectSlots::FSlot;
 struct FSlotTable
 {
     std::vector<FSlot> Slots;
@@ -113,6 +109,8 @@ void FObjectSlots::Add(UObject* Obj)
     {
         Index = static_cast<int32>(T.Slots.size());
         T.Slots.push_back({});
+        SlotData = T.Slots.data();
+        SlotCount = T.Slots.size();
     }
     T.Slots[static_cast<size_t>(Index)].Obj = Obj;
     Obj->SlotIndex = Index;
@@ -141,17 +139,6 @@ void FObjectSlots::Remove(UObject* Obj)
     ++S.Generation;
     T.Free.push_back(Obj->SlotIndex);
     Obj->SlotIndex = -1;
-}
-
-UObject* FObjectSlots::Resolve(int32 Index, uint32 Generation)
-{
-    FSlotTable& T = Table();
-    if (Index < 0 || static_cast<size_t>(Index) >= T.Slots.size())
-    {
-        return nullptr;
-    }
-    const FSlot& S = T.Slots[static_cast<size_t>(Index)];
-    return S.Generation == Generation ? S.Obj : nullptr;
 }
 
 uint32 FObjectSlots::GenerationOf(int32 Index)
@@ -312,6 +299,11 @@ UClass::UClass(std::string InName, UClass* InSuper, std::string InPackage, FFact
     : Name(std::move(InName)), Super(InSuper), Package(std::move(InPackage)), Factory(std::move(InFactory)),
       bScript(bInScript)
 {
+    if (Super)
+    {
+        Chain = Super->Chain;
+    }
+    Chain.push_back(this);
 }
 
 UClass::~UClass() = default;
@@ -355,18 +347,6 @@ UClass* UClass::GetNativeClass()
         C = C->Super;
     }
     return C;
-}
-
-bool UClass::IsChildOf(const UClass* Other) const
-{
-    for (const UClass* C = this; C; C = C->Super)
-    {
-        if (C == Other)
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 const FProperty* UClass::FindProperty(const std::string& PropName) const
@@ -524,9 +504,10 @@ const UObject* UClass::GetDefaultObject()
 // ---------------------------------------------------------------------------------------------
 // UObject
 
-UClass* UObject::StaticClass()
+UClass* UObject::MakeStaticClass()
 {
     static UClass Class("UObject", nullptr, EnginePackage, ReflectionDetail::FactoryFor<UObject>(), false);
+    KeptStaticClass = &Class;
     return &Class;
 }
 static const FClassRegistrar UObject_Registrar(UObject::StaticClass(), nullptr);

@@ -210,7 +210,12 @@ public:
     bool CanCreate() const { return static_cast<bool>(Factory); }
     // The nearest native class: this one, or the one a script class derives from.
     UClass* GetNativeClass();
-    bool IsChildOf(const UClass* Other) const;
+    // Asked by every cast: answered from the chain kept at construction, not by a walk up it.
+    bool IsChildOf(const UClass* Other) const
+    {
+        const size_t Depth = Other ? Other->Chain.size() : 0;
+        return Depth > 0 && Depth <= Chain.size() && Chain[Depth - 1] == Other;
+    }
 
     // Reflection, own members only; the Find functions search the parent chain too.
     std::vector<FProperty> Properties;
@@ -249,6 +254,8 @@ private:
 
     std::string Name;
     UClass* Super = nullptr;
+    // Every class from the root down to this one.
+    std::vector<const UClass*> Chain;
     std::string Package;
     FFactory Factory;
     bool bScript = false;
@@ -280,7 +287,7 @@ class UObject
 {
 public:
     using Super = UObject;
-    static UClass* StaticClass();
+    static UClass* StaticClass() { return KeptStaticClass ? KeptStaticClass : MakeStaticClass(); }
 
     UObject();
     virtual ~UObject();
@@ -334,6 +341,9 @@ protected:
     virtual void OnSubobjectAdopted(UObject* /*Sub*/) {}
 
 private:
+    static inline UClass* KeptStaticClass = nullptr;
+    static UClass* MakeStaticClass();
+
     friend class UClass;
     UClass* Class = nullptr;
     FName Name;
@@ -386,9 +396,30 @@ struct FObjectSlots
 
     static void Add(UObject* Obj);
     static void Remove(UObject* Obj);
-    static UObject* Resolve(int32 Index, uint32 Generation);
+    // Read on every weak reference's every use, so it is answered here, from a view of the table
+    // that Add keeps up to date.
+    static UObject* Resolve(int32 Index, uint32 Generation)
+    {
+        if (Index < 0 || static_cast<size_t>(Index) >= SlotCount)
+        {
+            return nullptr;
+        }
+        const FSlot& S = SlotData[Index];
+        return S.Generation == Generation ? S.Obj : nullptr;
+    }
     static uint32 GenerationOf(int32 Index);
     static int32 SlotOf(const UObject* Obj) { return Obj ? Obj->SlotIndex : -1; }
+
+    struct FSlot
+    {
+        UObject* Obj = nullptr;
+        uint32 Generation = 1;
+    };
+
+private:
+    // The table's storage as it stands (the table itself lives in Object.cpp, never destroyed).
+    static inline const FSlot* SlotData = nullptr;
+    static inline size_t SlotCount = 0;
 };
 
 // A reference that does not keep its object alive: it reads as null once the object is destroyed

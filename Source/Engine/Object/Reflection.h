@@ -717,11 +717,19 @@ struct FClassRegistrar
 };
 
 // In the class body.
+// The class is asked for on every cast, so once made and reflected it is answered from a pointer
+// kept beside the class, without the guard of a function's static.
 #define DECLARE_CLASS(ThisClass, SuperClass)                                                                 \
 public:                                                                                                      \
     using Super = SuperClass;                                                                                \
     using ReflectedSelf = ThisClass;                                                                         \
-    static UClass* StaticClass();
+    static UClass* StaticClass() { return KeptStaticClass ? KeptStaticClass : MakeStaticClass(); }          \
+                                                                                                             \
+private:                                                                                                     \
+    static inline UClass* KeptStaticClass = nullptr;                                                         \
+    static UClass* MakeStaticClass();                                                                        \
+                                                                                                             \
+public:
 
 namespace ReflectionDetail
 {
@@ -743,7 +751,7 @@ template <class T> UClass::FFactory FactoryFor()
 // find their parents' properties and events whatever order the initialisers run in.
 #define IMPLEMENT_CLASS(ThisClass, PackageName)                                                                     \
     static void ThisClass##_Reflect(FClassBuilder<ThisClass>& C);                                                   \
-    UClass* ThisClass::StaticClass()                                                                                \
+    UClass* ThisClass::MakeStaticClass()                                                                            \
     {                                                                                                               \
         static UClass Class(#ThisClass, ThisClass::Super::StaticClass(), PackageName,                              \
                             ReflectionDetail::FactoryFor<ThisClass>(), false);                                      \
@@ -753,6 +761,7 @@ template <class T> UClass::FFactory FactoryFor()
             bReflected = true;                                                                                      \
             FClassBuilder<ThisClass> Builder(&Class);                                                               \
             ThisClass##_Reflect(Builder);                                                                           \
+            KeptStaticClass = &Class;                                                                               \
         }                                                                                                           \
         return &Class;                                                                                              \
     }                                                                                                               \

@@ -94,7 +94,7 @@ void USceneComponent::DetachFromParent()
 
 FTransform USceneComponent::GetComponentTransform() const
 {
-    if (bCachedTransformValid && bCachedAbsolute == bAbsoluteTransform)
+    if (IsKeptTransformCurrent())
     {
         return CachedTransform;
     }

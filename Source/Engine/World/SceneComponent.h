@@ -46,8 +46,17 @@ class USceneComponent : public UActorComponent
     const FRotator& GetRelativeRotation() const { return RelativeRotation; }
     const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
 
+    // An override may turn the transform (a spring arm follows the control rotation) but never
+    // moves it, so a location is read from the kept transform without a call or a copy.
     virtual FTransform GetComponentTransform() const;
-    FVector GetComponentLocation() const { return GetComponentTransform().Translation; }
+    FVector GetComponentLocation() const
+    {
+        if (IsKeptTransformCurrent())
+        {
+            return CachedTransform.Translation;
+        }
+        return USceneComponent::GetComponentTransform().Translation;
+    }
     FRotator GetComponentRotation() const { return GetComponentTransform().Rotation; }
     FVector GetComponentScale() const { return GetComponentTransform().Scale3D; }
     FVector GetForwardVector() const { return GetComponentRotation().GetForwardVector(); }
@@ -89,6 +98,10 @@ private:
     // relative transform or of the attachment forgets it here and below.
     void KeepTransform(const FTransform& World) const;
     bool IsTransformKept() const;
+    bool IsKeptTransformCurrent() const
+    {
+        return bCachedTransformValid && bCachedAbsolute == bAbsoluteTransform;
+    }
     mutable FTransform CachedTransform;
     mutable bool bCachedTransformValid = false;
     mutable bool bCachedAbsolute = false;

@@ -165,4 +165,25 @@ TEST_F(BlackboardTest, ObserverMayUnregisterWhileBeingNotified)
     EXPECT_EQ(Calls, 1);
     EXPECT_EQ(Notified["Flag"], 2);
 }
+
+// Blackboards of one asset share its key names: a key added afterwards belongs to the blackboards
+// made from then on, and those made before keep the keys and values they had.
+TEST_F(BlackboardTest, AKeyAddedLaterReachesOnlyBlackboardsMadeAfterIt)
+{
+    BB->SetValueAsFloat("Speed", 3.f);
+    ASSERT_TRUE(Asset->AddKey("Late", EBlackboardKeyType::Bool));
+    UBlackboardComponent* Newer = Holder->AddComponent<UBlackboardComponent>("Newer");
+    ASSERT_TRUE(Newer->InitializeBlackboard(Asset.get()));
+
+    BB->SetValueAsBool("Late", true);
+    Newer->SetValueAsBool("Late", true);
+    EXPECT_FALSE(BB->HasKey("Late"));
+    EXPECT_FALSE(BB->GetValueAsBool("Late"));
+    EXPECT_EQ(BB->GetKeyType("Late"), EBlackboardKeyType::MAX);
+    EXPECT_TRUE(Newer->GetValueAsBool("Late"));
+    EXPECT_EQ(BB->GetValueAsFloat("Speed"), 3.f);
+    EXPECT_EQ(Newer->GetValueAsFloat("Speed"), 0.f);
+    EXPECT_EQ(Newer->GetKeyType("Target"), EBlackboardKeyType::Object);
+}
+
 } // namespace
