@@ -426,22 +426,25 @@ int64 CountOnLine(const std::string& Report, const std::string& Title, const std
 // spawners make more, and it keeps on after its health bar has run out (the player is kept alive).
 TEST_F(PalecrestCommand, SoakIsPlayedByThePlayerNamed)
 {
+    // Each soak is as long as its check needs: naming the player takes a moment of play; the idle
+    // player's spawners have sent their 24 within half a minute and must wait out the rest; the
+    // bot's health bar runs out within its first minute and its kills must go on in the second.
     struct FCase
     {
         std::string Player; // empty: not given
         std::string Named;
-        bool bKills;
+        std::string Minutes;
     };
     const std::vector<FCase> Cases = {
-        {"", "player auto and invulnerable", false},
-        {"idle", "player idle and invulnerable", false},
-        {"bot", "player bot:brawler:skilled and invulnerable", true},
-        // A novice survivor mostly keeps its distance: it need not kill in three minutes.
-        {"bot:survivor:novice", "player bot:survivor:novice and invulnerable", false},
+        {"", "player auto and invulnerable", "0.5"},
+        {"idle", "player idle and invulnerable", "1"},
+        {"bot", "player bot:brawler:skilled and invulnerable", "2"},
+        // A novice survivor mostly keeps its distance: it need not kill.
+        {"bot:survivor:novice", "player bot:survivor:novice and invulnerable", "0.5"},
     };
     for (const FCase& C : Cases)
     {
-        std::vector<std::string> Args = {"soak", "--minutes", "3", "--seed", "3"};
+        std::vector<std::string> Args = {"soak", "--minutes", C.Minutes, "--seed", "3"};
         if (!C.Player.empty())
         {
             Args.insert(Args.end(), {"--player", C.Player});
@@ -450,16 +453,13 @@ TEST_F(PalecrestCommand, SoakIsPlayedByThePlayerNamed)
         ASSERT_EQ(Run.Exit, 0) << C.Player << ": " << Run.Err;
         EXPECT_NE(Run.Out.find(C.Named), std::string::npos) << Run.Out;
         const int64 Spawned = CountOnLine(Run.Out, "spawned:", "BP_Doctor");
-        if (C.bKills)
-        {
-            EXPECT_GT(Spawned, 24) << C.Player << " killed no doctor:\n" << Run.Out;
-        }
-        else if (C.Player == "idle")
+        if (C.Player == "idle")
         {
             EXPECT_EQ(Spawned, 24) << Run.Out;
         }
         if (C.Player == "bot")
         {
+            EXPECT_GT(Spawned, 24) << C.Player << " killed no doctor:\n" << Run.Out;
             // The bot's keys come from the frames and its seed alone: the same soak again is the same.
             const FProgramRun Again = RunProgram(Args);
             EXPECT_EQ(Again.Out.substr(0, Again.Out.find("memory:")),

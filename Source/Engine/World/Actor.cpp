@@ -53,7 +53,7 @@ void AActor::RebuildTickWalk()
         UPrimitiveComponent* Prim = Comp->AsPrimitive();
         if (Comp->PrimaryComponentTick.bCanEverTick || (Prim && Prim->IsSimulatingPhysics()))
         {
-            TickWalk.push_back({I, Comp, Prim});
+            TickWalk.push_back({Comp, static_cast<uint32>(I), Prim != nullptr});
         }
     }
 }
@@ -86,7 +86,7 @@ bool AActor::HasSomethingToTick()
     for (const FTickWalkEntry& Entry : GetTickWalk())
     {
         const UActorComponent* Comp = Entry.Component;
-        const UPrimitiveComponent* Prim = Entry.Primitive;
+        const UPrimitiveComponent* Prim = Comp->AsPrimitive();
         if (Comp->IsRegistered() && (Comp->IsComponentTickEnabled() || (Prim && Prim->IsSimulatingPhysics())))
         {
             return true;

@@ -29,9 +29,9 @@ class AActor : public UObject
     // (MarkTickWalkChanged); TickWalkVersion counts those changes.
     struct FTickWalkEntry
     {
-        size_t Index;
         UActorComponent* Component;
-        UPrimitiveComponent* Primitive; // the component as a primitive, or null
+        uint32 Index;
+        bool bPrimitive; // the component is a primitive (it may simulate)
     };
     const std::vector<FTickWalkEntry>& GetTickWalk()
     {
@@ -167,9 +167,10 @@ private:
     TWeakObjectPtr<AActor> Owner;
     TWeakObjectPtr<UObject> Instigator;
     FTimerHandle LifeSpanTimer;
-    uint64 SpawnOrder = 0;       // set by the world as the actor joins it
-    bool bJoinedWorld = false;   // from then on the world follows its tick state
-    bool bInTickingList = false; // has an entry in the world's list of ticking actors
+    uint64 SpawnOrder = 0;        // set by the world as the actor joins it
+    bool bJoinedWorld = false;    // from then on the world follows its tick state
+    bool bInTickingList = false;  // has an entry in the world's list of ticking actors
+    bool bTickingLeaving = false; // that entry is skipped and dropped at the frame's end
     bool bHasBegunPlay = false;
     bool bComponentsRegistered = false;
 };

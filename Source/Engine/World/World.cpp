@@ -207,12 +207,9 @@ void UWorld::ReviewTicking(AActor& Actor)
         return;
     }
     const bool bTicks = !Actor.IsPendingKill() && Actor.HasSomethingToTick();
-    const auto Place =
-        std::lower_bound(TickingActors.begin(), TickingActors.end(), Actor.SpawnOrder,
-                         [](const FTickingActor& E, uint64 Order) { return E.SpawnOrder < Order; });
     if (Actor.bInTickingList)
     {
-        Place->bLeaving = !bTicks;
+        Actor.bTickingLeaving = !bTicks;
         bSomeTickingActorsLeaving = bSomeTickingActorsLeaving || !bTicks;
         return;
     }
@@ -220,12 +217,15 @@ void UWorld::ReviewTicking(AActor& Actor)
     {
         return;
     }
+    const auto Place = std::lower_bound(TickingActors.begin(), TickingActors.end(), Actor.SpawnOrder,
+                                        [](const AActor* A, uint64 Order) { return A->SpawnOrder < Order; });
     if (Place != TickingActors.end())
     {
         ++TickingActorsInserted;
     }
-    TickingActors.insert(Place, FTickingActor{Actor.SpawnOrder, &Actor, false});
+    TickingActors.insert(Place, &Actor);
     Actor.bInTickingList = true;
+    Actor.bTickingLeaving = false;
 }
 
 void UWorld::DropActorsThatStoppedTicking()
@@ -236,21 +236,21 @@ void UWorld::DropActorsThatStoppedTicking()
     }
     bSomeTickingActorsLeaving = false;
     std::erase_if(TickingActors,
-                  [](const FTickingActor& E)
+                  [](AActor* A)
                   {
-                      E.Actor->bInTickingList = !E.bLeaving;
-                      return E.bLeaving;
+                      A->bInTickingList = !A->bTickingLeaving;
+                      return A->bTickingLeaving;
                   });
 }
 
 std::vector<const AActor*> UWorld::GetTickingActors() const
 {
     std::vector<const AActor*> Out;
-    for (const FTickingActor& E : TickingActors)
+    for (const AActor* A : TickingActors)
     {
-        if (!E.bLeaving)
+        if (!A->bTickingLeaving)
         {
-            Out.push_back(E.Actor);
+            Out.push_back(A);
         }
     }
     return Out;
@@ -433,23 +433,23 @@ void UWorld::RunActorTicks(float Dt)
     uint64 Inserted = TickingActorsInserted;
     for (size_t I = 0; I < TickingActors.size(); ++I)
     {
-        const FTickingActor Entry = TickingActors[I];
-        if (Entry.SpawnOrder >= SpawnedBefore)
+        AActor* Actor = TickingActors[I];
+        const uint64 Order = Actor->SpawnOrder;
+        if (Order >= SpawnedBefore)
         {
             break;
         }
-        if (!Entry.bLeaving)
+        if (!Actor->bTickingLeaving)
         {
-            TickActor(*Entry.Actor, Dt);
+            TickActor(*Actor, Dt);
         }
         // An actor that joined ahead of this one moved it along: go on from just after it.
         if (TickingActorsInserted != Inserted)
         {
             Inserted = TickingActorsInserted;
-            I = static_cast<size_t>(std::upper_bound(TickingActors.begin(), TickingActors.end(),
-                                                     Entry.SpawnOrder,
-                                                     [](uint64 Order, const FTickingActor& E)
-                                                     { return Order < E.SpawnOrder; }) -
+            I = static_cast<size_t>(std::upper_bound(TickingActors.begin(), TickingActors.end(), Order,
+                                                     [](uint64 O, const AActor* A)
+                                                     { return O < A->SpawnOrder; }) -
                                     TickingActors.begin()) -
                 1;
         }
@@ -479,7 +479,7 @@ void UWorld::TickActor(AActor& Actor, float Dt)
         {
             Comp->TickComponent(Dt);
         }
-        if (UPrimitiveComponent* Prim = Entry.Primitive;
+        if (UPrimitiveComponent* Prim = Entry.bPrimitive ? static_cast<UPrimitiveComponent*>(Comp) : nullptr;
             Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
         {
             Prim->StepPhysics(Dt);
@@ -489,7 +489,7 @@ void UWorld::TickActor(AActor& Actor, float Dt)
             Version = Actor.GetTickWalkVersion();
             Walk = &Actor.GetTickWalk();
             J = static_cast<size_t>(std::upper_bound(Walk->begin(), Walk->end(), Entry.Index,
-                                                     [](size_t Index, const AActor::FTickWalkEntry& E)
+                                                     [](uint32 Index, const AActor::FTickWalkEntry& E)
                                                      { return Index < E.Index; }) -
                                     Walk->begin()) -
                 1;

@@ -10,6 +10,9 @@
 //   3. Actor ticks, in spawn order: the actor's Tick, then each of its ticking components in
 //      creation order, then (for simulating primitives) one physics step. Actors spawned during
 //      this phase first tick in the next frame. Actors that have not begun play do not tick.
+//      A character moves in its movement component's turn, after its actor's Tick: actors later
+//      in spawn order see it where it has moved to this frame, earlier ones saw it where it
+//      stood. Each moved shape is re-binned in the broad phase once, by the next query after it.
 //      Only the world's list of ticking actors is walked (see GetTickingActors). A tick that
 //      changes what ticks takes effect where a walk of every actor would see it: an actor
 //      enabled, or a body started, later in spawn order ticks this frame, an earlier one from
@@ -219,13 +222,7 @@ private:
     std::unique_ptr<FNavigationSystem> NavigationSystem;
     std::vector<std::unique_ptr<AActor>> Actors;
     std::vector<AActor*> LiveActors;
-    struct FTickingActor
-    {
-        uint64 SpawnOrder = 0;
-        AActor* Actor = nullptr;
-        bool bLeaving = false; // has nothing left to tick: skipped, and dropped at the frame's end
-    };
-    std::vector<FTickingActor> TickingActors;
+    std::vector<AActor*> TickingActors;
     // Counts entries that joined before others (which moves the later ones along).
     uint64 TickingActorsInserted = 0;
     bool bSomeTickingActorsLeaving = false;
