@@ -47,7 +47,8 @@ class USceneComponent : public UActorComponent
     const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
 
     // An override may turn the transform (a spring arm follows the control rotation) but never
-    // moves it, so a location is read from the kept transform without a call or a copy.
+    // moves or scales it, so a location or a scale is read from the kept transform without a call
+    // or a copy.
     virtual FTransform GetComponentTransform() const;
     FVector GetComponentLocation() const
     {
@@ -58,7 +59,14 @@ class USceneComponent : public UActorComponent
         return USceneComponent::GetComponentTransform().Translation;
     }
     FRotator GetComponentRotation() const { return GetComponentTransform().Rotation; }
-    FVector GetComponentScale() const { return GetComponentTransform().Scale3D; }
+    FVector GetComponentScale() const
+    {
+        if (IsKeptTransformCurrent())
+        {
+            return CachedTransform.Scale3D;
+        }
+        return USceneComponent::GetComponentTransform().Scale3D;
+    }
     FVector GetForwardVector() const { return GetComponentRotation().GetForwardVector(); }
     FVector GetRightVector() const { return GetComponentRotation().GetRightVector(); }
     void SetWorldLocation(const FVector& L);

@@ -1,6 +1,10 @@
 #include "GameFramework/Camera.h"
 #include "Support/WorldFixture.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace SceneComponentTest
 {
 // A root with an arm attached to it and a hand on the arm.
@@ -42,6 +46,49 @@ TEST_F(SceneComponents, WorldTransformFollowsTheAttachmentChain)
     A->SetActorLocation({0.f, 0.f, 0.f});
     EXPECT_TRUE(A->Hand->GetComponentLocation().Equals({-50.f, 100.f, 0.f}, 1e-3f));
     EXPECT_TRUE(A->Hand->GetRelativeLocation().Equals({50.f, 0.f, 0.f}));
+}
+
+// Locations and scales are read from the kept world transform: after each kind of change they
+// must agree with the transform worked out again, down the whole chain.
+TEST_F(SceneComponents, LocationAndScaleReadsFollowEveryChangeOfTheChain)
+{
+    AJointedActor* A = Spawn<AJointedActor>(nullptr, {10.f, 20.f, 30.f}, {0.f, 90.f, 0.f});
+    USceneComponent* Other = A->AddComponent<USceneComponent>("Other");
+    Other->SetRelativeLocation({0.f, 0.f, 500.f});
+    const std::vector<std::pair<const char*, std::function<void()>>> Changes = {
+        {"root moved",
+         [A] {
+             A->SetActorLocation({-70.f, 5.f, 0.f});
+         }},
+        {"root scaled",
+         [A] {
+             A->GetRootComponent()->SetRelativeScale3D({2.f, 2.f, 3.f});
+         }},
+        {"arm scaled",
+         [A] {
+             A->Arm->SetRelativeScale3D({0.5f, 1.f, 1.f});
+         }},
+        {"arm turned",
+         [A] {
+             A->Arm->SetRelativeRotation({10.f, 45.f, 0.f});
+         }},
+        {"hand absolute", [A] { A->Hand->bAbsoluteTransform = true; }},
+        {"hand relative again", [A] { A->Hand->bAbsoluteTransform = false; }},
+        {"arm moved to another parent", [A, Other] { A->Arm->SetupAttachment(Other); }},
+        {"arm detached", [A] { A->Arm->DetachFromParent(); }},
+    };
+    for (const auto& [Name, Change] : Changes)
+    {
+        A->Hand->GetComponentLocation(); // keeps the transform before the change
+        Change();
+        for (const USceneComponent* C : {A->Arm, A->Hand})
+        {
+            const FTransform Full = C->GetComponentTransform();
+            EXPECT_TRUE(C->GetComponentLocation().Equals(Full.Translation, 0.f))
+                << Name << ": " << C->GetName();
+            EXPECT_TRUE(C->GetComponentScale().Equals(Full.Scale3D, 0.f)) << Name << ": " << C->GetName();
+        }
+    }
 }
 
 TEST_F(SceneComponents, SettingAWorldTransformOnAnAttachedComponentLandsThere)
