@@ -56,7 +56,7 @@ void FGameCounting::OnEvent(UObject* Obj, const std::string& Event, const FEvent
 {
     SettleHit();
     APawn* Player = PlayerPawn();
-    const AActor* Actor = dynamic_cast<const AActor*>(Obj);
+    const AActor* Actor = Cast<AActor>(Obj);
     if (Event == "ReceiveAnyDamage")
     {
         CountDamage(Actor, Player, Args);
@@ -105,8 +105,7 @@ void FGameCounting::CountDeath(UObject* Obj, APawn* Player)
     {
         bPlayerDied = true;
     }
-    else if (GameObservation::IsDoctor(dynamic_cast<const AActor*>(Obj)) &&
-             DeadDoctors.insert(Obj->GetUniqueID()).second)
+    else if (GameObservation::IsDoctor(Cast<AActor>(Obj)) && DeadDoctors.insert(Obj->GetUniqueID()).second)
     {
         CountDoctorDeath(Obj->GetUniqueID());
     }

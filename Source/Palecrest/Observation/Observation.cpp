@@ -503,7 +503,7 @@ std::optional<int> AggressiveDoctors(UWorld& World, const std::vector<AActor*>& 
     int Count = 0;
     for (const AActor* Doctor : LiveDoctors)
     {
-        const auto* Pawn = dynamic_cast<const APawn*>(Doctor);
+        const APawn* Pawn = Cast<APawn>(Doctor);
         Count += Pawn && GameMode->CommonKnowledge.IsAggressive(Pawn) ? 1 : 0;
     }
     return Count;
