@@ -274,7 +274,7 @@ template <class T> struct TValueTraits<T*, std::enable_if_t<std::is_base_of_v<UO
                 Out = nullptr;
                 return true;
             }
-            Out = dynamic_cast<T*>(*O);
+            Out = Cast<T>(*O);
             return Out != nullptr;
         }
         return false;
@@ -499,12 +499,12 @@ public:
         if constexpr (Traits::bSupported)
         {
             P.Get = [Member](const UObject* Obj) -> FValue {
-                const C* Self = dynamic_cast<const C*>(Obj);
+                const C* Self = Cast<C>(Obj);
                 return Self ? Traits::To(static_cast<const Owner*>(Self)->*Member) : FValue{};
             };
             const std::string Expected = P.TypeName;
             P.Set = [Member, Expected](UObject* Obj, const FValue& V) -> std::string {
-                C* Self = dynamic_cast<C*>(Obj);
+                C* Self = Cast<C>(Obj);
                 if (!Self)
                 {
                     return "an object of class " + C::StaticClass()->GetName();
@@ -564,7 +564,7 @@ private:
     template <class M, class Owner> static void ReflectStorage(FProperty& P, M Owner::*Member)
     {
         const auto Storage = [Member](const UObject* Obj) -> M* {
-            const C* Self = dynamic_cast<const C*>(Obj);
+            const C* Self = Cast<C>(Obj);
             return Self ? &(static_cast<Owner*>(const_cast<C*>(Self))->*Member) : nullptr;
         };
         if constexpr (std::is_array_v<M>)
@@ -640,7 +640,7 @@ private:
             F.Invoke = [Invoker, bStatic, Name = std::string(FuncName)](UObject* Obj,
                                                                         const std::vector<FValue>& Args) {
                 FInvokeResult Result;
-                if (!bStatic && !dynamic_cast<C*>(Obj))
+                if (!bStatic && !Cast<C>(Obj))
                 {
                     Result.Error = Name + " needs an object of class " + C::StaticClass()->GetName();
                     return Result;
