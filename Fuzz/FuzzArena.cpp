@@ -2,6 +2,7 @@
 
 #include "GameFramework/GameMode.h"
 #include "GameFramework/GameplayStatics.h"
+#include "Serialization/WholeFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +45,7 @@ std::string WriteInputFile(const char* Name, const uint8_t* Data, size_t Size)
         (std::filesystem::temp_directory_path() /
          ("palecrest-fuzz-" + std::string(Name) + "-" + std::to_string(getpid()) + ".jsonl"))
             .string();
-    FILE* File = std::fopen(Path.c_str(), "wb");
-    if (!File)
-    {
-        return {};
-    }
-    const size_t Written = Size ? std::fwrite(Data, 1, Size, File) : 0;
-    const bool bClosed = std::fclose(File) == 0;
-    return Written == Size && bClosed ? Path : std::string();
+    std::string Error;
+    return WriteWholeFile(Path, Data, Size, Error) ? Path : std::string();
 }
 } // namespace Fuzz

@@ -137,7 +137,7 @@ float UBTTask_RotateToFaceBBEntry::TurnTowardGoal(UBehaviorTreeComponent& OwnerC
         return 0.f; // standing on the goal: every heading faces it
     }
     const FRotator Current = Pawn->GetActorRotation();
-    const float Diff = FRotator::NormalizeAxis(std::atan2(Delta.Y, Delta.X) / FMath::DegToRad - Current.Yaw);
+    const float Diff = FRotator::NormalizeAxis(Delta.HeadingYaw() - Current.Yaw);
     const float Step = MaxStep < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);
     Pawn->SetActorRotation(FRotator(Current.Pitch, Current.Yaw + Step, Current.Roll));
     return std::fabs(Diff - Step);

@@ -29,10 +29,15 @@ FAxes Axes(const FRotator& R)
 }
 } // namespace
 
+float FVector::HeadingYaw() const
+{
+    return std::atan2(Y, X) / FMath::DegToRad;
+}
+
 FRotator FVector::Rotation() const
 {
     FRotator R;
-    R.Yaw = std::atan2(Y, X) / FMath::DegToRad;
+    R.Yaw = HeadingYaw();
     R.Pitch = std::atan2(Z, std::sqrt(X * X + Y * Y)) / FMath::DegToRad;
     R.Roll = 0.f;
     return R;

@@ -64,6 +64,8 @@ struct FVector
     }
     float GetAbsMin() const { return std::fmin(std::fabs(X), std::fmin(std::fabs(Y), std::fabs(Z))); }
     struct FRotator Rotation() const;
+    // The yaw, in degrees, of the direction this vector points to on the ground.
+    float HeadingYaw() const;
 
     static float Dot(const FVector& A, const FVector& B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
     static FVector Cross(const FVector& A, const FVector& B)

@@ -587,7 +587,7 @@ std::optional<FRotator> UCharacterMovementComponent::OrientToMovement(const FVec
     }
     const FRotator Current = Character->GetActorRotation();
     // The yaw of Input.Rotation(), without the pitch it would work out too (the input is level).
-    const float TargetYaw = std::atan2(Input.Y, Input.X) / FMath::DegToRad;
+    const float TargetYaw = Input.HeadingYaw();
     const float Diff = FRotator::NormalizeAxis(TargetYaw - Current.Yaw);
     const float MaxStep = RotationRate.Yaw * DeltaTime;
     const float Step = RotationRate.Yaw < 0.f ? Diff : FMath::Clamp(Diff, -MaxStep, MaxStep);

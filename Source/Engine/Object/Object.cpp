@@ -141,16 +141,6 @@ void FObjectSlots::Remove(UObject* Obj)
     Obj->SlotIndex = -1;
 }
 
-uint32 FObjectSlots::GenerationOf(int32 Index)
-{
-    FSlotTable& T = Table();
-    if (Index < 0 || static_cast<size_t>(Index) >= T.Slots.size())
-    {
-        return 0;
-    }
-    return T.Slots[static_cast<size_t>(Index)].Generation;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Class registry
 

@@ -407,7 +407,11 @@ struct FObjectSlots
         const FSlot& S = SlotData[Index];
         return S.Generation == Generation ? S.Obj : nullptr;
     }
-    static uint32 GenerationOf(int32 Index);
+    // Read whenever a weak reference is made or set, so it takes the same view.
+    static uint32 GenerationOf(int32 Index)
+    {
+        return Index >= 0 && static_cast<size_t>(Index) < SlotCount ? SlotData[Index].Generation : 0;
+    }
     static int32 SlotOf(const UObject* Obj) { return Obj ? Obj->SlotIndex : -1; }
 
     struct FSlot

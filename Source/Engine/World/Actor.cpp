@@ -86,7 +86,8 @@ bool AActor::HasSomethingToTick()
     for (const FTickWalkEntry& Entry : GetTickWalk())
     {
         const UActorComponent* Comp = Entry.Component;
-        const UPrimitiveComponent* Prim = Comp->AsPrimitive();
+        const UPrimitiveComponent* Prim =
+            Entry.bPrimitive ? static_cast<const UPrimitiveComponent*>(Comp) : nullptr;
         if (Comp->IsRegistered() && (Comp->IsComponentTickEnabled() || (Prim && Prim->IsSimulatingPhysics())))
         {
             return true;

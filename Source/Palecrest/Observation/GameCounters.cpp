@@ -261,10 +261,10 @@ void FGameCounting::AfterFrame()
 void FGameCounting::CountJumps(const AActor* Player)
 {
     const UObject* Anim = GameObservation::AnimInstanceOf(Player);
-    const bool bJumping = Anim && Anim->IsA<UCustomCharAnimInstance>() &&
-                          static_cast<const UCustomCharAnimInstance*>(Anim)->bIsJumping;
-    const bool bAirJumping = Anim && Anim->IsA<USelvaneAnimInstance>() &&
-                             static_cast<const USelvaneAnimInstance*>(Anim)->bIsDoubleJumping;
+    const auto* Character = Cast<UCustomCharAnimInstance>(Anim);
+    const auto* Selvane = Cast<USelvaneAnimInstance>(Anim);
+    const bool bJumping = Character && Character->bIsJumping;
+    const bool bAirJumping = Selvane && Selvane->bIsDoubleJumping;
     if (bAirJumping && !bWasAirJumping)
     {
         ++Counters.Jumps;

@@ -151,28 +151,29 @@ const char* AttackKindName(EAttackKind Kind)
 
 namespace
 {
-const ACharacterBase* FighterOf(const AActor* Actor)
+// A fighter's pool: a character's own, or the one any other actor carries.
+template <class TPool> const TPool* PoolOf(const AActor* Actor, TPool* ACharacterBase::*Own)
 {
-    return Actor && Actor->IsA<ACharacterBase>() ? static_cast<const ACharacterBase*>(Actor) : nullptr;
+    const ACharacterBase* Fighter = Cast<ACharacterBase>(Actor);
+    const TPool* Pool = Fighter ? Fighter->*Own : Actor ? Actor->FindComponentByClass<TPool>() : nullptr;
+    return IsValid(Pool) ? Pool : nullptr;
 }
 
-// A fighter's pools: a character's own, or those any other actor carries.
 const UHealthComponent* HealthOf(const AActor* Actor)
 {
-    const ACharacterBase* Fighter = FighterOf(Actor);
-    const UHealthComponent* Health = Fighter ? Fighter->HealthComponent
-                                     : Actor ? Actor->FindComponentByClass<UHealthComponent>()
-                                             : nullptr;
-    return IsValid(Health) ? Health : nullptr;
+    return PoolOf(Actor, &ACharacterBase::HealthComponent);
 }
 
 const UEnergyComponent* EnergyOf(const AActor* Actor)
 {
-    const ACharacterBase* Fighter = FighterOf(Actor);
-    const UEnergyComponent* Energy = Fighter ? Fighter->EnergyComponent
-                                     : Actor ? Actor->FindComponentByClass<UEnergyComponent>()
-                                             : nullptr;
-    return IsValid(Energy) ? Energy : nullptr;
+    return PoolOf(Actor, &ACharacterBase::EnergyComponent);
+}
+
+// The class a spawner makes, or null for anything else.
+UClass* SpawnedClassOf(const AActor* Actor)
+{
+    const ASpawner* Spawner = Cast<ASpawner>(Actor);
+    return Spawner ? Spawner->WhatToSpawn.Get() : nullptr;
 }
 
 } // namespace
@@ -205,8 +206,7 @@ FObservedActor Observe(UWorld& World, const AActor& Actor, const AActor* Player)
 
 const UObject* AnimInstanceOf(const AActor* Actor)
 {
-    const ACharacter* Character =
-        Actor && Actor->IsA<ACharacter>() ? static_cast<const ACharacter*>(Actor) : nullptr;
+    const ACharacter* Character = Cast<ACharacter>(Actor);
     const USkeletalMeshComponent* Mesh = Character ? Character->GetMesh() : nullptr;
     return Mesh ? Mesh->GetAnimInstance() : nullptr;
 }
@@ -363,16 +363,13 @@ bool IsLightPickup(const AActor* Actor)
 
 std::optional<int64> SpawnsLeft(const AActor* Actor)
 {
-    return Actor && Actor->IsA<ASpawner>()
-               ? std::optional<int64>(static_cast<const ASpawner*>(Actor)->GetNumToSpawn())
-               : std::nullopt;
+    const ASpawner* Spawner = Cast<ASpawner>(Actor);
+    return Spawner ? std::optional<int64>(Spawner->GetNumToSpawn()) : std::nullopt;
 }
 
 bool SpawnsDoctors(const AActor* Spawner)
 {
-    const UClass* What = Spawner && Spawner->IsA<ASpawner>()
-                             ? static_cast<const ASpawner*>(Spawner)->WhatToSpawn.Get()
-                             : nullptr;
+    const UClass* What = SpawnedClassOf(Spawner);
     return What && What->IsChildOf(ACharacterDoctor::StaticClass());
 }
 
@@ -380,9 +377,7 @@ std::string SpawnRefusalReason(const AActor* Spawner)
 {
     // The spawner asks only for actor classes, so the world refuses one of them only for being
     // abstract or for a blocked spot.
-    UClass* What = Spawner && Spawner->IsA<ASpawner>()
-                       ? static_cast<const ASpawner*>(Spawner)->WhatToSpawn.Get()
-                       : nullptr;
+    UClass* What = SpawnedClassOf(Spawner);
     if (What && !What->GetNativeClass()->CanCreate())
     {
         return "class " + What->GetName() + " cannot be made";

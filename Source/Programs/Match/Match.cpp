@@ -380,8 +380,9 @@ private:
         if (Replay || Options.bSnapshots || Bot)
         {
             Snapshot = GameProbes::Frame(*World, Options.bDebugPaths);
-            Snapshot.Counts.DamageDealt = Counting->Counts().DamageDealt;
-            Snapshot.Counts.DamageTaken = Counting->Counts().DamageTaken;
+            const FGameCounters& Counts = Counting->Counts();
+            Snapshot.Counts.DamageDealt = Counts.DamageDealt;
+            Snapshot.Counts.DamageTaken = Counts.DamageTaken;
             Snapshot.Intent = Bot ? Bot->Intent() : std::string();
         }
         World->EffectsLog.clear();

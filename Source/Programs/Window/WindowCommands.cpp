@@ -273,12 +273,10 @@ std::string RunDesigner(FDesignerPanel* Panel, uint64 ShownFrame, FFightView& Vi
 }
 
 // The replay's screen, with the designer's panel on it when the fight can be played again; null
-// with Exit set when the replay or the recorded keys cannot be read.
+// when the replay or the recorded keys cannot be read (said on the console).
 std::unique_ptr<FViewScreen> OpenReplayView(const std::string& Path, const FPictureArgs& Args,
-                                            const FDesignerArgs& DesignerArgs, const FConsole& Console,
-                                            int& Exit)
+                                            const FDesignerArgs& DesignerArgs, const FConsole& Console)
 {
-    Exit = ExitUsage;
     auto Replay = std::make_unique<FReplayStream>();
     if (const std::string Error = Replay->Open(Path); !Error.empty())
     {
@@ -375,11 +373,10 @@ int ViewOffscreen(std::unique_ptr<FViewScreen> Screen, const std::string& Path, 
 int View(const std::string& Path, const FPictureArgs& Args, const FDesignerArgs& DesignerArgs,
          FWindowSize Size, const FConsole& Console)
 {
-    int Exit = ExitUsage;
-    std::unique_ptr<FViewScreen> Screen = OpenReplayView(Path, Args, DesignerArgs, Console, Exit);
+    std::unique_ptr<FViewScreen> Screen = OpenReplayView(Path, Args, DesignerArgs, Console);
     if (!Screen)
     {
-        return Exit;
+        return ExitUsage;
     }
     if (!Args.Screenshot.empty() || Args.Measure > 0.0 || DesignerArgs.Any())
     {

@@ -844,17 +844,6 @@ std::string FightsFileOption(const FBatchArgs& Args)
                                   : std::string("--json ");
 }
 
-// A shard without seeds still writes its files, empty, so that an old one is not taken for its own.
-int WriteEmptyShard(const FBatchArgs& Args, std::optional<FFightsFile>& FightsFile, const FConsole& Console)
-{
-    Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
-    const std::string Why = FightsFile ? FightsFile->Close() : std::string();
-    const std::string CsvWhy = Args.CsvPath.empty() ? std::string() : WriteFightsCsv({}, Args.CsvPath);
-    Console.Err << (Why.empty() ? "" : "palecrest: " + FightsFileOption(Args) + Why + "\n")
-                << (CsvWhy.empty() ? "" : "palecrest: --csv " + CsvWhy + "\n");
-    return Why.empty() && CsvWhy.empty() ? ExitSuccess : ExitFailure;
-}
-
 // What the batch shares with every fight's record, and where the records go as they finish.
 struct FBatchOutput
 {
@@ -966,6 +955,13 @@ int WriteFiles(const FBatchArgs& Args, FBatchOutput& Output, const std::vector<J
     return Exit;
 }
 
+// A shard without seeds still writes its files, empty, so that an old one is not taken for its own.
+int WriteEmptyShard(const FBatchArgs& Args, FBatchOutput& Output, const FConsole& Console)
+{
+    Console.Err << "palecrest: --shard " << Args.Shard << ": this shard holds no seeds\n";
+    return WriteFiles(Args, Output, {}, ExitSuccess, Console);
+}
+
 // After the fights: how fast they went, what failed, the files, the table and what is missing.
 int Report(const FBatchArgs& Args, const std::vector<FFight>& Fights, FPlayed& Played, FBatchOutput& Output,
            bool bSharded, const FConsole& Console)
@@ -1045,7 +1041,7 @@ int Batch(const FBatchArgs& Args, const FConsole& Console)
     }
     if (Fights.empty())
     {
-        return WriteEmptyShard(Args, Output.FightsFile, Console);
+        return WriteEmptyShard(Args, Output, Console);
     }
     FPlayed Played = PlayFights(Args, Match, Fights, Output, Console);
     return Report(Args, Fights, Played, Output, Shard.has_value(), Console);
