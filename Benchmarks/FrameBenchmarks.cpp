@@ -269,8 +269,8 @@ void ListObjectBytes(const UObject& Obj, std::map<std::string, double>& ByClass,
     // An object's list of sub-objects is made with its first one and counts as the object's.
     if (!Obj.GetSubobjects().empty())
     {
-        ByClass[Name] += static_cast<double>(
-            malloc_usable_size(const_cast<UObject::FSubobjects*>(&Obj.GetSubobjects())));
+        ByClass[Name] +=
+            static_cast<double>(malloc_usable_size(const_cast<UObject::FSubobjects*>(&Obj.GetSubobjects())));
     }
     for (const auto& Sub : Obj.GetSubobjects())
     {

@@ -15,10 +15,7 @@ struct FNameTable
     std::vector<const std::string*> Texts;
     std::unordered_map<std::string_view, uint32_t> ByText;
 
-    FNameTable()
-    {
-        Texts.push_back(&Storage.emplace_back());
-    }
+    FNameTable() { Texts.push_back(&Storage.emplace_back()); }
 };
 
 FNameTable& Table()
@@ -47,4 +44,7 @@ uint32_t FName::Intern(std::string_view S)
     return Index;
 }
 
-size_t FName::NumInterned() { return Table().Texts.size(); }
+size_t FName::NumInterned()
+{
+    return Table().Texts.size();
+}

@@ -333,7 +333,8 @@ TEST_F(ObjectModel, AnObjectsNameReadsBackAndIsReusedAfterItsObjectIsGone)
     AEventActor* First = World->SpawnActor<AEventActor>(FVector(), FRotator(), P);
     ASSERT_NE(First, nullptr);
     USceneComponent* Comp = First->AddComponent<USceneComponent>(FName(std::string("Extra") + "Component"));
-    EXPECT_EQ(First->GetName(), "A_Name_Longer_Than_Fifteen_Characters") << "an object must read its own name";
+    EXPECT_EQ(First->GetName(), "A_Name_Longer_Than_Fifteen_Characters")
+        << "an object must read its own name";
     EXPECT_EQ(First->FindSubobject("ExtraComponent"), Comp) << "a sub-object must be found by its name";
     First->Destroy();
     StepFrames(1);
