@@ -97,7 +97,6 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         // Farther: every one stood after it. Distances change slowly, so the new place is
         // usually next to the old one: the node is moved, not made again.
         const int64 Tie = Key < Old->SortKey ? ++HighestTie : --LowestTie;
-        const FOrder::iterator Hint = std::next(Old);
         if (Old->bAggressive)
         {
             --FlaggedCount;
@@ -106,12 +105,7 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         {
             ++Boundary;
         }
-        FOrder::node_type Node = Order.extract(Old);
-        Node.value().SortKey = Key;
-        Node.value().Tie = Tie;
-        Node.value().Distance = Distance;
-        Node.value().bAggressive = false;
-        It = Order.insert(Hint, std::move(Node));
+        It = MoveEntry(Old, Key, Tie, Distance);
         Known->second = It;
     }
     // Inside the aggressive head, or at its very end while everyone is aggressive: counted in,
@@ -122,6 +116,31 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         ++FlaggedCount;
     }
     bDistanceListStale = true;
+}
+
+FCommonKnowledge::FOrder::iterator FCommonKnowledge::MoveEntry(FOrder::iterator Old, float SortKey, int64 Tie,
+                                                               float Distance)
+{
+    FEntry Moved;
+    Moved.SortKey = SortKey;
+    Moved.Tie = Tie;
+    const FOrder::iterator Next = std::next(Old);
+    const bool bAfterPrevious = Old == Order.begin() || FEntryOrder()(*std::prev(Old), Moved);
+    if (bAfterPrevious && (Next == Order.end() || FEntryOrder()(Moved, *Next)))
+    {
+        // The same place the set would give it: the node stays, and so do the iterators to it.
+        Old->SortKey = SortKey;
+        Old->Tie = Tie;
+        Old->Distance = Distance;
+        Old->bAggressive = false;
+        return Old;
+    }
+    FOrder::node_type Node = Order.extract(Old);
+    Node.value().SortKey = SortKey;
+    Node.value().Tie = Tie;
+    Node.value().Distance = Distance;
+    Node.value().bAggressive = false;
+    return Order.insert(Next, std::move(Node));
 }
 
 FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator It)
