@@ -461,8 +461,9 @@ int FNavGrid::CellAt(float X, float Y) const
     {
         return NoCell;
     }
-    const float FX = std::floor((X - OriginX) / Config.CellSize),
-                FY = std::floor((Y - OriginY) / Config.CellSize);
+    // In cells from the corner. Inside the grid a place rounds down to its cell by truncation, and
+    // its cell is inside just when the place is (the sides are whole cells), so no floor is needed.
+    const float FX = (X - OriginX) / Config.CellSize, FY = (Y - OriginY) / Config.CellSize;
     // Written so that NaN is refused too.
     if (!(FX >= 0.f && FY >= 0.f && FX < static_cast<float>(Width) && FY < static_cast<float>(Height)))
     {

@@ -24,6 +24,13 @@ constexpr float PersonalSpace = 10.f;
 constexpr int MaxNeighbours = 16;
 // The second ring of places round a goal, as a share of the first's distance.
 constexpr float ApproachOuterRing = 1.25f;
+
+// The floor of a number well inside an int's range, without a call to the library's floor.
+int FloorOfBounded(float V)
+{
+    const int Truncated = static_cast<int>(V);
+    return static_cast<float>(Truncated) > V ? Truncated - 1 : Truncated;
+}
 } // namespace
 
 void FNavigationSystem::GatherBoxes()
@@ -249,9 +256,9 @@ bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::ve
 int FNavigationSystem::BucketAt(const FVector& Location) const
 {
     // Bounded before it becomes an int; a place that is not a number goes to bucket 0.
-    const float FX = std::floor(FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f));
-    const float FY = std::floor(FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f));
-    const int X = FX == FX ? static_cast<int>(FX) : 0, Y = FY == FY ? static_cast<int>(FY) : 0;
+    const float FX = FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f);
+    const float FY = FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f);
+    const int X = FX == FX ? FloorOfBounded(FX) : 0, Y = FY == FY ? FloorOfBounded(FY) : 0;
     const int WX = ((X % BucketsSide) + BucketsSide) % BucketsSide,
               WY = ((Y % BucketsSide) + BucketsSide) % BucketsSide;
     return WY * BucketsSide + WX;
