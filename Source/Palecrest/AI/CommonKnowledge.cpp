@@ -91,6 +91,8 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
             // Same place: a stable sort leaves it among its equals where it was.
             Old->Distance = Distance;
             bDistanceListStale = true;
+            LastPosted = Enemy;
+            LastPostedEntry = Old;
             return;
         }
         // Nearer than before: every enemy at its new distance stood before it, and stays there.
@@ -108,6 +110,8 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         It = MoveEntry(Old, Key, Tie, Distance);
         Known->second = It;
     }
+    LastPosted = Enemy;
+    LastPostedEntry = It;
     // Inside the aggressive head, or at its very end while everyone is aggressive: counted in,
     // and the rebuild trims the head back to the limit.
     if (Boundary == Order.end() || FEntryOrder()(*It, *Boundary))
@@ -143,6 +147,16 @@ FCommonKnowledge::FOrder::iterator FCommonKnowledge::MoveEntry(FOrder::iterator 
     return Order.insert(Next, std::move(Node));
 }
 
+FCommonKnowledge::FOrder::iterator FCommonKnowledge::FindEntry(const TWeakObjectPtr<APawn>& Enemy) const
+{
+    if (LastPosted.IsSet() && LastPosted == Enemy)
+    {
+        return LastPostedEntry;
+    }
+    const auto Known = Entries.find(Enemy);
+    return Known != Entries.end() ? Known->second : Order.end();
+}
+
 FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator It)
 {
     if (It->bAggressive)
@@ -154,6 +168,7 @@ FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator
         ++Boundary;
     }
     Entries.erase(It->Enemy);
+    LastPosted.Reset();
     bDistanceListStale = true;
     return Order.erase(It);
 }
@@ -206,6 +221,7 @@ void FCommonKnowledge::RefreshDistances()
     // Everyone is measured again and the whole list sorted, stably, from its present order. The
     // nodes are taken out and put back, not made again.
     const APawn* Player = PlayerPawn.Get();
+    LastPosted.Reset();
     std::vector<FOrder::node_type> Nodes;
     Nodes.reserve(Order.size());
     while (!Order.empty())
@@ -260,7 +276,7 @@ bool FCommonKnowledge::IsAggressive(const APawn* Enemy) const
         return false;
     }
     const TWeakObjectPtr<APawn> Key(Enemy);
-    if (const auto Known = Entries.find(Key); Known != Entries.end() && Known->second->bAggressive)
+    if (const FOrder::iterator Known = FindEntry(Key); Known != Order.end() && Known->bAggressive)
     {
         return true;
     }

@@ -100,6 +100,8 @@ private:
     // neighbours (most posts, as distances change slowly), else where the order puts it.
     FOrder::iterator MoveEntry(FOrder::iterator Old, float SortKey, int64 Tie, float Distance);
     FOrder::iterator EraseEntry(FOrder::iterator It);
+    // The enemy's entry, or the order's end.
+    FOrder::iterator FindEntry(const TWeakObjectPtr<APawn>& Enemy) const;
     void RefreshDistances();
     void RebuildAggressiveSet();
     void DropDestroyedEnemies();
@@ -111,6 +113,10 @@ private:
 
     FOrder Order;
     std::unordered_map<TWeakObjectPtr<APawn>, FOrder::iterator, FEnemyHash> Entries;
+    // The entry the last post placed, for the poster's next question (is it aggressive?), which
+    // then needs no look-up. Forgotten whenever an entry leaves the order or the order is made again.
+    TWeakObjectPtr<APawn> LastPosted;
+    FOrder::iterator LastPostedEntry;
     // The first enemy of the order that is not aggressive (the end when all are); everything
     // before it is aggressive, FlaggedCount of them.
     FOrder::iterator Boundary = Order.end();
