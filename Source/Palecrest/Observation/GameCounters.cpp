@@ -213,47 +213,78 @@ void FGameCounting::CountLevelsDoctors()
 void FGameCounting::AfterFrame()
 {
     SettleHit();
-    std::vector<AActor*> LiveDoctors;
-    uint64 Newest = NewestSeen;
-    bSpawnersSpent = true;
-    for (AActor* Actor : World.GetActors())
-    {
-        if (const auto Left = GameObservation::SpawnsLeft(Actor))
-        {
-            bSpawnersSpent &= *Left == 0;
-        }
-        const bool bNew = Actor->GetUniqueID() > NewestSeen;
-        Newest = std::max(Newest, Actor->GetUniqueID());
-        if (GameObservation::IsDoctor(Actor))
-        {
-            Counters.DoctorsSpawned += bNew ? 1 : 0;
-            if (const auto Health = bNew ? GameObservation::Health(Actor) : std::nullopt;
-                Health && *Health <= 0)
-            {
-                ArrivedDead.insert(Actor->GetUniqueID());
-            }
-            if (!DeadDoctors.count(Actor->GetUniqueID()))
-            {
-                LiveDoctors.push_back(Actor);
-            }
-        }
-        else if (GameObservation::IsFloatingText(Actor) && bNew)
-        {
-            ++Counters.TextsSpawned;
-        }
-        else if (GameObservation::IsPickup(Actor) && bNew)
-        {
-            ++Counters.PickupsPlaced;
-        }
-    }
-    NewestSeen = Newest;
-    LiveDoctorCount = static_cast<int64>(LiveDoctors.size());
-    if (const auto Aggressive = GameObservation::AggressiveDoctors(World, LiveDoctors))
+    MeetNewActors();
+    bSpawnersSpent = AreSpawnersSpent();
+    LiveDoctorCount = static_cast<int64>(KeepLiveDoctors().size());
+    if (const auto Aggressive = GameObservation::AggressiveDoctors(World, LiveDoctorsNow))
     {
         Counters.MostAggressiveAtOnce =
             std::max<int64>(Counters.MostAggressiveAtOnce.value_or(0), *Aggressive);
     }
     CountJumps(PlayerPawn());
+}
+
+// The world keeps its actors in the order they joined it, so the ones that joined since the last
+// frame, all newer than any seen before, are the list's tail: only they are looked at.
+void FGameCounting::MeetNewActors()
+{
+    const std::vector<AActor*>& Actors = World.GetActors();
+    size_t First = Actors.size();
+    while (First > 0 && Actors[First - 1]->GetUniqueID() > NewestSeen)
+    {
+        --First;
+    }
+    for (size_t I = First; I < Actors.size(); ++I)
+    {
+        MeetActor(*Actors[I]);
+    }
+}
+
+void FGameCounting::MeetActor(AActor& Actor)
+{
+    NewestSeen = std::max(NewestSeen, Actor.GetUniqueID());
+    if (GameObservation::SpawnsLeft(&Actor))
+    {
+        KnownSpawners.emplace_back(&Actor);
+    }
+    if (GameObservation::IsDoctor(&Actor))
+    {
+        ++Counters.DoctorsSpawned;
+        if (const auto Health = GameObservation::Health(&Actor); Health && *Health <= 0)
+        {
+            ArrivedDead.insert(Actor.GetUniqueID());
+        }
+        KnownDoctors.emplace_back(&Actor);
+    }
+    else if (GameObservation::IsFloatingText(&Actor))
+    {
+        ++Counters.TextsSpawned;
+    }
+    else if (GameObservation::IsPickup(&Actor))
+    {
+        ++Counters.PickupsPlaced;
+    }
+}
+
+bool FGameCounting::AreSpawnersSpent()
+{
+    std::erase_if(KnownSpawners, [](const TWeakObjectPtr<AActor>& Spawner) { return !Spawner.Get(); });
+    return std::all_of(KnownSpawners.begin(), KnownSpawners.end(),
+                       [](const TWeakObjectPtr<AActor>& Spawner)
+                       { return GameObservation::SpawnsLeft(Spawner.Get()) == 0; });
+}
+
+// A doctor leaves the list when it dies or leaves the world, for good.
+const std::vector<AActor*>& FGameCounting::KeepLiveDoctors()
+{
+    std::erase_if(KnownDoctors, [this](const TWeakObjectPtr<AActor>& Doctor)
+                  { return !Doctor.Get() || DeadDoctors.count(Doctor.Get()->GetUniqueID()) != 0; });
+    LiveDoctorsNow.clear();
+    for (const TWeakObjectPtr<AActor>& Doctor : KnownDoctors)
+    {
+        LiveDoctorsNow.push_back(Doctor.Get());
+    }
+    return LiveDoctorsNow;
 }
 
 // A take-off sets the jumping flag; an air jump sets the double-jump flag (and the jumping flag
@@ -301,12 +332,9 @@ const FGameCounters& FGameCounting::Counts()
 
 int64 FGameCounting::DoctorsAliveNow() const
 {
-    int64 Alive = 0;
-    for (const AActor* Actor : World.GetActors())
-    {
-        Alive += GameObservation::IsDoctor(Actor) && !DeadDoctors.count(Actor->GetUniqueID()) ? 1 : 0;
-    }
-    return Alive;
+    return std::count_if(KnownDoctors.begin(), KnownDoctors.end(),
+                         [this](const TWeakObjectPtr<AActor>& Doctor)
+                         { return Doctor.Get() && !DeadDoctors.count(Doctor.Get()->GetUniqueID()); });
 }
 
 int64 FGameCounting::TextsAliveNow() const

@@ -104,6 +104,11 @@ private:
     int64 LiveDoctorCount = 0;
     // Actors are made in spawn order, so anything newer than the newest actor seen is new.
     uint64 NewestSeen = 0;
+    // What the counts follow from frame to frame, met once when it joins the world: the spawners,
+    // and the doctors until they die.
+    std::vector<TWeakObjectPtr<AActor>> KnownSpawners;
+    std::vector<TWeakObjectPtr<AActor>> KnownDoctors;
+    std::vector<AActor*> LiveDoctorsNow;
     std::set<uint64> DeadDoctors;
     std::set<uint64> StruckDoctors; // by the player
     std::set<uint64> FallenDoctors; // below the kill height
@@ -121,6 +126,10 @@ private:
     std::optional<FPendingHit> PendingHit;
 
     APawn* PlayerPawn() const;
+    void MeetNewActors();
+    void MeetActor(AActor& Actor);
+    bool AreSpawnersSpent();
+    const std::vector<AActor*>& KeepLiveDoctors();
     void SettleHit();
     void CountDamage(const AActor* Victim, APawn* Player, const FEventArgs& Args);
     void CountDeath(UObject* Obj, APawn* Player);

@@ -251,17 +251,24 @@ FProgressBar::~FProgressBar()
     Clear();
 }
 
-void FProgressBar::Update(double Fraction, const std::string& Text)
+bool FProgressBar::IsDue() const
 {
     if (!bEnabled)
+    {
+        return false;
+    }
+    const auto Now = Clock::now();
+    return Now - Start >= std::chrono::seconds(1) &&
+           (!bShown || Now - LastDrawn >= std::chrono::milliseconds(100));
+}
+
+void FProgressBar::Update(double Fraction, const std::string& Text)
+{
+    if (!IsDue())
     {
         return;
     }
     const auto Now = Clock::now();
-    if (Now - Start < std::chrono::seconds(1) || (bShown && Now - LastDrawn < std::chrono::milliseconds(100)))
-    {
-        return;
-    }
     Fraction = std::clamp(Fraction, 0.0, 1.0);
     const int Width = 30;
     const int Filled = static_cast<int>(Fraction * Width);

@@ -59,6 +59,9 @@ public:
     ~FProgressBar();
     // Fraction done and what to show after the bar.
     void Update(double Fraction, const std::string& Text);
+    // Whether an Update now would draw: a caller that makes its text for every step asks first, so
+    // that the text is made only when it is shown.
+    bool IsDue() const;
     void Clear();
 
 private:

@@ -105,6 +105,10 @@ FMatchSummary PlayWithProgress(const FLevel& Level, const FMatchOptions& Options
     return PlayMatch(Level, Options, Replay,
                      [&Bar](double Done, double Total)
                      {
+                         if (!Bar.IsDue())
+                         {
+                             return;
+                         }
                          char Text[64];
                          std::snprintf(Text, sizeof(Text), "%.1f / %.1f s of game time", Done, Total);
                          Bar.Update(Total > 0.0 ? Done / Total : 1.0, Text);

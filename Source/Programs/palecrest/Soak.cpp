@@ -357,6 +357,10 @@ int Soak(const FSoakArgs& Args, const FConsole& Console)
         Report = PlaySoak(Level, Options,
                           [&Bar](double Done, double Total)
                           {
+                              if (!Bar.IsDue())
+                              {
+                                  return;
+                              }
                               char Text[64];
                               std::snprintf(Text, sizeof(Text), "%.1f / %.1f min of game time", Done / 60.0,
                                             Total / 60.0);

@@ -3,6 +3,7 @@
 // cause.
 #include "Palecrest/Observation/GameCounters.h"
 
+#include "Palecrest/World/Spawner.h"
 #include "Support/SelvaneFixture.h"
 
 #include <cmath>
@@ -133,4 +134,33 @@ TEST_F(GameCountersTest, JumpsCountTheirTakeOffsAndTheAirJumpsAmongThem)
     StepCounted(10);
     EXPECT_EQ(Counting->Counts().Jumps, 2);
     EXPECT_EQ(Counting->Counts().AirJumps, 1);
+}
+
+// The counts meet each actor once, when it has joined the world by the end of a frame: one that
+// comes and goes between two looks is never seen, and one that leaves is no longer alive or
+// holding the spawners back.
+TEST_F(GameCountersTest, WhatJoinsOrLeavesBetweenFramesIsCountedOnce)
+{
+    SpawnReadyPlayer();
+    ACharacterDoctor* First = SpawnEnemy(FVector(400.f, 0.f, StandZ));
+    SpawnEnemy(FVector(-400.f, 0.f, StandZ));
+    auto* Spawner = World->SpawnActor<ASpawner>(FVector(0.f, 800.f, StandZ));
+    ASSERT_TRUE(Spawner);
+    Spawner->SetNumToSpawn(1);
+    Counting->AfterFrame();
+    EXPECT_EQ(Counting->Counts().DoctorsSpawned, 2);
+    EXPECT_FALSE(Counting->SpawnersSpent()) << "a spawner with a doctor left to spawn";
+
+    First->Destroy();
+    SpawnEnemy(FVector(0.f, -400.f, StandZ));
+    SpawnEnemy(FVector(0.f, 400.f, StandZ))->Destroy();
+    StepCounted(1);
+    EXPECT_EQ(Counting->Counts().DoctorsSpawned, 3) << "the one destroyed before a look is not seen";
+    EXPECT_EQ(Counting->LiveDoctors(), 2) << "the destroyed doctor is no longer alive";
+    EXPECT_EQ(Counting->DoctorsAliveNow(), 2);
+
+    Spawner->Destroy();
+    StepCounted(2);
+    EXPECT_EQ(Counting->Counts().DoctorsSpawned, 3) << "each doctor counted once, on its first look";
+    EXPECT_TRUE(Counting->SpawnersSpent()) << "a spawner that left holds nothing back";
 }
