@@ -103,7 +103,7 @@ void UPrimitiveComponent::OnRegister()
     if (UWorld* World = GetWorld())
     {
         RegisteredWorld = World;
-        if (!bQueriedByOwnerOnly)
+        if (!bQueriedByOwnerOnly && CanEverHaveShape())
         {
             World->BroadPhase.Add(this, World->ComponentOrder(*this));
         }
@@ -125,7 +125,7 @@ void UPrimitiveComponent::SetQueriedByOwnerOnly(bool bOwnerOnly)
     {
         RegisteredWorld->BroadPhase.Remove(this);
     }
-    else
+    else if (CanEverHaveShape())
     {
         RegisteredWorld->BroadPhase.Add(this, RegisteredWorld->ComponentOrder(*this));
     }

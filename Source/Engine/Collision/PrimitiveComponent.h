@@ -61,6 +61,9 @@ class UPrimitiveComponent : public USceneComponent
 
     // The volume this component occupies now, in world space (None for shapeless primitives).
     virtual FWorldShape GetWorldShape() const { return {}; }
+    // False for a kind of primitive whose shape is always None (a character's mesh): it stays out
+    // of the world's broad phase, where it could never be found, so its moves cost nothing there.
+    virtual bool CanEverHaveShape() const { return true; }
 
     // The weaker of the two components' responses to each other (ignore < overlap < block), or
     // ignore when either has query collision off.

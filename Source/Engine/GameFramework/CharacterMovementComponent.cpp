@@ -519,13 +519,17 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime)
         CalcFallingVelocity(Input, DeltaTime);
     }
     const std::optional<FRotator> Turned = OrientToMovement(Input, DeltaTime);
-    const CharacterMotion::FMoveResult Moved = MoveAndCollide(DeltaTime);
-    // The turn is applied once the move is worked out (the move reads only the location): the
-    // capsule then leaves its place in the broad phase once a frame, not once for the turn and
-    // again for the move.
+    FVector MovedTo;
+    const CharacterMotion::FMoveResult Moved = MoveAndCollide(DeltaTime, MovedTo);
+    // The turn is applied with the move, once the move is worked out (the move reads only the
+    // location): one change of the transform a frame, not one for the move and one for the turn.
     if (Turned)
     {
-        Character->SetActorRotation(*Turned);
+        Character->SetActorLocationAndRotation(MovedTo, *Turned);
+    }
+    else
+    {
+        Character->SetActorLocation(MovedTo);
     }
     if (Moved.bLanded)
     {
@@ -668,10 +672,12 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
     return {NearbyBoxes, NearbyPawns};
 }
 
-CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float DeltaTime)
+CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float DeltaTime,
+                                                                         FVector& OutLocation)
 {
     ACharacter* Character = GetCharacterOwner();
     UCapsuleComponent* Capsule = Character->GetCapsuleComponent();
+    OutLocation = Character->GetActorLocation();
     if (!Capsule)
     {
         return {};
@@ -684,6 +690,6 @@ CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float D
         CharacterMotion::MoveAndCollide(State, DeltaTime, Shape, GetRules(), Nearby);
     Velocity = State.Velocity;
     MovementMode = State.Mode;
-    Character->SetActorLocation(State.Location);
+    OutLocation = State.Location;
     return Result;
 }

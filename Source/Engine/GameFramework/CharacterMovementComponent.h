@@ -153,8 +153,9 @@ private:
     ACharacter* GetCharacterOwner() const;
     void CalcWalkingVelocity(const FVector& Input, float DeltaTime);
     void CalcFallingVelocity(const FVector& Input, float DeltaTime);
-    // Moves the character's location through the world; the landing, if there was one.
-    CharacterMotion::FMoveResult MoveAndCollide(float DeltaTime);
+    // Works out the character's move through the world: where it ends (not yet set), and the
+    // landing, if there was one.
+    CharacterMotion::FMoveResult MoveAndCollide(float DeltaTime, FVector& OutLocation);
     // The rotation this frame's turn toward the input gives, or none when the character does not
     // turn.
     std::optional<FRotator> OrientToMovement(const FVector& Input, float DeltaTime) const;

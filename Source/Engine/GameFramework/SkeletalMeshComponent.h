@@ -17,6 +17,8 @@ class USkeletalMeshComponent : public UPrimitiveComponent
 
     void OnRegister() override;
     void TickComponent(float DeltaTime) override;
+    // The mesh has no collision shape of its own.
+    bool CanEverHaveShape() const override { return false; }
 
     FName SkeletalMesh;
 

@@ -68,6 +68,14 @@ void AActor::MarkTickWalkChanged()
     }
 }
 
+void AActor::ComponentTickSwitched()
+{
+    if (World)
+    {
+        World->ReviewTicking(*this);
+    }
+}
+
 void AActor::SetActorTickEnabled(bool bEnabled)
 {
     PrimaryActorTick.bTickEnabled = bEnabled;

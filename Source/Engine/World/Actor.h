@@ -44,6 +44,9 @@ class AActor : public UObject
     uint32 GetTickWalkVersion() const { return TickWalkVersion; }
     // Also tells the world, which keeps its list of ticking actors by what ticks here.
     void MarkTickWalkChanged();
+    // A component's tick was switched on or off: the walk (which holds every component that can
+    // tick) stays as it is, and only the world is told.
+    void ComponentTickSwitched();
     template <class T> T* FindComponentByClass() const
     {
         for (UActorComponent* C : Components)
@@ -105,10 +108,13 @@ class AActor : public UObject
     bool SetActorLocation(const FVector& NewLocation);
     bool SetActorRotation(const FRotator& NewRotation);
     void SetActorScale3D(const FVector& NewScale);
+    // As SetActorLocation then SetActorRotation, with one notification of the change.
     void SetActorLocationAndRotation(const FVector& L, const FRotator& R)
     {
-        SetActorLocation(L);
-        SetActorRotation(R);
+        if (RootComponent)
+        {
+            RootComponent->SetWorldLocationAndRotation(L, R);
+        }
     }
     // Straight-line distance between the two actors' locations; 0 without another actor.
     float GetDistanceTo(const AActor* Other) const;

@@ -16,7 +16,7 @@ void UActorComponent::SetComponentTickEnabled(bool bEnabled)
     PrimaryComponentTick.bTickEnabled = bEnabled;
     if (OwnerActor)
     {
-        OwnerActor->MarkTickWalkChanged();
+        OwnerActor->ComponentTickSwitched();
     }
 }
 
@@ -137,6 +137,25 @@ FTransform USceneComponent::GetSocketTransform(const FName& /*Socket*/) const
 
 void USceneComponent::SetWorldLocation(const FVector& L)
 {
+    SetWorldLocationQuietly(L);
+    NotifyTransformChanged();
+}
+
+void USceneComponent::SetWorldRotation(const FRotator& R)
+{
+    SetWorldRotationQuietly(R);
+    NotifyTransformChanged();
+}
+
+void USceneComponent::SetWorldLocationAndRotation(const FVector& L, const FRotator& R)
+{
+    SetWorldLocationQuietly(L);
+    SetWorldRotationQuietly(R);
+    NotifyTransformChanged();
+}
+
+void USceneComponent::SetWorldLocationQuietly(const FVector& L)
+{
     if (!AttachParent || bAbsoluteTransform)
     {
         RelativeLocation = L;
@@ -145,15 +164,13 @@ void USceneComponent::SetWorldLocation(const FVector& L)
     {
         RelativeLocation = AttachParent->GetSocketTransform(AttachSocketName).InverseTransformPosition(L);
     }
-    NotifyTransformChanged();
 }
 
-void USceneComponent::SetWorldRotation(const FRotator& R)
+void USceneComponent::SetWorldRotationQuietly(const FRotator& R)
 {
     if (!AttachParent || bAbsoluteTransform)
     {
         RelativeRotation = R;
-        NotifyTransformChanged();
         return;
     }
     // Relative rotation that composes with the parent's to R: solve through the axes.
@@ -166,7 +183,6 @@ void USceneComponent::SetWorldRotation(const FRotator& R)
                           FVector::Dot(LocalUp, NoRoll.GetUpVector())) /
                FMath::DegToRad;
     RelativeRotation = Rel;
-    NotifyTransformChanged();
 }
 
 void USceneComponent::SetWorldTransform(const FTransform& T)

@@ -71,6 +71,9 @@ class USceneComponent : public UActorComponent
     FVector GetRightVector() const { return GetComponentRotation().GetRightVector(); }
     void SetWorldLocation(const FVector& L);
     void SetWorldRotation(const FRotator& R);
+    // Both at once, as SetWorldLocation then SetWorldRotation would leave them, with one
+    // notification of the change (a character's move and turn).
+    void SetWorldLocationAndRotation(const FVector& L, const FRotator& R);
     void SetWorldTransform(const FTransform& T);
 
     // The world transform of a named socket; the component's own transform when it has no such
@@ -102,6 +105,9 @@ protected:
     FVector RelativeScale3D{1.f, 1.f, 1.f};
 
 private:
+    // The writes of the world setters, without the notification.
+    void SetWorldLocationQuietly(const FVector& L);
+    void SetWorldRotationQuietly(const FRotator& R);
     // The world transform is kept from one change of the chain to the next: every write of a
     // relative transform or of the attachment forgets it here and below.
     void KeepTransform(const FTransform& World) const;

@@ -130,9 +130,11 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     Actors.emplace_back(static_cast<AActor*>(Obj.release()));
     Actor->SpawnOrder = NextSpawnOrder++;
     LiveActors.push_back(Actor);
-    Actor->bJoinedWorld = true;
     Actor->RegisterAllComponents();
     Actor->PostInitializeComponents();
+    // The world follows the actor's tick state from here: once, with every component registered,
+    // rather than again at each registration.
+    Actor->bJoinedWorld = true;
     ReviewTicking(*Actor);
     if (bBegunPlay && !Actor->IsPendingKill())
     {

@@ -103,6 +103,32 @@ TEST_F(SceneComponents, SettingAWorldTransformOnAnAttachedComponentLandsThere)
     EXPECT_EQ(A->Hand->GetAttachParent(), A->Arm) << "still attached";
 }
 
+TEST_F(SceneComponents, SettingLocationAndRotationAtOnceLandsWhereTheTwoSettersDo)
+{
+    // Twin actors: one set by the two setters in turn, the other at once; root, arm and hand
+    // must end bit for bit alike, whichever component is set.
+    const FVector Where(300.f, -40.f, 12.f);
+    const FRotator Facing(-25.f, 135.f, 10.f);
+    for (const int Which : {0, 1, 2})
+    {
+        AJointedActor* InTurn = Spawn<AJointedActor>(nullptr, {10.f, 20.f, 30.f}, {15.f, 70.f, -20.f});
+        AJointedActor* AtOnce = Spawn<AJointedActor>(nullptr, {10.f, 20.f, 30.f}, {15.f, 70.f, -20.f});
+        const auto Part = [Which](AJointedActor* A)
+        { return Which == 0 ? A->Root : (Which == 1 ? A->Arm : A->Hand); };
+        Part(InTurn)->SetWorldLocation(Where);
+        Part(InTurn)->SetWorldRotation(Facing);
+        Part(AtOnce)->SetWorldLocationAndRotation(Where, Facing);
+        for (const auto& [A, B] : {std::pair{InTurn->Root, AtOnce->Root}, std::pair{InTurn->Arm, AtOnce->Arm},
+                                   std::pair{InTurn->Hand, AtOnce->Hand}})
+        {
+            EXPECT_TRUE(A->GetComponentLocation().Equals(B->GetComponentLocation(), 0.f))
+                << "set part " << Which << ", read " << A->GetName();
+            EXPECT_EQ(A->GetComponentRotation(), B->GetComponentRotation())
+                << "set part " << Which << ", read " << A->GetName();
+        }
+    }
+}
+
 TEST_F(SceneComponents, AttachingIntoItsOwnSubtreeIsRefused)
 {
     AJointedActor* A = Spawn<AJointedActor>();
