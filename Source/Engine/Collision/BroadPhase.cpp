@@ -26,7 +26,15 @@ bool BoundsMeet(const FVector& AMin, const FVector& AMax, const FVector& BMin, c
 
 int32 FBroadPhase::CellOf(float Coordinate)
 {
-    const float Cell = std::floor(Coordinate / CellSize);
+    // Dividing by a power of two is exact. Below 2^23 every float truncates to an exact int, and
+    // the floor is one less for a negative fraction: no call to the library's floor.
+    const float Scaled = Coordinate / CellSize;
+    if (std::fabs(Scaled) < 0x1p23f)
+    {
+        const auto Truncated = static_cast<int32>(Scaled);
+        return Truncated - (Scaled < static_cast<float>(Truncated) ? 1 : 0);
+    }
+    const float Cell = std::floor(Scaled);
     return static_cast<int32>(std::clamp(Cell, -MaxCellCoordinate, MaxCellCoordinate));
 }
 

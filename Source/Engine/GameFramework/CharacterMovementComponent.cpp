@@ -635,22 +635,24 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
             NearbyBoxes.push_back(S->Box);
         }
     }
-    // Only characters near this frame's move can block it (by their capsules); they come in the
-    // world's actor order.
-    World.QueryActors(FVector(From.X - Reach, From.Y - Reach, Low),
-                      FVector(From.X + Reach, From.Y + Reach, High), NearbyActors,
-                      FWorldShape::EKind::Capsule);
-    for (const AActor* Actor : NearbyActors)
+    // Only characters near this frame's move can block it, by their own capsules (whose bounds
+    // meet the reach of any the exact test below lets by); they come in the world's actor order,
+    // each character once.
+    World.QueryPrimitives(FVector(From.X - Reach, From.Y - Reach, Low),
+                          FVector(From.X + Reach, From.Y + Reach, High), NearbyCapsules,
+                          FWorldShape::EKind::Capsule);
+    for (const UPrimitiveComponent* Found : NearbyCapsules)
     {
+        const AActor* Actor = Found->GetOwner();
         // The reflected class is set only by the factory of the object's own native class, so it
         // tells the C++ type as surely as a dynamic cast, for a fraction of the cost (this runs for
-        // every actor, every frame, for every character).
-        if (Actor == Self || !Actor->IsA<ACharacter>())
+        // every capsule near every character, every frame).
+        if (!Actor || Actor == Self || Actor->IsPendingKill() || !Actor->IsA<ACharacter>())
         {
             continue;
         }
         const UCapsuleComponent* OtherCapsule = static_cast<const ACharacter*>(Actor)->GetCapsuleComponent();
-        if (!OtherCapsule || !OtherCapsule->IsRegistered())
+        if (OtherCapsule != Found || !OtherCapsule->IsRegistered())
         {
             continue;
         }

@@ -167,7 +167,7 @@ private:
     ACharacter* CharacterOwner = nullptr;
     // Kept between frames so that a move allocates nothing once they have grown.
     std::vector<const FStaticShape*> NearbyShapes;
-    std::vector<AActor*> NearbyActors;
+    std::vector<UPrimitiveComponent*> NearbyCapsules;
     std::vector<FStaticBox> NearbyBoxes;
     std::vector<CharacterMotion::FPawnCylinder> NearbyPawns;
 };

@@ -328,9 +328,10 @@ bool UWorld::IsBlocked(const UPrimitiveComponent& Root)
     return false;
 }
 
-void UWorld::QueryPrimitives(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out)
+void UWorld::QueryPrimitives(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
+                             FWorldShape::EKind OnlyKind)
 {
-    BroadPhase.Query(Min, Max, Out);
+    BroadPhase.Query(Min, Max, Out, OnlyKind);
 }
 
 void UWorld::QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out,

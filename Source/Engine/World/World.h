@@ -152,10 +152,11 @@ public:
     // on its first query), built again where static geometry is spawned or destroyed during play.
     // Null before play.
     FNavigationSystem* GetNavigationSystem() const { return NavigationSystem.get(); }
-    // Registered primitives whose bounds may meet the box [Min, Max] (a superset for the caller's
-    // exact test), in actor and component order, written into Out.
+    // Registered primitives (of the kind given, or any) whose bounds may meet the box [Min, Max]
+    // (a superset for the caller's exact test), in actor and component order, written into Out.
     // Queries bring the broad phase up to date with what moved, so they are not const.
-    void QueryPrimitives(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out);
+    void QueryPrimitives(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
+                         FWorldShape::EKind OnlyKind = FWorldShape::EKind::None);
     // The live actors owning such primitives (of the kind given, or any), in actor order, each
     // once, written into Out.
     void QueryActors(const FVector& Min, const FVector& Max, std::vector<AActor*>& Out,
