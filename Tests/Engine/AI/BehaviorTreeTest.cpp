@@ -514,9 +514,11 @@ TEST_F(BehaviorTreeTest, NodeMemoryIsEachAIsOwnAndANodeOfAnotherTreeIsKeptAside)
     ASSERT_NE(Theirs, nullptr);
     FBTNodeMemory* Mine = BT()->GetNodeMemory(*Wait);
     ASSERT_NE(Mine, nullptr);
-    EXPECT_NE(Mine, Theirs->GetNodeMemory(*Wait)) << "two AIs running one tree must not share a node's memory";
+    EXPECT_NE(Mine, Theirs->GetNodeMemory(*Wait))
+        << "two AIs running one tree must not share a node's memory";
     StepFrames(3);
-    EXPECT_EQ(BT()->GetNodeMemory(*Wait), Mine) << "an AI's memory of a node must be kept while its tree runs";
+    EXPECT_EQ(BT()->GetNodeMemory(*Wait), Mine)
+        << "an AI's memory of a node must be kept while its tree runs";
 
     const std::unique_ptr<UBehaviorTree> Second = NewObject<UBehaviorTree>();
     Second->NewNode<UBTComposite_Selector>("Root");
