@@ -266,6 +266,12 @@ void ListObjectBytes(const UObject& Obj, std::map<std::string, double>& ByClass,
         Order.push_back(Name);
     }
     ByClass[Name] += static_cast<double>(malloc_usable_size(const_cast<UObject*>(&Obj)));
+    // An object's list of sub-objects is made with its first one and counts as the object's.
+    if (!Obj.GetSubobjects().empty())
+    {
+        ByClass[Name] +=
+            static_cast<double>(malloc_usable_size(const_cast<UObject::FSubobjects*>(&Obj.GetSubobjects())));
+    }
     for (const auto& Sub : Obj.GetSubobjects())
     {
         ListObjectBytes(*Sub, ByClass, Order);

@@ -31,6 +31,42 @@ uint32 Octile(int DX, int DY)
     const uint32 Lo = std::min(AX, AY), Hi = std::max(AX, AY);
     return FNavGrid::DiagonalCost * Lo + FNavGrid::StraightCost * (Hi - Lo);
 }
+
+// A mask of the eight directions with each turned to its opposite: 0 <-> 1 and 2 <-> 3 (along the
+// axes), 4 <-> 7 and 5 <-> 6 (the diagonals).
+constexpr uint32 OppositeDirections(uint32 Mask)
+{
+    return ((Mask & 0x05u) << 1) | ((Mask >> 1) & 0x05u) | ((Mask & 0x10u) << 3) | ((Mask >> 3) & 0x10u) |
+           ((Mask & 0x20u) << 1) | ((Mask >> 1) & 0x20u);
+}
+
+constexpr bool TurnsEachDirectionToItsOpposite()
+{
+    for (int Dir = 0; Dir < 8; ++Dir)
+    {
+        const int Back = [Dir]
+        {
+            for (int D = 0; D < 8; ++D)
+            {
+                if (NavGridDetail::DX[D] == -NavGridDetail::DX[Dir] &&
+                    NavGridDetail::DY[D] == -NavGridDetail::DY[Dir])
+                {
+                    return D;
+                }
+            }
+            return -1;
+        }();
+        if (Back < 0 || OppositeDirections(1u << Dir) != 1u << Back)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(TurnsEachDirectionToItsOpposite());
+
+// The window of a cell and its eight neighbours: one cell to each side, in the rows beside it too.
+constexpr int AllRound[2] = {1, 1};
 } // namespace
 
 void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& InConfig)
@@ -174,34 +210,103 @@ void FNavGrid::BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int
     }
 }
 
-void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
+std::vector<uint16> FNavGrid::SameTopRuns(int Y0, int Y1, bool bWalkableOnly) const
 {
+    std::vector<uint16> Runs(static_cast<size_t>(std::max(0, Y1 - Y0 + 1)) * static_cast<size_t>(Width), 0);
     for (int Y = Y0; Y <= Y1; ++Y)
     {
+        const float* Row = &Top[static_cast<size_t>(CellIndex(0, Y))];
+        uint16* RowRuns = &Runs[static_cast<size_t>(Y - Y0) * static_cast<size_t>(Width)];
+        for (int X = Width - 1; X >= 0; --X)
+        {
+            if (bWalkableOnly && !IsWalkableAt(CellIndex(X, Y)))
+            {
+                continue;
+            }
+            const bool bJoins = X + 1 < Width && Row[X + 1] == Row[X] && RowRuns[X + 1] != 0;
+            RowRuns[X] = static_cast<uint16>(bJoins ? RowRuns[X + 1] + 1 : 1);
+        }
+    }
+    return Runs;
+}
+
+int FNavGrid::LevelTo(const FRowRuns& Runs, int X, int Y, std::span<const int> HalfWidths) const
+{
+    // Each row's stretch starting at or before the window and running past it at the same height
+    // stays level for the cells after X as long as their windows end inside it.
+    const float Z = Top[CellIndex(X, Y)];
+    const int Rows = static_cast<int>(HalfWidths.size()) - 1;
+    int To = Width - 1;
+    for (int DY = -Rows; DY <= Rows && To >= X; ++DY)
+    {
+        const int NY = Y + DY;
+        const int W = HalfWidths[static_cast<size_t>(std::abs(DY))];
+        if (NY < 0 || NY >= Height || W < 0)
+        {
+            continue;
+        }
+        const int XA = std::max(0, X - W), XB = std::min(Width - 1, X + W);
+        const int Run = Runs.Runs[static_cast<size_t>(NY - Runs.Y0) * static_cast<size_t>(Width) +
+                                  static_cast<size_t>(XA)];
+        const int End = XA + Run - 1;
+        if (Top[static_cast<size_t>(CellIndex(XA, NY))] != Z || Run == 0 || End < XB)
+        {
+            return X - 1;
+        }
+        To = std::min(To, End == Width - 1 ? Width - 1 : End - W);
+    }
+    return To;
+}
+
+void FNavGrid::MarkWalkable(int X0, int Y0, int X1, int Y1)
+{
+    const int RunsY0 = std::max(0, Y0 - RadiusCells);
+    const FRowRuns Runs{SameTopRuns(RunsY0, std::min(Height - 1, Y1 + RadiusCells), false), RunsY0};
+    // Room for the radius round a standable cell comes at once where the ground within the radius
+    // is level with it (as the long way finds it), else cell by cell.
+    const bool bStepIsReach = WalkableLimits::StepReach(Config.MaxStepHeight) >= 0.f;
+    for (int Y = Y0; Y <= Y1; ++Y)
+    {
+        int LevelUpTo = X0 - 1;
         for (int X = X0; X <= X1; ++X)
         {
             const int C = CellIndex(X, Y);
-            bool bRoom = IsStandableAt(C);
-            // Nothing within the radius may rise more than a step above the surface, unless the
-            // surface itself rises there (a ramp, steps) as a character can walk it.
-            const float Limit = Top[C] + WalkableLimits::StepReach(Config.MaxStepHeight);
-            for (int DY = -RadiusCells; DY <= RadiusCells && bRoom; ++DY)
+            if (!IsStandableAt(C))
             {
-                const int NY = Y + DY;
-                const int W = RadiusRowWidth[static_cast<size_t>(std::abs(DY))];
-                if (NY < 0 || NY >= Height || W < 0)
-                {
-                    continue;
-                }
-                const float* Row = &Top[static_cast<size_t>(CellIndex(0, NY))];
-                for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W) && bRoom; ++NX)
-                {
-                    bRoom = Row[NX] <= Limit || IsWalkedUpTo(C, CellIndex(NX, NY));
-                }
+                SetFlag(C, WalkableFlag, false);
+                continue;
             }
-            SetFlag(C, WalkableFlag, bRoom);
+            if (X > LevelUpTo && bStepIsReach)
+            {
+                LevelUpTo = LevelTo(Runs, X, Y, RadiusRowWidth);
+            }
+            SetFlag(C, WalkableFlag, X <= LevelUpTo || HasRoomForRadius(X, Y));
         }
     }
+}
+
+bool FNavGrid::HasRoomForRadius(int X, int Y) const
+{
+    const int C = CellIndex(X, Y);
+    bool bRoom = true;
+    // Nothing within the radius may rise more than a step above the surface, unless the surface
+    // itself rises there (a ramp, steps) as a character can walk it.
+    const float Limit = Top[C] + WalkableLimits::StepReach(Config.MaxStepHeight);
+    for (int DY = -RadiusCells; DY <= RadiusCells && bRoom; ++DY)
+    {
+        const int NY = Y + DY;
+        const int W = RadiusRowWidth[static_cast<size_t>(std::abs(DY))];
+        if (NY < 0 || NY >= Height || W < 0)
+        {
+            continue;
+        }
+        const float* Row = &Top[static_cast<size_t>(CellIndex(0, NY))];
+        for (int NX = std::max(0, X - W); NX <= std::min(Width - 1, X + W) && bRoom; ++NX)
+        {
+            bRoom = Row[NX] <= Limit || IsWalkedUpTo(C, CellIndex(NX, NY));
+        }
+    }
+    return bRoom;
 }
 
 bool FNavGrid::IsWalkedUpTo(int From, int To) const
@@ -228,8 +333,11 @@ bool FNavGrid::IsWalkedUpTo(int From, int To) const
 void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
 {
     const size_t Reaches = static_cast<size_t>(DropReach);
+    const int RunsY0 = std::max(0, Y0 - 1);
+    const FRowRuns WalkableRuns{SameTopRuns(RunsY0, std::min(Height - 1, Y1 + 1), true), RunsY0};
     for (int Y = Y0; Y <= Y1; ++Y)
     {
+        int LevelUpTo = X0 - 1;
         for (int X = X0; X <= X1; ++X)
         {
             const int C = CellIndex(X, Y);
@@ -240,20 +348,15 @@ void FNavGrid::MarkSteps(int X0, int Y0, int X1, int Y1)
                 continue;
             }
             const bool bInside = X > 0 && Y > 0 && X + 1 < Width && Y + 1 < Height;
-            if (bInside)
+            // The common case first: level ground all round.
+            if (bInside && X > LevelUpTo)
             {
-                // The common case first: level ground all round.
-                bool bLevel = true;
-                for (int Dir = 0; Dir < 8 && bLevel; ++Dir)
-                {
-                    const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
-                    bLevel = IsWalkableAt(N) && Top[N] == Top[C];
-                }
-                if (bLevel)
-                {
-                    Masks[0] = 0xFF;
-                    continue;
-                }
+                LevelUpTo = LevelTo(WalkableRuns, X, Y, AllRound);
+            }
+            if (bInside && X <= LevelUpTo)
+            {
+                Masks[0] = 0xFF;
+                continue;
             }
             for (int Dir = 0; Dir < 8; ++Dir)
             {
@@ -312,7 +415,6 @@ void FNavGrid::LabelRegions()
 {
     std::fill(Region.begin(), Region.end(), 0u);
     uint32 Next = 0;
-    static constexpr int Opposite[8] = {1, 0, 3, 2, 7, 6, 5, 4};
     std::vector<int> Stack;
     for (int C = 0; C < NumCells(); ++C)
     {
@@ -326,17 +428,15 @@ void FNavGrid::LabelRegions()
         {
             const int Cur = Stack.back();
             Stack.pop_back();
-            const int X = Cur % Width, Y = Cur / Width;
-            for (int Dir = 0; Dir < 8; ++Dir)
+            // Joined both ways: a walk or a step, not a drop. The step back from the neighbour
+            // along Dir is the step into this cell along the opposite direction.
+            const size_t Masks = static_cast<size_t>(Cur) * static_cast<size_t>(DropReach);
+            for (uint32 Mask = Steps[Masks] & OppositeDirections(StepsInto[Masks]); Mask != 0;
+                 Mask &= Mask - 1)
             {
-                const int NX = X + NavGridDetail::DX[Dir], NY = Y + NavGridDetail::DY[Dir];
-                if (NX < 0 || NY < 0 || NX >= Width || NY >= Height)
-                {
-                    continue;
-                }
-                const int N = CellIndex(NX, NY);
-                // Joined both ways: a walk or a step, not a drop.
-                if (Region[N] == 0 && StepCost(Cur, Dir, 1) != 0 && StepCost(N, Opposite[Dir], 1) != 0)
+                const int Dir = std::countr_zero(Mask);
+                const int N = Cur + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
+                if (Region[N] == 0)
                 {
                     Region[N] = Next;
                     Stack.push_back(N);
@@ -355,18 +455,17 @@ void FNavGrid::MeasureFlatReach()
     // distance transform work it out, in full, before each reach is stored in its byte.
     std::vector<uint16> Reach(static_cast<size_t>(NumCells()), 0);
     constexpr uint16 Far = std::numeric_limits<uint16>::max();
+    const FRowRuns WalkableRuns{SameTopRuns(0, Height - 1, true), 0};
     for (int Y = 1; Y + 1 < Height; ++Y)
     {
+        int LevelUpTo = 0;
         for (int X = 1; X + 1 < Width; ++X)
         {
-            const int C = CellIndex(X, Y);
-            bool bInner = IsWalkableAt(C);
-            for (int Dir = 0; Dir < 8 && bInner; ++Dir)
+            if (X > LevelUpTo)
             {
-                const int N = C + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
-                bInner = IsWalkableAt(N) && Top[N] == Top[C];
+                LevelUpTo = LevelTo(WalkableRuns, X, Y, AllRound);
             }
-            Reach[C] = bInner ? Far : 0;
+            Reach[CellIndex(X, Y)] = X <= LevelUpTo ? Far : 0;
         }
     }
     const auto Relax = [&](int C, int N)
@@ -461,8 +560,9 @@ int FNavGrid::CellAt(float X, float Y) const
     {
         return NoCell;
     }
-    const float FX = std::floor((X - OriginX) / Config.CellSize),
-                FY = std::floor((Y - OriginY) / Config.CellSize);
+    // In cells from the corner. Inside the grid a place rounds down to its cell by truncation, and
+    // its cell is inside just when the place is (the sides are whole cells), so no floor is needed.
+    const float FX = (X - OriginX) / Config.CellSize, FY = (Y - OriginY) / Config.CellSize;
     // Written so that NaN is refused too.
     if (!(FX >= 0.f && FY >= 0.f && FX < static_cast<float>(Width) && FY < static_cast<float>(Height)))
     {

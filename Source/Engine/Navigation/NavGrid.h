@@ -143,7 +143,22 @@ private:
     int SearchToward(int Start, int Goal, FNavPathQuery& Query) const;
 
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
+    // For each cell of the rows Y0..Y1, how many cells from it rightward along its row stand at
+    // its height, itself included (walkable cells only when bWalkableOnly, 0 for the others):
+    // whether a stretch of a row is level is then one test, not one a cell.
+    struct FRowRuns
+    {
+        std::vector<uint16> Runs;
+        int Y0 = 0;
+    };
+    std::vector<uint16> SameTopRuns(int Y0, int Y1, bool bWalkableOnly) const;
+    // The last cell from X on along row Y (X - 1 when not even X) whose window stands level
+    // with X, in the runs' sense: HalfWidths[|DY|] cells to each side in the row DY away (none
+    // where it is negative).
+    int LevelTo(const FRowRuns& Runs, int X, int Y, std::span<const int> HalfWidths) const;
     void MarkWalkable(int X0, int Y0, int X1, int Y1);
+    // Room for the radius round a standable cell, cell by cell.
+    bool HasRoomForRadius(int X, int Y) const;
     // Can a character standing on From walk to To, a cell near it, over the cells between, each
     // stood on and no more than a step above the one before? (Up a ramp, not up a wall.)
     bool IsWalkedUpTo(int From, int To) const;

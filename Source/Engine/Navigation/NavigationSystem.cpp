@@ -24,6 +24,13 @@ constexpr float PersonalSpace = 10.f;
 constexpr int MaxNeighbours = 16;
 // The second ring of places round a goal, as a share of the first's distance.
 constexpr float ApproachOuterRing = 1.25f;
+
+// The floor of a number well inside an int's range, without a call to the library's floor.
+int FloorOfBounded(float V)
+{
+    const int Truncated = static_cast<int>(V);
+    return static_cast<float>(Truncated) > V ? Truncated - 1 : Truncated;
+}
 } // namespace
 
 void FNavigationSystem::GatherBoxes()
@@ -249,9 +256,9 @@ bool FNavigationSystem::FindPath(const FVector& From, const FVector& To, std::ve
 int FNavigationSystem::BucketAt(const FVector& Location) const
 {
     // Bounded before it becomes an int; a place that is not a number goes to bucket 0.
-    const float FX = std::floor(FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f));
-    const float FY = std::floor(FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f));
-    const int X = FX == FX ? static_cast<int>(FX) : 0, Y = FY == FY ? static_cast<int>(FY) : 0;
+    const float FX = FMath::Clamp(Location.X / BucketSize, -1e6f, 1e6f);
+    const float FY = FMath::Clamp(Location.Y / BucketSize, -1e6f, 1e6f);
+    const int X = FX == FX ? FloorOfBounded(FX) : 0, Y = FY == FY ? FloorOfBounded(FY) : 0;
     const int WX = ((X % BucketsSide) + BucketsSide) % BucketsSide,
               WY = ((Y % BucketsSide) + BucketsSide) % BucketsSide;
     return WY * BucketsSide + WX;
@@ -266,14 +273,35 @@ void FNavigationSystem::PlaceInBucket(int Agent, int Bucket)
     }
     if (A.Bucket >= 0)
     {
-        std::vector<int>& Old = Buckets[static_cast<size_t>(A.Bucket)];
-        Old.erase(std::find(Old.begin(), Old.end(), Agent));
+        // The agents after it keep their order and move up one place.
+        std::vector<FBucketEntry>& Old = Buckets[static_cast<size_t>(A.Bucket)];
+        Old.erase(Old.begin() + A.BucketSlot);
+        for (size_t Slot = static_cast<size_t>(A.BucketSlot); Slot < Old.size(); ++Slot)
+        {
+            Agents[static_cast<size_t>(Old[Slot].Agent)].BucketSlot = static_cast<int>(Slot);
+        }
     }
     A.Bucket = Bucket;
+    A.BucketSlot = -1;
     if (Bucket >= 0)
     {
-        Buckets[static_cast<size_t>(Bucket)].push_back(Agent);
+        std::vector<FBucketEntry>& New = Buckets[static_cast<size_t>(Bucket)];
+        A.BucketSlot = static_cast<int>(New.size());
+        New.push_back({});
+        RefreshBucketEntry(Agent);
     }
+}
+
+void FNavigationSystem::RefreshBucketEntry(int Agent)
+{
+    const FAgent& A = Agents[static_cast<size_t>(Agent)];
+    FBucketEntry& E = Buckets[static_cast<size_t>(A.Bucket)][static_cast<size_t>(A.BucketSlot)];
+    E.X = A.Location.X;
+    E.Y = A.Location.Y;
+    E.Z = A.Location.Z;
+    E.Radius = A.Radius;
+    E.Agent = Agent;
+    E.bMoving = A.bMoving;
 }
 
 int FNavigationSystem::SlotOf(FCrowdAgentHandle Agent) const
@@ -336,7 +364,13 @@ void FNavigationSystem::UpdateAgent(FCrowdAgentHandle Handle, const FVector& Loc
     A.Location = Location;
     A.Velocity = Velocity;
     A.bMoving = bMoving;
-    PlaceInBucket(Agent, BucketAt(Location));
+    const int Bucket = BucketAt(Location);
+    if (A.Bucket == Bucket)
+    {
+        RefreshBucketEntry(Agent);
+        return;
+    }
+    PlaceInBucket(Agent, Bucket);
 }
 
 FVector FNavigationSystem::Avoid(FCrowdAgentHandle Handle, const FVector& Desired) const
@@ -364,21 +398,20 @@ FVector FNavigationSystem::Avoid(FCrowdAgentHandle Handle, const FVector& Desire
     for (const auto& Offset : Order)
     {
         {
-            const std::vector<int>& Bucket =
+            const std::vector<FBucketEntry>& Bucket =
                 Buckets[static_cast<size_t>(Rows[Offset[1]] + Columns[Offset[0]])];
-            for (const int Other : Bucket)
+            for (const FBucketEntry& O : Bucket)
             {
+                const int Other = O.Agent;
                 if (Other == Agent)
                 {
                     continue;
                 }
-                const FAgent& O = Agents[static_cast<size_t>(Other)];
-                const FVector Rel(O.Location.X - Me.Location.X, O.Location.Y - Me.Location.Y, 0.f);
+                const FVector Rel(O.X - Me.Location.X, O.Y - Me.Location.Y, 0.f);
                 // Only those whose heights overlap (one on a platform does not bar one below), and
                 // near: a bucket also holds agents a whole lay of buckets away.
                 const float Dist = Rel.Size2D();
-                if (std::fabs(O.Location.Z - Me.Location.Z) > 150.f ||
-                    !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
+                if (std::fabs(O.Z - Me.Location.Z) > 150.f || !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
                 {
                     continue;
                 }
@@ -471,11 +504,10 @@ bool FNavigationSystem::IsPlaceFreeFor(int Agent, const FVector& Place) const
         for (int DX = -1; DX <= 1; ++DX)
         {
             const int BX = (HX + DX + BucketsSide) % BucketsSide, BY = (HY + DY + BucketsSide) % BucketsSide;
-            for (const int Other : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
+            for (const FBucketEntry& O : Buckets[static_cast<size_t>(BY * BucketsSide + BX)])
             {
-                const FAgent& O = Agents[static_cast<size_t>(Other)];
-                if (Other != Agent && std::fabs(O.Location.Z - Me.Location.Z) <= 150.f &&
-                    std::hypot(O.Location.X - Place.X, O.Location.Y - Place.Y) < Me.Radius + O.Radius)
+                if (O.Agent != Agent && std::fabs(O.Z - Me.Location.Z) <= 150.f &&
+                    std::hypot(O.X - Place.X, O.Y - Place.Y) < Me.Radius + O.Radius)
                 {
                     return false;
                 }

@@ -101,6 +101,16 @@ private:
         bool bActive = false;
         bool bMoving = false;
         int Bucket = -1;
+        int BucketSlot = -1; // its place in its bucket's entries
+    };
+    // What the agents near one read of an agent, kept in its bucket beside the bucket's other
+    // agents, so that a look round an agent reads a few short arrays and no agent of its own.
+    struct FBucketEntry
+    {
+        float X = 0.f, Y = 0.f, Z = 0.f;
+        float Radius = 0.f;
+        int Agent = -1;
+        bool bMoving = false;
     };
 
     void GatherBoxes();
@@ -113,6 +123,8 @@ private:
     bool GoalHasMovedAway(int FieldGoalCell, int GoalCell) const;
     int BucketAt(const FVector& Location) const;
     void PlaceInBucket(int Agent, int Bucket);
+    // Copies what the agent's bucket keeps of it there.
+    void RefreshBucketEntry(int Agent);
 
     UWorld& World;
     FNavGrid Grid;
@@ -126,7 +138,7 @@ private:
     std::vector<FAgent> Agents;
     std::vector<int> FreeAgents;
     // Buckets of the floor plan, laid over it again every BucketsSide buckets (the agents of a
-    // bucket are told apart by their distance).
+    // bucket are told apart by their distance), each holding its agents in the order they came.
     static constexpr int BucketsSide = 64;
-    std::vector<std::vector<int>> Buckets;
+    std::vector<std::vector<FBucketEntry>> Buckets;
 };

@@ -82,10 +82,9 @@ const FStructField* FStruct::FindField(const std::string& FieldName) const
 
 namespace
 {
-using FSlot = FObjectSlots::FSlot;
 struct FSlotTable
 {
-    std::vector<FSlot> Slots;
+    std::vector<uint32> Generations;
     std::vector<int32> Free;
     uint64 NextSerial = 1;
 };
@@ -107,14 +106,21 @@ void FObjectSlots::Add(UObject* Obj)
     }
     else
     {
-        Index = static_cast<int32>(T.Slots.size());
-        T.Slots.push_back({});
-        SlotData = T.Slots.data();
-        SlotCount = T.Slots.size();
+        Index = static_cast<int32>(T.Generations.size());
+        T.Generations.push_back(FirstGeneration);
+        SlotData = T.Generations.data();
+        SlotCount = T.Generations.size();
     }
-    T.Slots[static_cast<size_t>(Index)].Obj = Obj;
     Obj->SlotIndex = Index;
     Obj->SerialNumber = T.NextSerial++;
+}
+
+void FObjectSlots::MarkPendingKill(const UObject* Obj)
+{
+    if (Obj->SlotIndex >= 0)
+    {
+        Table().Generations[static_cast<size_t>(Obj->SlotIndex)] |= PendingKillBit;
+    }
 }
 
 void UObject::MarkPendingKill()
@@ -122,6 +128,7 @@ void UObject::MarkPendingKill()
     if (!bPendingKill)
     {
         bPendingKill = true;
+        FObjectSlots::MarkPendingKill(this);
         ++FObjectSlots::Deaths;
     }
 }
@@ -134,9 +141,14 @@ void FObjectSlots::Remove(UObject* Obj)
         return;
     }
     ++Deaths;
-    FSlot& S = T.Slots[static_cast<size_t>(Obj->SlotIndex)];
-    S.Obj = nullptr;
-    ++S.Generation;
+    uint32& Generation = T.Generations[static_cast<size_t>(Obj->SlotIndex)];
+    // The next even generation: references to this object or made while it was marked match no
+    // later object of the slot. It wraps only after two billion objects in one slot.
+    Generation = (Generation | PendingKillBit) + 1;
+    if (Generation == 0)
+    {
+        Generation = FirstGeneration;
+    }
     T.Free.push_back(Obj->SlotIndex);
     Obj->SlotIndex = -1;
 }
@@ -507,9 +519,9 @@ UObject::UObject() : Class(StaticClass()) { FObjectSlots::Add(this); }
 UObject::~UObject()
 {
     // Sub-objects go newest first. They must not reach back into this object from their destructors.
-    while (!Subobjects.empty())
+    while (Subobjects && !Subobjects->empty())
     {
-        Subobjects.pop_back();
+        Subobjects->pop_back();
     }
     FObjectSlots::Remove(this);
 }
@@ -520,14 +532,18 @@ UObject* UObject::AdoptSubobject(std::unique_ptr<UObject> Sub)
 {
     UObject* Raw = Sub.get();
     Raw->Outer = this;
-    Subobjects.push_back(std::move(Sub));
+    if (!Subobjects)
+    {
+        Subobjects = std::make_unique<FSubobjects>();
+    }
+    Subobjects->push_back(std::move(Sub));
     OnSubobjectAdopted(Raw);
     return Raw;
 }
 
 UObject* UObject::FindSubobject(const FName& SubName) const
 {
-    for (const auto& S : Subobjects)
+    for (const auto& S : GetSubobjects())
     {
         if (S->GetFName() == SubName)
         {

@@ -323,7 +323,8 @@ public:
     }
     // Takes ownership of Sub and makes this object its outer.
     UObject* AdoptSubobject(std::unique_ptr<UObject> Sub);
-    const std::vector<std::unique_ptr<UObject>>& GetSubobjects() const { return Subobjects; }
+    using FSubobjects = std::vector<std::unique_ptr<UObject>>;
+    const FSubobjects& GetSubobjects() const { return Subobjects ? *Subobjects : NoSubobjects; }
     UObject* FindSubobject(const FName& SubName) const;
 
     // Raises a script-overridable event by name: the script handler of the nearest script class
@@ -345,13 +346,16 @@ private:
     static UClass* MakeStaticClass();
 
     friend class UClass;
+    // What every object carries, packed: most objects own no sub-objects, so their list is made
+    // with the first one.
     UClass* Class = nullptr;
-    FName Name;
     UObject* Outer = nullptr;
-    uint64 SerialNumber = 0;
+    std::unique_ptr<FSubobjects> Subobjects;
+    uint64 SerialNumber : 63 = 0;
+    uint64 bPendingKill : 1 = 0;
+    FName Name;
     int32 SlotIndex = -1;
-    bool bPendingKill = false;
-    std::vector<std::unique_ptr<UObject>> Subobjects;
+    static inline const FSubobjects NoSubobjects;
 
     friend struct FObjectSlots;
 };
@@ -386,7 +390,10 @@ template <class T> const T* Cast(const UObject* Obj)
 }
 inline bool IsValid(const UObject* Obj) { return Obj && !Obj->IsPendingKill(); }
 
-// The table of live objects behind weak references.
+// The table behind weak references: one generation a slot. A slot's generation moves on when its
+// object is freed, and reads odd from the moment the object is marked for destruction, so a
+// reference (which keeps an even generation and its object's address) is live exactly while the
+// two generations are equal.
 struct FObjectSlots
 {
     // Counts objects marked for destruction or freed: while it stands still, no weak reference
@@ -396,33 +403,27 @@ struct FObjectSlots
 
     static void Add(UObject* Obj);
     static void Remove(UObject* Obj);
+    static void MarkPendingKill(const UObject* Obj);
     // Read on every weak reference's every use, so it is answered here, from a view of the table
     // that Add keeps up to date.
-    static UObject* Resolve(int32 Index, uint32 Generation)
+    static bool IsLive(int32 Index, uint32 Generation)
     {
-        if (Index < 0 || static_cast<size_t>(Index) >= SlotCount)
-        {
-            return nullptr;
-        }
-        const FSlot& S = SlotData[Index];
-        return S.Generation == Generation ? S.Obj : nullptr;
+        return Index >= 0 && static_cast<size_t>(Index) < SlotCount && SlotData[Index] == Generation;
     }
-    // Read whenever a weak reference is made or set, so it takes the same view.
+    // Read whenever a weak reference is made or set: the generation its object was made in.
     static uint32 GenerationOf(int32 Index)
     {
-        return Index >= 0 && static_cast<size_t>(Index) < SlotCount ? SlotData[Index].Generation : 0;
+        return Index >= 0 && static_cast<size_t>(Index) < SlotCount ? SlotData[Index] & ~PendingKillBit : 0;
     }
     static int32 SlotOf(const UObject* Obj) { return Obj ? Obj->SlotIndex : -1; }
 
-    struct FSlot
-    {
-        UObject* Obj = nullptr;
-        uint32 Generation = 1;
-    };
+    static constexpr uint32 PendingKillBit = 1;
+    // Generations move on in steps of two, the marked bit clear.
+    static constexpr uint32 FirstGeneration = 2;
 
 private:
     // The table's storage as it stands (the table itself lives in Object.cpp, never destroyed).
-    static inline const FSlot* SlotData = nullptr;
+    static inline const uint32* SlotData = nullptr;
     static inline size_t SlotCount = 0;
 };
 
@@ -451,15 +452,7 @@ public:
         }
     }
     // The object, or null once it is destroyed or marked for destruction.
-    T* Get() const
-    {
-        if (Index < 0)
-        {
-            return nullptr;
-        }
-        const UObject* Obj = FObjectSlots::Resolve(Index, Generation);
-        return Obj && !Obj->IsPendingKill() ? Ptr : nullptr;
-    }
+    T* Get() const { return FObjectSlots::IsLive(Index, Generation) ? Ptr : nullptr; }
     // True for a reference that was set and whose object is gone.
     bool IsStale() const { return Index >= 0 && Get() == nullptr; }
     bool IsSet() const { return Index >= 0; }

@@ -91,13 +91,14 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
             // Same place: a stable sort leaves it among its equals where it was.
             Old->Distance = Distance;
             bDistanceListStale = true;
+            LastPosted = Enemy;
+            LastPostedEntry = Old;
             return;
         }
         // Nearer than before: every enemy at its new distance stood before it, and stays there.
         // Farther: every one stood after it. Distances change slowly, so the new place is
         // usually next to the old one: the node is moved, not made again.
         const int64 Tie = Key < Old->SortKey ? ++HighestTie : --LowestTie;
-        const FOrder::iterator Hint = std::next(Old);
         if (Old->bAggressive)
         {
             --FlaggedCount;
@@ -106,14 +107,11 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         {
             ++Boundary;
         }
-        FOrder::node_type Node = Order.extract(Old);
-        Node.value().SortKey = Key;
-        Node.value().Tie = Tie;
-        Node.value().Distance = Distance;
-        Node.value().bAggressive = false;
-        It = Order.insert(Hint, std::move(Node));
+        It = MoveEntry(Old, Key, Tie, Distance);
         Known->second = It;
     }
+    LastPosted = Enemy;
+    LastPostedEntry = It;
     // Inside the aggressive head, or at its very end while everyone is aggressive: counted in,
     // and the rebuild trims the head back to the limit.
     if (Boundary == Order.end() || FEntryOrder()(*It, *Boundary))
@@ -122,6 +120,41 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         ++FlaggedCount;
     }
     bDistanceListStale = true;
+}
+
+FCommonKnowledge::FOrder::iterator FCommonKnowledge::MoveEntry(FOrder::iterator Old, float SortKey, int64 Tie,
+                                                               float Distance)
+{
+    FEntry Moved;
+    Moved.SortKey = SortKey;
+    Moved.Tie = Tie;
+    const FOrder::iterator Next = std::next(Old);
+    const bool bAfterPrevious = Old == Order.begin() || FEntryOrder()(*std::prev(Old), Moved);
+    if (bAfterPrevious && (Next == Order.end() || FEntryOrder()(Moved, *Next)))
+    {
+        // The same place the set would give it: the node stays, and so do the iterators to it.
+        Old->SortKey = SortKey;
+        Old->Tie = Tie;
+        Old->Distance = Distance;
+        Old->bAggressive = false;
+        return Old;
+    }
+    FOrder::node_type Node = Order.extract(Old);
+    Node.value().SortKey = SortKey;
+    Node.value().Tie = Tie;
+    Node.value().Distance = Distance;
+    Node.value().bAggressive = false;
+    return Order.insert(Next, std::move(Node));
+}
+
+FCommonKnowledge::FOrder::iterator FCommonKnowledge::FindEntry(const TWeakObjectPtr<APawn>& Enemy) const
+{
+    if (LastPosted.IsSet() && LastPosted == Enemy)
+    {
+        return LastPostedEntry;
+    }
+    const auto Known = Entries.find(Enemy);
+    return Known != Entries.end() ? Known->second : Order.end();
 }
 
 FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator It)
@@ -135,6 +168,7 @@ FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator
         ++Boundary;
     }
     Entries.erase(It->Enemy);
+    LastPosted.Reset();
     bDistanceListStale = true;
     return Order.erase(It);
 }
@@ -187,6 +221,7 @@ void FCommonKnowledge::RefreshDistances()
     // Everyone is measured again and the whole list sorted, stably, from its present order. The
     // nodes are taken out and put back, not made again.
     const APawn* Player = PlayerPawn.Get();
+    LastPosted.Reset();
     std::vector<FOrder::node_type> Nodes;
     Nodes.reserve(Order.size());
     while (!Order.empty())
@@ -241,7 +276,7 @@ bool FCommonKnowledge::IsAggressive(const APawn* Enemy) const
         return false;
     }
     const TWeakObjectPtr<APawn> Key(Enemy);
-    if (const auto Known = Entries.find(Key); Known != Entries.end() && Known->second->bAggressive)
+    if (const FOrder::iterator Known = FindEntry(Key); Known != Order.end() && Known->bAggressive)
     {
         return true;
     }

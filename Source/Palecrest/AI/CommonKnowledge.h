@@ -13,8 +13,8 @@
 #include "Core/Math.h"
 #include "Object/Object.h"
 
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class APawn;
@@ -66,8 +66,10 @@ public:
 private:
     struct FEntry
     {
-        float SortKey = 0.f; // the distance, NaN read as infinitely far
-        int64 Tie = 0;       // order among equal keys
+        // The place in the order. Changed in place only where the entry keeps its place between
+        // its neighbours (see PlaceEntry), so the set's order always holds.
+        mutable float SortKey = 0.f; // the distance, NaN read as infinitely far
+        mutable int64 Tie = 0;       // order among equal keys
         TWeakObjectPtr<APawn> Enemy;
         // Not part of the order, so they may change in place.
         mutable float Distance = 0.f;
@@ -81,11 +83,25 @@ private:
         }
     };
     using FOrder = std::set<FEntry, FEntryOrder>;
+    // Entries are found by their weak reference's slot and generation, in constant time.
+    struct FEnemyHash
+    {
+        size_t operator()(const TWeakObjectPtr<APawn>& Enemy) const
+        {
+            return std::hash<uint64>()(static_cast<uint64>(static_cast<uint32>(Enemy.RawIndex())) << 32 |
+                                       Enemy.RawGeneration());
+        }
+    };
 
     void BuildPassiveLocations();
     // Puts Enemy at Distance in the order, where a stable sort of the whole list would put it.
     void PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Distance);
+    // Gives the entry a new place in the order: where it stands when that is still between its
+    // neighbours (most posts, as distances change slowly), else where the order puts it.
+    FOrder::iterator MoveEntry(FOrder::iterator Old, float SortKey, int64 Tie, float Distance);
     FOrder::iterator EraseEntry(FOrder::iterator It);
+    // The enemy's entry, or the order's end.
+    FOrder::iterator FindEntry(const TWeakObjectPtr<APawn>& Enemy) const;
     void RefreshDistances();
     void RebuildAggressiveSet();
     void DropDestroyedEnemies();
@@ -96,7 +112,11 @@ private:
     uint32 AggressiveCount = 0;
 
     FOrder Order;
-    std::map<TWeakObjectPtr<APawn>, FOrder::iterator> Entries;
+    std::unordered_map<TWeakObjectPtr<APawn>, FOrder::iterator, FEnemyHash> Entries;
+    // The entry the last post placed, for the poster's next question (is it aggressive?), which
+    // then needs no look-up. Forgotten whenever an entry leaves the order or the order is made again.
+    TWeakObjectPtr<APawn> LastPosted;
+    FOrder::iterator LastPostedEntry;
     // The first enemy of the order that is not aggressive (the end when all are); everything
     // before it is aggressive, FlaggedCount of them.
     FOrder::iterator Boundary = Order.end();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -492,5 +493,52 @@ TEST_F(NavGridTest, ABoxTurnedAboutTwoAxesWithEveryFaceSteeperThanTheLimitHasNoW
         }
         EXPECT_EQ(Walkable > 0, bWalkable) << Walkable << " walkable cells on the box";
         EXPECT_TRUE(Grid.IsWalkable(Grid.CellAt(1500.f, 1500.f))) << "the floor away from it";
+    }
+}
+
+// Level ground is told walkable a stretch of a row at a time; a lone pillar (one cell wide, far
+// above a step) must still cost exactly the cells whose radius reaches it, the same on every side
+// of it, wherever it stands along the row.
+TEST_F(NavGridTest, APillarLeavesTheSameUnwalkableRingOnEverySide)
+{
+    // Cell centres: the grid starts 100 cm outside the floor, in cells of 25 cm.
+    for (const float PillarX : {12.5f, 312.5f, -1812.5f, 1812.5f})
+    {
+        std::vector<FStaticBox> Boxes = Floor();
+        Boxes.push_back(Box({PillarX, 12.5f, 100.f}, {10.f, 10.f, 100.f}));
+        Build(Boxes);
+        const int Pillar = Grid.CellAt(PillarX, 12.5f);
+        ASSERT_NE(Pillar, FNavGrid::NoCell);
+        const int PX = Pillar % Grid.GetWidth(), PY = Pillar / Grid.GetWidth();
+        const auto Blocked = [&](int DX, int DY)
+        {
+            const int X = PX + DX, Y = PY + DY;
+            if (X < 0 || Y < 0 || X >= Grid.GetWidth() || Y >= Grid.GetHeight())
+            {
+                return std::optional<bool>();
+            }
+            return std::optional<bool>(!Grid.IsWalkable(Y * Grid.GetWidth() + X));
+        };
+        int Ring = 0;
+        for (int DY = -6; DY <= 6; ++DY)
+        {
+            for (int DX = -6; DX <= 6; ++DX)
+            {
+                const auto Here = Blocked(DX, DY), Mirror = Blocked(-DX, -DY), Turned = Blocked(DY, DX);
+                if (Here && Mirror && *Here != *Mirror)
+                {
+                    ADD_FAILURE() << "pillar at " << PillarX << ": cell " << DX << "," << DY
+                                  << " and its mirror differ";
+                }
+                if (Here && Turned && *Here != *Turned)
+                {
+                    ADD_FAILURE() << "pillar at " << PillarX << ": cell " << DX << "," << DY
+                                  << " and the cell turned a quarter about the pillar differ";
+                }
+                Ring += Here.value_or(false) && (DX != 0 || DY != 0) && std::abs(DX) <= 2 && std::abs(DY) <= 2;
+            }
+        }
+        EXPECT_GT(Ring, 0) << "the pillar at " << PillarX << " blocks the cells within the radius";
+        EXPECT_FALSE(*Blocked(5, 0)) << "a cell beyond the radius stays walkable";
     }
 }

@@ -244,3 +244,35 @@ TEST_F(NavigationSystemTest, AWalkerOnAPathTakesANewWayAsSoonAsABoxIsSpawnedAcro
     EXPECT_EQ(Side(), First) << "the shorter way did not come back";
     EXPECT_EQ(AI->GetMoveStatus(), EPathFollowingStatus::Moving);
 }
+
+// Avoidance and the free-place check read what each bucket keeps of its agents. It follows every
+// agent that left the bucket before another, moved within it or moved out and back: no agent is
+// seen where it no longer stands, and every one is seen where it stands now.
+TEST_F(NavigationSystemTest, TheCrowdSeesEachAgentWhereItLastStoodAfterOthersLeaveItsBucket)
+{
+    BeginPlay();
+    FNavigationSystem& Nav = *World->GetNavigationSystem();
+    const FCrowdAgentHandle Me = Nav.AddAgent(40.f);
+    const FCrowdAgentHandle First = Nav.AddAgent(40.f);
+    const FCrowdAgentHandle Second = Nav.AddAgent(40.f);
+    const FCrowdAgentHandle Third = Nav.AddAgent(40.f);
+    Nav.UpdateAgent(Me, {10.f, 10.f, 0.f}, {}, true);
+    Nav.UpdateAgent(First, {60.f, 200.f, 0.f}, {}, false);
+    Nav.UpdateAgent(Second, {200.f, 60.f, 0.f}, {}, false);
+    Nav.UpdateAgent(Third, {200.f, 200.f, 0.f}, {}, false);
+    // The first leaves the bucket; the third moves within it, the second out of it and back.
+    Nav.RemoveAgent(First);
+    Nav.UpdateAgent(Third, {100.f, 10.f, 0.f}, {}, false);
+    Nav.UpdateAgent(Second, {2000.f, 2000.f, 0.f}, {}, false);
+    Nav.UpdateAgent(Second, {10.f, 100.f, 0.f}, {}, false);
+
+    EXPECT_TRUE(Nav.IsPlaceFree(Me, {60.f, 200.f, 0.f})) << "the agent that left is not seen";
+    EXPECT_TRUE(Nav.IsPlaceFree(Me, {200.f, 200.f, 0.f})) << "the third is not seen where it was";
+    EXPECT_TRUE(Nav.IsPlaceFree(Me, {2000.f, 2000.f, 0.f})) << "the second is not seen where it was";
+    EXPECT_FALSE(Nav.IsPlaceFree(Me, {100.f, 10.f, 0.f})) << "the third is seen where it stands";
+    EXPECT_FALSE(Nav.IsPlaceFree(Me, {10.f, 100.f, 0.f})) << "the second is seen where it stands";
+    const FVector East(1.f, 0.f, 0.f);
+    const FVector Dir = Nav.Avoid(Me, East);
+    EXPECT_LT(Dir.Y, 0.f) << "the third, standing just ahead and to the left, is passed on the right";
+    EXPECT_LT(Dir.X, 0.99f);
+}

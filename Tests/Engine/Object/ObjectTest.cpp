@@ -303,6 +303,49 @@ TEST_F(ObjectModel, WeakReferenceReadsNullFromDestroyOnAndNeverMatchesALaterObje
     EXPECT_FALSE(Unset.IsSet());
 }
 
+// A reference made or copied after its object was marked for destruction must read null too, yet
+// still be the same reference as one made before the mark; and both must miss the slot's next
+// object.
+TEST_F(ObjectModel, WeakReferenceMadeAfterTheMarkReadsNullAndEqualsOneMadeBefore)
+{
+    AEventActor* A = Spawn<AEventActor>();
+    const TWeakObjectPtr<AEventActor> Before(A);
+    A->Destroy();
+    const TWeakObjectPtr<AEventActor> After(A);
+    EXPECT_EQ(After.Get(), nullptr) << "a reference to a marked object must read null";
+    EXPECT_TRUE(After.IsStale()) << "a reference to a marked object must read stale";
+    EXPECT_TRUE(After == Before) << "references to one object must be equal whenever they were made";
+    StepFrames(1);
+    AEventActor* Next = Spawn<AEventActor>();
+    const TWeakObjectPtr<AEventActor> ToNext(Next);
+    ASSERT_EQ(ToNext.RawIndex(), Before.RawIndex()) << "the fixture no longer reuses the freed slot";
+    EXPECT_EQ(ToNext.Get(), Next);
+    EXPECT_EQ(Before.Get(), nullptr) << "a reference must not match the slot's next object";
+    EXPECT_EQ(After.Get(), nullptr) << "a reference made while marked must not match the slot's next object";
+}
+
+// Names are interned: an object's name read back, found among its outer's sub-objects, and taken
+// again by a new object once its first owner is gone, must all read the same text.
+TEST_F(ObjectModel, AnObjectsNameReadsBackAndIsReusedAfterItsObjectIsGone)
+{
+    FActorSpawnParameters P;
+    P.Name = FName(std::string("A_Name_Longer_Than_Fifteen_Characters"));
+    AEventActor* First = World->SpawnActor<AEventActor>(FVector(), FRotator(), P);
+    ASSERT_NE(First, nullptr);
+    USceneComponent* Comp = First->AddComponent<USceneComponent>(FName(std::string("Extra") + "Component"));
+    EXPECT_EQ(First->GetName(), "A_Name_Longer_Than_Fifteen_Characters")
+        << "an object must read its own name";
+    EXPECT_EQ(First->FindSubobject("ExtraComponent"), Comp) << "a sub-object must be found by its name";
+    First->Destroy();
+    StepFrames(1);
+    AEventActor* Second = World->SpawnActor<AEventActor>(FVector(), FRotator(), P);
+    ASSERT_NE(Second, nullptr);
+    EXPECT_EQ(Second->GetName(), "A_Name_Longer_Than_Fifteen_Characters")
+        << "a name must read the same once its first object is gone";
+    EXPECT_EQ(Second->GetFName(), FName("A_Name_Longer_Than_Fifteen_Characters"));
+    EXPECT_EQ(Second->FindSubobject("ExtraComponent"), nullptr) << "the new object has no such sub-object";
+}
+
 TEST_F(ObjectModel, SubobjectsAreNamedAndOwnedByTheirOuter)
 {
     AEventActor* A = Spawn<AEventActor>();
