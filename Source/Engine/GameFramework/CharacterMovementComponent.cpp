@@ -604,6 +604,7 @@ CharacterMotion::FRules UCharacterMovementComponent::GetRules() const
 }
 
 CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCapsuleComponent& Capsule,
+                                                                       const CharacterMotion::FShape& Shape,
                                                                        const FVector& From,
                                                                        const FVector& Delta)
 {
@@ -615,8 +616,8 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
         return {};
     }
     const ACharacter* Self = GetCharacterOwner();
-    const float R = Capsule.GetScaledCapsuleRadius();
-    const float H = Capsule.GetScaledCapsuleHalfHeight();
+    const float R = Shape.Radius;
+    const float H = Shape.HalfHeight;
     const float Travel = std::sqrt(Delta.X * Delta.X + Delta.Y * Delta.Y);
     const float StepUp = MovementMode == MOVE_Walking ? std::max(0.f, MaxStepHeight) : 0.f;
     // Reach of this frame's move: the horizontal travel plus the radius, and the vertical travel
@@ -685,9 +686,11 @@ CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float D
         return {};
     }
     CharacterMotion::FState State{Character->GetActorLocation(), Velocity, MovementMode};
-    const CharacterMotion::FWorldQuery Nearby = GatherNearby(*Capsule, State.Location, Velocity * DeltaTime);
+    // The capsule's scaled size, worked out once for the gathering and the move.
     const CharacterMotion::FShape Shape{Capsule->GetScaledCapsuleRadius(),
                                         Capsule->GetScaledCapsuleHalfHeight()};
+    const CharacterMotion::FWorldQuery Nearby =
+        GatherNearby(*Capsule, Shape, State.Location, Velocity * DeltaTime);
     const CharacterMotion::FMoveResult Result =
         CharacterMotion::MoveAndCollide(State, DeltaTime, Shape, GetRules(), Nearby);
     Velocity = State.Velocity;

@@ -159,8 +159,10 @@ private:
     // The rotation this frame's turn toward the input gives, or none when the character does not
     // turn.
     std::optional<FRotator> OrientToMovement(const FVector& Input, float DeltaTime) const;
-    // What the world holds within reach of this frame's move, into the scratch lists.
-    CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule, const FVector& From,
+    // What the world holds within reach of this frame's move of the capsule (of the scaled size
+    // given), into the scratch lists.
+    CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule,
+                                              const CharacterMotion::FShape& Shape, const FVector& From,
                                               const FVector& Delta);
 
     // The owner as a character, found when the component registers (its owner never changes).

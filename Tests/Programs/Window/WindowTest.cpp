@@ -416,7 +416,7 @@ TEST_F(Window, RunNeverLoadsTheWindowSystem)
     const FProgramRun Run =
         ProgramRun::Run(PALECREST_PROGRAM, {"run", "--seconds", "0.1"}, Dir, "LD_DEBUG=libs");
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
-    EXPECT_NE(Run.Err.find("libstdc++"), std::string::npos) << "the loader's report is read";
+    EXPECT_NE(Run.Err.find("libc.so"), std::string::npos) << "the loader's report is read";
     EXPECT_EQ(Run.Err.find("libSDL2"), std::string::npos);
 
     const FProgramRun View = ProgramRun::Run(PALECREST_PROGRAM, {"view", "--help"}, Dir, "LD_DEBUG=libs");
