@@ -49,7 +49,8 @@ class UActorComponent : public UObject
 
 private:
     friend class AActor;
-    AActor* OwnerActor = nullptr;
+    // The flags share a word with the tick's.
     bool bRegistered = false;
     bool bHasBegunPlay = false;
+    AActor* OwnerActor = nullptr;
 };
