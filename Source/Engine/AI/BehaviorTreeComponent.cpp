@@ -42,7 +42,11 @@ FBTNodeMemory* UBehaviorTreeComponent::GetNodeMemory(const UBTNode& Node)
     }
     else
     {
-        Slot = &StrayMemory[&Node];
+        if (!StrayMemory)
+        {
+            StrayMemory = std::make_unique<std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>>>();
+        }
+        Slot = &(*StrayMemory)[&Node];
     }
     if (!*Slot)
     {
@@ -93,7 +97,7 @@ void UBehaviorTreeComponent::StopTree()
     }
     StopObservingBlackboard();
     Memory.clear();
-    StrayMemory.clear();
+    StrayMemory.reset();
     MemoryTree = nullptr;
 }
 
@@ -107,7 +111,7 @@ void UBehaviorTreeComponent::ForgetTree()
     Stack.clear();
     StopObservingBlackboard();
     Memory.clear();
-    StrayMemory.clear();
+    StrayMemory.reset();
     MemoryTree = nullptr;
     CurrentTree.Reset();
 }

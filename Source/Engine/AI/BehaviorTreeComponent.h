@@ -90,7 +90,8 @@ private:
     // followed); any other node's is kept aside.
     const UBehaviorTree* MemoryTree = nullptr;
     std::vector<std::unique_ptr<FBTNodeMemory>> Memory;
-    std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>> StrayMemory;
+    // Made with the first such node: most AIs never meet one.
+    std::unique_ptr<std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>>> StrayMemory;
     TWeakObjectPtr<UBlackboardComponent> ObservedBlackboard;
     std::vector<uint64> ObserverHandles;
 };

@@ -499,6 +499,40 @@ TEST_F(BehaviorTreeTest, TreeBuildingRefusesCyclesAndSecondPlaces)
 
 // ----- tasks -----
 
+// Node memory is each AI's own: two AIs running one tree asset hold different blocks for one node,
+// each kept from use to use; a node of another tree gets a block of its own, kept aside.
+TEST_F(BehaviorTreeTest, NodeMemoryIsEachAIsOwnAndANodeOfAnotherTreeIsKeptAside)
+{
+    auto* R = Root<UBTComposite_Selector>();
+    auto* Wait = Tree->NewNode<UBTTask_Wait>("Wait");
+    Wait->WaitTime = 100.f;
+    R->AddChild(Wait);
+    AAIController* Other = Spawn<AAIController>();
+    Run();
+    ASSERT_TRUE(Other->RunBehaviorTree(Tree.get()));
+    auto* Theirs = dynamic_cast<UBehaviorTreeComponent*>(Other->GetBrainComponent());
+    ASSERT_NE(Theirs, nullptr);
+    FBTNodeMemory* Mine = BT()->GetNodeMemory(*Wait);
+    ASSERT_NE(Mine, nullptr);
+    EXPECT_NE(Mine, Theirs->GetNodeMemory(*Wait))
+        << "two AIs running one tree must not share a node's memory";
+    StepFrames(3);
+    EXPECT_EQ(BT()->GetNodeMemory(*Wait), Mine)
+        << "an AI's memory of a node must be kept while its tree runs";
+
+    const std::unique_ptr<UBehaviorTree> Second = NewObject<UBehaviorTree>();
+    Second->NewNode<UBTComposite_Selector>("Root");
+    auto* Elsewhere = Second->NewNode<UBTTask_Wait>("Wait");
+    ASSERT_EQ(Elsewhere->GetMemoryIndex(), Wait->GetMemoryIndex()) << "the fixture no longer shares an index";
+    FBTNodeMemory* Aside = BT()->GetNodeMemory(*Elsewhere);
+    ASSERT_NE(Aside, nullptr);
+    EXPECT_NE(Aside, Mine) << "a node of another tree must not take the memory of the running tree's node";
+    EXPECT_EQ(BT()->GetNodeMemory(*Elsewhere), Aside) << "memory kept aside must be kept from use to use";
+    EXPECT_EQ(BT()->GetNodeMemory(*Wait), Mine);
+    BT()->StopTree();
+    EXPECT_FALSE(BT()->IsRunning());
+}
+
 TEST_F(BehaviorTreeTest, WaitSucceedsAfterItsTime)
 {
     struct FCase
