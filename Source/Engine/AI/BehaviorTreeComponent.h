@@ -77,14 +77,14 @@ private:
     void StopObservingBlackboard();
 
     TWeakObjectPtr<UBehaviorTree> CurrentTree;
-    bool bRunning = false;
     // Changes on every start and stop, so that a tick can tell that a callback it made stopped
     // or restarted the tree under it.
     uint32 RunSerial = 0;
-    std::vector<FActiveComposite> Stack;
-    UBTTaskNode* ActiveTask = nullptr;
+    bool bRunning = false;
     bool bTaskFinished = false;
     EBTNodeResult TaskResult = EBTNodeResult::Failed;
+    std::vector<FActiveComposite> Stack;
+    UBTTaskNode* ActiveTask = nullptr;
     std::optional<FAbortRequest> PendingAbort;
     // By the node's memory index for the nodes of the tree the memory was made for (compared, never
     // followed); any other node's is kept aside.
