@@ -72,6 +72,6 @@ void UBTService_FindPlayerPawn::TickNode(UBehaviorTreeComponent& OwnerComp, FBTN
     Super::TickNode(OwnerComp, NodeMemory, DeltaSeconds);
     if (UBlackboardComponent* BB = OwnerComp.GetBlackboardComponent())
     {
-        BB->SetValueAsObject(BlackboardKey.SelectedKeyName, UGameplayStatics::GetPlayerPawn(&OwnerComp, 0));
+        BB->SetValueAsObject(BlackboardKey, UGameplayStatics::GetPlayerPawn(&OwnerComp, 0));
     }
 }

@@ -32,14 +32,20 @@ const FBlackboardEntry* UBlackboardData::FindKey(const FName& KeyName) const
 
 IMPLEMENT_CLASS(UBlackboardComponent, EnginePackage)
 {
-    C.Function("SetValueAsBool", &UBlackboardComponent::SetValueAsBool, FUNC_ScriptCallable,
-               {"KeyName", "BoolValue"});
+    C.Function("SetValueAsBool",
+               static_cast<void (UBlackboardComponent::*)(const FName&, bool)>(
+                   &UBlackboardComponent::SetValueAsBool),
+               FUNC_ScriptCallable, {"KeyName", "BoolValue"});
     C.Function("SetValueAsFloat", &UBlackboardComponent::SetValueAsFloat, FUNC_ScriptCallable,
                {"KeyName", "FloatValue"});
-    C.Function("SetValueAsVector", &UBlackboardComponent::SetValueAsVector, FUNC_ScriptCallable,
-               {"KeyName", "VectorValue"});
-    C.Function("SetValueAsObject", &UBlackboardComponent::SetValueAsObject, FUNC_ScriptCallable,
-               {"KeyName", "ObjectValue"});
+    C.Function("SetValueAsVector",
+               static_cast<void (UBlackboardComponent::*)(const FName&, const FVector&)>(
+                   &UBlackboardComponent::SetValueAsVector),
+               FUNC_ScriptCallable, {"KeyName", "VectorValue"});
+    C.Function("SetValueAsObject",
+               static_cast<void (UBlackboardComponent::*)(const FName&, UObject*)>(
+                   &UBlackboardComponent::SetValueAsObject),
+               FUNC_ScriptCallable, {"KeyName", "ObjectValue"});
     C.Function("ClearValue", &UBlackboardComponent::ClearValue, FUNC_ScriptCallable, {"KeyName"});
     C.Function("GetValueAsBool", &UBlackboardComponent::GetValueAsBool, FUNC_ScriptCallable | FUNC_Pure,
                {"KeyName"});
@@ -88,9 +94,25 @@ int32 UBlackboardComponent::IndexOf(const FName& KeyName) const
     return -1;
 }
 
-UBlackboardComponent::FEntry* UBlackboardComponent::FindEntry(const FName& KeyName, EBlackboardKeyType Type)
+int32 UBlackboardComponent::IndexOf(const FBlackboardKeySelector& Key) const
 {
-    const int32 Index = IndexOf(KeyName);
+    // Key names are unique within an asset, so a remembered place that holds the name is the place
+    // the full search would find.
+    const uint32 Hint = Key.LastIndex;
+    if (Hint < Entries.size() && (*Keys)[Hint].EntryName == Key.SelectedKeyName)
+    {
+        return static_cast<int32>(Hint);
+    }
+    const int32 Index = IndexOf(Key.SelectedKeyName);
+    if (Index >= 0)
+    {
+        Key.LastIndex = static_cast<uint32>(Index);
+    }
+    return Index;
+}
+
+UBlackboardComponent::FEntry* UBlackboardComponent::EntryOfType(int32 Index, EBlackboardKeyType Type)
+{
     FEntry* E = Index >= 0 ? &Entries[static_cast<size_t>(Index)] : nullptr;
     return E && E->Type == Type ? E : nullptr;
 }
@@ -103,7 +125,16 @@ const UBlackboardComponent::FEntry* UBlackboardComponent::FindEntry(const FName&
 
 void UBlackboardComponent::SetValueAsBool(const FName& KeyName, bool Value)
 {
-    FEntry* E = FindEntry(KeyName, EBlackboardKeyType::Bool);
+    WriteBool(FindEntry(KeyName, EBlackboardKeyType::Bool), KeyName, Value);
+}
+
+void UBlackboardComponent::SetValueAsBool(const FBlackboardKeySelector& Key, bool Value)
+{
+    WriteBool(FindEntry(Key, EBlackboardKeyType::Bool), Key.SelectedKeyName, Value);
+}
+
+void UBlackboardComponent::WriteBool(FEntry* E, const FName& KeyName, bool Value)
+{
     if (!E)
     {
         return;
@@ -135,7 +166,16 @@ void UBlackboardComponent::SetValueAsFloat(const FName& KeyName, float Value)
 
 void UBlackboardComponent::SetValueAsVector(const FName& KeyName, const FVector& Value)
 {
-    FEntry* E = FindEntry(KeyName, EBlackboardKeyType::Vector);
+    WriteVector(FindEntry(KeyName, EBlackboardKeyType::Vector), KeyName, Value);
+}
+
+void UBlackboardComponent::SetValueAsVector(const FBlackboardKeySelector& Key, const FVector& Value)
+{
+    WriteVector(FindEntry(Key, EBlackboardKeyType::Vector), Key.SelectedKeyName, Value);
+}
+
+void UBlackboardComponent::WriteVector(FEntry* E, const FName& KeyName, const FVector& Value)
+{
     if (!E || (E->bSet && E->Vector == Value))
     {
         return;
@@ -147,7 +187,16 @@ void UBlackboardComponent::SetValueAsVector(const FName& KeyName, const FVector&
 
 void UBlackboardComponent::SetValueAsObject(const FName& KeyName, UObject* Value)
 {
-    FEntry* E = FindEntry(KeyName, EBlackboardKeyType::Object);
+    WriteObject(FindEntry(KeyName, EBlackboardKeyType::Object), KeyName, Value);
+}
+
+void UBlackboardComponent::SetValueAsObject(const FBlackboardKeySelector& Key, UObject* Value)
+{
+    WriteObject(FindEntry(Key, EBlackboardKeyType::Object), Key.SelectedKeyName, Value);
+}
+
+void UBlackboardComponent::WriteObject(FEntry* E, const FName& KeyName, UObject* Value)
+{
     if (!E)
     {
         return;

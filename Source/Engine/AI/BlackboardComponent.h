@@ -26,6 +26,10 @@ class UBlackboardComponent : public UActorComponent
     void SetValueAsFloat(const FName& KeyName, float Value);
     void SetValueAsVector(const FName& KeyName, const FVector& Value);
     void SetValueAsObject(const FName& KeyName, UObject* Value);
+    // The same writes through a node's selector, which remembers where the key was found.
+    void SetValueAsBool(const FBlackboardKeySelector& Key, bool Value);
+    void SetValueAsVector(const FBlackboardKeySelector& Key, const FVector& Value);
+    void SetValueAsObject(const FBlackboardKeySelector& Key, UObject* Value);
     // Returns the key to unset (false, 0, no vector, no object).
     void ClearValue(const FName& KeyName);
 
@@ -61,10 +65,24 @@ private:
         FObserver Callback;
     };
 
-    FEntry* FindEntry(const FName& KeyName, EBlackboardKeyType Type);
+    FEntry* FindEntry(const FName& KeyName, EBlackboardKeyType Type)
+    {
+        return EntryOfType(IndexOf(KeyName), Type);
+    }
+    FEntry* FindEntry(const FBlackboardKeySelector& Key, EBlackboardKeyType Type)
+    {
+        return EntryOfType(IndexOf(Key), Type);
+    }
     const FEntry* FindEntry(const FName& KeyName) const;
+    // The entry at Index when it has the type, else null (also for -1).
+    FEntry* EntryOfType(int32 Index, EBlackboardKeyType Type);
     // The place of the key's value in Entries, or -1.
     int32 IndexOf(const FName& KeyName) const;
+    // The same, trying the selector's remembered place first and remembering the place found.
+    int32 IndexOf(const FBlackboardKeySelector& Key) const;
+    void WriteBool(FEntry* E, const FName& KeyName, bool Value);
+    void WriteVector(FEntry* E, const FName& KeyName, const FVector& Value);
+    void WriteObject(FEntry* E, const FName& KeyName, UObject* Value);
     void NotifyChanged(const FName& KeyName);
 
     TWeakObjectPtr<UBlackboardData> Asset;

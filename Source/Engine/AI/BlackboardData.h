@@ -45,6 +45,10 @@ private:
 struct FBlackboardKeySelector
 {
     FName SelectedKeyName;
+    // Where a blackboard last found the key through this selector: only a guess, which the
+    // blackboard checks against its own keys before it uses it, so a selector shared by blackboards
+    // of different assets still reaches the right key in each.
+    mutable uint32 LastIndex = 0;
 
     FBlackboardKeySelector() = default;
     FBlackboardKeySelector(FName KeyName) : SelectedKeyName(std::move(KeyName)) {}

@@ -26,7 +26,7 @@ void UBTService_UpdateAggressionStatus::TickNode(UBehaviorTreeComponent& OwnerCo
         return;
     }
     const bool bAggressive = Record->IsAggressive(Enemy);
-    BB->SetValueAsBool(BlackboardKey.SelectedKeyName, bAggressive);
+    BB->SetValueAsBool(BlackboardKey, bAggressive);
     if (bAggressive)
     {
         return;

@@ -30,5 +30,5 @@ void UBTService_UpdatePassiveLocation::TickNode(UBehaviorTreeComponent& OwnerCom
     {
         return;
     }
-    BB->SetValueAsVector(BlackboardKey.SelectedKeyName, Player->GetActorLocation() + Offset);
+    BB->SetValueAsVector(BlackboardKey, Player->GetActorLocation() + Offset);
 }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -184,6 +186,83 @@ TEST_F(BlackboardTest, AKeyAddedLaterReachesOnlyBlackboardsMadeAfterIt)
     EXPECT_EQ(BB->GetValueAsFloat("Speed"), 3.f);
     EXPECT_EQ(Newer->GetValueAsFloat("Speed"), 0.f);
     EXPECT_EQ(Newer->GetKeyType("Target"), EBlackboardKeyType::Object);
+}
+
+// A node's selector remembers where it last found its key, and one node serves blackboards of
+// different assets: each write must still reach the key of that name in the blackboard written,
+// never the key at the remembered place, and must reach nothing where the name is missing.
+TEST_F(BlackboardTest, ASelectorReachesItsOwnKeyInEveryBlackboardItServes)
+{
+    const std::unique_ptr<UBlackboardData> Other = NewObject<UBlackboardData>();
+    ASSERT_TRUE(Other->AddKey("Decoy", EBlackboardKeyType::Bool));
+    ASSERT_TRUE(Other->AddKey("Flag", EBlackboardKeyType::Bool));
+    ASSERT_TRUE(Other->AddKey("Spot", EBlackboardKeyType::Vector));
+    UBlackboardComponent* Second = Holder->AddComponent<UBlackboardComponent>("Second");
+    ASSERT_TRUE(Second->InitializeBlackboard(Other.get()));
+    ASSERT_TRUE(Asset->AddKey("Late", EBlackboardKeyType::Bool));
+    UBlackboardComponent* Newer = Holder->AddComponent<UBlackboardComponent>("Newer");
+    ASSERT_TRUE(Newer->InitializeBlackboard(Asset.get()));
+
+    const FBlackboardKeySelector Flag("Flag");
+    const FBlackboardKeySelector Spot("Spot");
+    const FBlackboardKeySelector Late("Late");
+    const FBlackboardKeySelector Target("Target");
+    struct FStep
+    {
+        UBlackboardComponent* Board;
+        const FBlackboardKeySelector* Key;
+        bool bValue;
+    };
+    // Each selector goes from one blackboard to another whose key of that name sits elsewhere, or
+    // where a key of the same type sits at the remembered place, or where the name is missing.
+    const FStep Steps[] = {
+        {BB, &Flag, true},       {Second, &Flag, true}, {BB, &Flag, false},    {Second, &Flag, false},
+        {Second, &Flag, true},   {Newer, &Late, true},  {BB, &Late, true},     {Second, &Late, true},
+        {Newer, &Flag, true},    {BB, &Spot, true},     {Second, &Spot, true}, {BB, &Target, true},
+        {Second, &Target, true}, {BB, &Spot, false},
+    };
+    std::map<std::pair<UBlackboardComponent*, std::string>, bool> Expected;
+    for (size_t I = 0; I < std::size(Steps); ++I)
+    {
+        const FStep& S = Steps[I];
+        const std::string Name = S.Key->SelectedKeyName.ToString();
+        SCOPED_TRACE("step " + std::to_string(I) + ": " + Name + " on " + S.Board->GetName());
+        if (Name == "Spot")
+        {
+            S.Board->SetValueAsVector(*S.Key, S.bValue ? FVector(1.f, 2.f, 3.f) : FVector());
+        }
+        else if (Name == "Target")
+        {
+            S.Board->SetValueAsObject(*S.Key, S.bValue ? Holder : nullptr);
+        }
+        else
+        {
+            S.Board->SetValueAsBool(*S.Key, S.bValue);
+        }
+        if (S.Board->HasKey(Name))
+        {
+            Expected[{S.Board, Name}] = S.bValue;
+        }
+        for (UBlackboardComponent* Board : {BB, Second, Newer})
+        {
+            for (const char* Key : {"Decoy", "Flag", "Late"})
+            {
+                const auto It = Expected.find({Board, Key});
+                EXPECT_EQ(Board->GetValueAsBool(Key), It != Expected.end() && It->second)
+                    << Key << " on " << Board->GetName();
+            }
+            const auto SpotIt = Expected.find({Board, "Spot"});
+            EXPECT_EQ(Board->GetValueAsVector("Spot"),
+                      SpotIt != Expected.end() && SpotIt->second ? FVector(1.f, 2.f, 3.f) : FVector())
+                << "Spot on " << Board->GetName();
+            const auto TargetIt = Expected.find({Board, "Target"});
+            EXPECT_EQ(Board->GetValueAsObject("Target") != nullptr,
+                      TargetIt != Expected.end() && TargetIt->second)
+                << "Target on " << Board->GetName();
+        }
+    }
+    EXPECT_FALSE(BB->HasKey("Late"));
+    EXPECT_FALSE(Second->HasKey("Target"));
 }
 
 } // namespace
