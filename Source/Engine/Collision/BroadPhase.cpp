@@ -155,6 +155,44 @@ void FBroadPhase::Bin(int32 Index)
     }
 }
 
+bool FBroadPhase::ReadBounds(FItem& Item)
+{
+    const FWorldShape Shape = Item.Component->GetWorldShape();
+    Item.Kind = Shape.Kind;
+    if (Shape.Kind == FWorldShape::EKind::None)
+    {
+        return false;
+    }
+    // Padded, so that rounding in the bounds can never leave out a shape the exact test finds.
+    // Spheres have no axes to speak of, and an upright capsule (the usual character) stands
+    // along Z: the sine and cosine are needed only for the others.
+    const bool bUpright = Shape.Rotation.Pitch == 0.f && Shape.Rotation.Roll == 0.f;
+    const bool bNeedsAxes =
+        Shape.Kind == FWorldShape::EKind::Box || (Shape.Kind == FWorldShape::EKind::Capsule && !bUpright);
+    const FVector Half =
+        ShapeMath::BoundsHalfSize(Shape, bNeedsAxes ? FRotationAxes(Shape.Rotation) : FRotationAxes());
+    const float Pad = 1.f + 0.001f * std::max({std::fabs(Half.X), std::fabs(Half.Y), std::fabs(Half.Z)});
+    Item.Min = Shape.Center - Half - FVector(Pad, Pad, Pad);
+    Item.Max = Shape.Center + Half + FVector(Pad, Pad, Pad);
+    Item.bFiniteBounds = IsFinite(Item.Min) && IsFinite(Item.Max);
+    return true;
+}
+
+bool FBroadPhase::CellsMatchBounds(const FItem& Item)
+{
+    return Item.bBinned && !Item.bOversized && Item.bFiniteBounds && CellOf(Item.Min.X) == Item.X0 &&
+           CellOf(Item.Min.Y) == Item.Y0 && CellOf(Item.Max.X) == Item.X1 && CellOf(Item.Max.Y) == Item.Y1;
+}
+
+float FBroadPhase::DistanceOutsideCells(const FItem& Item)
+{
+    const float LoX = static_cast<float>(Item.X0) * CellSize,
+                HiX = static_cast<float>(Item.X1 + 1) * CellSize;
+    const float LoY = static_cast<float>(Item.Y0) * CellSize,
+                HiY = static_cast<float>(Item.Y1 + 1) * CellSize;
+    return std::max({0.f, LoX - Item.Min.X, Item.Max.X - HiX, LoY - Item.Min.Y, Item.Max.Y - HiY});
+}
+
 void FBroadPhase::Refresh()
 {
     for (const int32 Index : MovedItems)
@@ -165,33 +203,13 @@ void FBroadPhase::Refresh()
             continue;
         }
         Item.bMoved = false;
-        const FWorldShape Shape = Item.Component->GetWorldShape();
-        Item.Kind = Shape.Kind;
-        if (Shape.Kind == FWorldShape::EKind::None)
+        if (!ReadBounds(Item))
         {
             // Nothing to meet: kept out of the cells until it has a shape.
             Unbin(Index);
             continue;
         }
-        // Padded, so that rounding in the bounds can never leave out a shape the exact test finds.
-        // Spheres have no axes to speak of, and an upright capsule (the usual character) stands
-        // along Z: the sine and cosine are needed only for the others.
-        const bool bUpright = Shape.Rotation.Pitch == 0.f && Shape.Rotation.Roll == 0.f;
-        const bool bNeedsAxes =
-            Shape.Kind == FWorldShape::EKind::Box || (Shape.Kind == FWorldShape::EKind::Capsule && !bUpright);
-        const FVector Half =
-            ShapeMath::BoundsHalfSize(Shape, bNeedsAxes ? FRotationAxes(Shape.Rotation) : FRotationAxes());
-        const float Pad = 1.f + 0.001f * std::max({std::fabs(Half.X), std::fabs(Half.Y), std::fabs(Half.Z)});
-        const FVector Min = Shape.Center - Half - FVector(Pad, Pad, Pad);
-        const FVector Max = Shape.Center + Half + FVector(Pad, Pad, Pad);
-        const bool bFinite = IsFinite(Min) && IsFinite(Max);
-        const bool bSameCells = Item.bBinned && !Item.bOversized && bFinite && CellOf(Min.X) == Item.X0 &&
-                                CellOf(Min.Y) == Item.Y0 && CellOf(Max.X) == Item.X1 &&
-                                CellOf(Max.Y) == Item.Y1;
-        Item.Min = Min;
-        Item.Max = Max;
-        Item.bFiniteBounds = bFinite;
-        if (!bSameCells)
+        if (!CellsMatchBounds(Item))
         {
             Unbin(Index);
             Bin(Index);
@@ -200,11 +218,86 @@ void FBroadPhase::Refresh()
     MovedItems.clear();
 }
 
+void FBroadPhase::ReboundInPhase()
+{
+    for (const int32 Index : MovedItems)
+    {
+        FItem& Item = Items[static_cast<size_t>(Index)];
+        if (!Item.Component || !Item.bMoved)
+        {
+            continue;
+        }
+        Item.bMoved = false;
+        const bool bWasInCells = Item.bBinned && !Item.bOversized;
+        if (!ReadBounds(Item))
+        {
+            Unbin(Index);
+            continue;
+        }
+        if (CellsMatchBounds(Item))
+        {
+            continue;
+        }
+        // A shape that now reaches outside its cells stays in them till the phase ends; queries
+        // reach it by widening. One that was not in cells (new, shapeless, oversized), has no
+        // finite bounds, or went farther than a cell is binned now.
+        const float Outside = bWasInCells && Item.bFiniteBounds ? DistanceOutsideCells(Item) : CellSize + 1.f;
+        if (Outside > CellSize)
+        {
+            Unbin(Index);
+            Bin(Index);
+            continue;
+        }
+        PhaseDrift = std::max(PhaseDrift, Outside);
+        LeftTheirCells.push_back(Index);
+    }
+    MovedItems.clear();
+}
+
+void FBroadPhase::BeginMovementPhase()
+{
+    Refresh();
+    bInMovementPhase = true;
+    PhaseDrift = 0.f;
+}
+
+void FBroadPhase::EndMovementPhase()
+{
+    bInMovementPhase = false;
+    PhaseDrift = 0.f;
+    Refresh();
+    for (const int32 Index : LeftTheirCells)
+    {
+        // The slot may have been freed, or taken by a shape added since: either way its cells
+        // are made to match its bounds.
+        const FItem& Item = Items[static_cast<size_t>(Index)];
+        if (Item.Component && Item.bBinned && !CellsMatchBounds(Item))
+        {
+            Unbin(Index);
+            Bin(Index);
+        }
+    }
+    LeftTheirCells.clear();
+}
+
 void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
                         FWorldShape::EKind OnlyKind)
 {
     Out.clear();
-    Refresh();
+    float Widen = 0.f;
+    if (bInMovementPhase)
+    {
+        ReboundInPhase();
+        // The rounding of the widened box's coordinates is covered by a margin.
+        Widen = PhaseDrift > 0.f ? PhaseDrift + 1.f +
+                                       0x1p-20f * std::max({std::fabs(Min.X), std::fabs(Min.Y),
+                                                            std::fabs(Max.X), std::fabs(Max.Y)})
+                                 : 0.f;
+    }
+    else
+    {
+        Refresh();
+    }
     const uint64 Stamp = ++QueryStamp;
     std::vector<const FItem*>& Found = FoundScratch;
     Found.clear();
@@ -222,8 +315,10 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
         }
     };
     const bool bFinite = IsFinite(Min) && IsFinite(Max);
-    const int32 X0 = bFinite ? CellOf(Min.X) : 0, X1 = bFinite ? CellOf(Max.X) : -1;
-    const int32 Y0 = bFinite ? CellOf(Min.Y) : 0, Y1 = bFinite ? CellOf(Max.Y) : -1;
+    // Shapes that left their cells during the movement phase are no farther than Widen from them:
+    // the cells are walked that far around the box, and each shape met by its current bounds.
+    const int32 X0 = bFinite ? CellOf(Min.X - Widen) : 0, X1 = bFinite ? CellOf(Max.X + Widen) : -1;
+    const int32 Y0 = bFinite ? CellOf(Min.Y - Widen) : 0, Y1 = bFinite ? CellOf(Max.Y + Widen) : -1;
     const int64 Span = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1);
     if (!bFinite || Span > static_cast<int64>(Cells.size()))
     {

@@ -1,9 +1,10 @@
 // The world's broad phase: every registered primitive with a shape, binned by its world-aligned
 // bounds into a uniform grid of square cells in the horizontal plane, re-binned lazily after it
-// moves. A query costs what is near it, not what is in the level. Shapes too large for the grid
-// (floors) are kept aside and offered to every query. Answers are supersets that the caller
-// narrows with the exact test, given in the world's order (actor spawn order, then component
-// order), so that a caller walking them sees what walking every actor would have shown.
+// moves (during the world's movement phase, once as the phase ends). A query costs what is near
+// it, not what is in the level. Shapes too large for the grid (floors) are kept aside and offered
+// to every query. Answers are supersets that the caller narrows with the exact test, given in the
+// world's order (actor spawn order, then component order), so that a caller walking them sees
+// what walking every actor would have shown.
 #pragma once
 #include "Collision/Shapes.h"
 
@@ -29,6 +30,13 @@ public:
     void Query(const FVector& Min, const FVector& Max, std::vector<UPrimitiveComponent*>& Out,
                FWorldShape::EKind OnlyKind = FWorldShape::EKind::None);
 
+    // The movement phase: every shape is re-binned as it begins, then moved shapes keep their cells
+    // until it ends (one re-bin then). Queries in between answer as an up-to-date grid would:
+    // they widen their walk of the cells by the farthest any shape has left its cells, and meet
+    // each shape by its current bounds.
+    void BeginMovementPhase();
+    void EndMovementPhase();
+
     size_t Num() const { return Items.size() - FreeItems.size(); }
 
 private:
@@ -49,6 +57,12 @@ private:
     };
 
     void Refresh();
+    void ReboundInPhase();
+    // Reads the shape's kind and padded bounds again; false when it has no shape.
+    static bool ReadBounds(FItem& Item);
+    static bool CellsMatchBounds(const FItem& Item);
+    // How far the item's bounds reach outside the cells it is binned in (0 when inside).
+    static float DistanceOutsideCells(const FItem& Item);
     void Unbin(int32 Index);
     void Bin(int32 Index);
     static int32 CellOf(float Coordinate);
@@ -64,4 +78,9 @@ private:
     std::vector<int32> Oversized;
     uint64 QueryStamp = 0;
     std::vector<const FItem*> FoundScratch;
+    bool bInMovementPhase = false;
+    // The farthest a shape's bounds have reached outside its cells during the phase.
+    float PhaseDrift = 0.f;
+    // Shapes that left their cells during the phase, re-binned as it ends.
+    std::vector<int32> LeftTheirCells;
 };

@@ -453,7 +453,10 @@ IMPLEMENT_CLASS(UCharacterMovementComponent, EnginePackage)
                EScriptAccess::ReadWrite);
 }
 
-UCharacterMovementComponent::UCharacterMovementComponent() = default;
+UCharacterMovementComponent::UCharacterMovementComponent()
+{
+    PrimaryComponentTick.TickPhase = ETickPhase::Movement;
+}
 
 void UCharacterMovementComponent::OnRegister()
 {

@@ -53,7 +53,8 @@ void AActor::RebuildTickWalk()
         UPrimitiveComponent* Prim = Comp->AsPrimitive();
         if (Comp->PrimaryComponentTick.bCanEverTick || (Prim && Prim->IsSimulatingPhysics()))
         {
-            TickWalk.push_back({Comp, static_cast<uint32>(I), Prim != nullptr});
+            TickWalk.push_back({Comp, static_cast<uint32>(I), Prim != nullptr,
+                                Comp->PrimaryComponentTick.TickPhase == ETickPhase::Movement});
         }
     }
 }

@@ -32,6 +32,7 @@ class AActor : public UObject
         UActorComponent* Component;
         uint32 Index;
         bool bPrimitive; // the component is a primitive (it may simulate)
+        bool bMovement;  // it ticks in the movement phase, not with its actor
     };
     const std::vector<FTickWalkEntry>& GetTickWalk()
     {

@@ -6,8 +6,17 @@
 class AActor;
 class UPrimitiveComponent;
 
+// Where in the frame a component's tick runs: with its actor's, or in the movement phase that
+// follows every actor's tick (character movement).
+enum class ETickPhase : uint8
+{
+    ActorTicks,
+    Movement,
+};
+
 struct FTickFunction
 {
+    ETickPhase TickPhase = ETickPhase::ActorTicks;
     bool bCanEverTick = false;
     bool bStartWithTickEnabled = true;
     bool bTickEnabled = true;

@@ -429,10 +429,8 @@ void UWorld::ProcessInput(float Dt)
     }
 }
 
-void UWorld::RunActorTicks(float Dt)
+template <class FVisit> void UWorld::WalkTickingActors(uint64 SpawnedBefore, FVisit&& Visit)
 {
-    // Actors spawned from here on first tick next frame; they join the list behind these.
-    const uint64 SpawnedBefore = NextSpawnOrder;
     uint64 Inserted = TickingActorsInserted;
     for (size_t I = 0; I < TickingActors.size(); ++I)
     {
@@ -442,9 +440,9 @@ void UWorld::RunActorTicks(float Dt)
         {
             break;
         }
-        if (!Actor->bTickingLeaving)
+        if (!Actor->bTickingLeaving && !Actor->IsPendingKill() && Actor->HasActorBegunPlay())
         {
-            TickActor(*Actor, Dt);
+            Visit(*Actor);
         }
         // An actor that joined ahead of this one moved it along: go on from just after it.
         if (TickingActorsInserted != Inserted)
@@ -459,30 +457,69 @@ void UWorld::RunActorTicks(float Dt)
     }
 }
 
-void UWorld::TickActor(AActor& Actor, float Dt)
+void UWorld::RunActorTicks(float Dt)
 {
-    if (Actor.IsPendingKill() || !Actor.HasActorBegunPlay())
+    // Actors spawned from here on first tick (and move) next frame; they join the list behind
+    // these.
+    const uint64 SpawnedBefore = NextSpawnOrder;
+    if (!bMovesInPhase)
     {
+        WalkTickingActors(SpawnedBefore,
+                          [&](AActor& Actor)
+                          {
+                              if (Actor.IsActorTickEnabled())
+                              {
+                                  Actor.Tick(Dt);
+                              }
+                              TickComponents<EComponentsTicked::All>(Actor, Dt);
+                          });
         return;
     }
-    if (Actor.IsActorTickEnabled())
-    {
-        Actor.Tick(Dt);
-    }
-    // Only the components that can tick or simulate are walked. A tick may change which those
-    // are (add a component, start one simulating): the walk then goes on from the same place
-    // among all the components in the list as it is now.
+    WalkTickingActors(SpawnedBefore,
+                      [&](AActor& Actor)
+                      {
+                          if (Actor.IsActorTickEnabled())
+                          {
+                              Actor.Tick(Dt);
+                          }
+                          TickComponents<EComponentsTicked::ActorTicks>(Actor, Dt);
+                      });
+    RunMovement(Dt, SpawnedBefore);
+}
+
+void UWorld::RunMovement(float Dt, uint64 SpawnedBefore)
+{
+    BroadPhase.BeginMovementPhase();
+    WalkTickingActors(SpawnedBefore,
+                      [&](AActor& Actor) { TickComponents<EComponentsTicked::Movement>(Actor, Dt); });
+    BroadPhase.EndMovementPhase();
+}
+
+template <UWorld::EComponentsTicked Which> void UWorld::TickComponents(AActor& Actor, float Dt)
+{
+    // Only the components that can tick or simulate are walked, those of this phase. A tick may
+    // change which those are (add a component, start one simulating): the walk then goes on from
+    // the same place among all the components in the list as it is now.
+    constexpr bool bMovement = Which == EComponentsTicked::Movement;
     uint32 Version = Actor.GetTickWalkVersion();
     const std::vector<AActor::FTickWalkEntry>* Walk = &Actor.GetTickWalk();
     for (size_t J = 0; J < Walk->size() && !Actor.IsPendingKill(); ++J)
     {
         const AActor::FTickWalkEntry Entry = (*Walk)[J];
+        if constexpr (Which != EComponentsTicked::All)
+        {
+            if (Entry.bMovement != bMovement)
+            {
+                continue;
+            }
+        }
         UActorComponent* Comp = Entry.Component;
         if (Comp->IsRegistered() && Comp->IsComponentTickEnabled() && !Comp->IsPendingKill())
         {
             Comp->TickComponent(Dt);
         }
-        if (UPrimitiveComponent* Prim = Entry.bPrimitive ? static_cast<UPrimitiveComponent*>(Comp) : nullptr;
+        if (UPrimitiveComponent* Prim =
+                Entry.bPrimitive && !bMovement ? static_cast<UPrimitiveComponent*>(Comp) : nullptr;
             Prim && Prim->IsSimulatingPhysics() && Prim->IsRegistered())
         {
             Prim->StepPhysics(Dt);
@@ -511,6 +548,10 @@ bool UWorld::Exec(const std::string& Command, std::string* OutError)
     {
         Args.push_back(ParseConsoleWord(Word));
     }
+    if (Name == "MovementPhase")
+    {
+        return ExecMovementPhase(Args, OutError);
+    }
     APlayerController* PC = GetFirstPlayerController();
     UObject* Targets[] = {PC ? static_cast<UObject*>(PC->GetPawn()) : nullptr, PC, GameMode.Get()};
     for (UObject* Target : Targets)
@@ -535,6 +576,24 @@ bool UWorld::Exec(const std::string& Command, std::string* OutError)
         *OutError = "no console command named " + Name;
     }
     return false;
+}
+
+bool UWorld::ExecMovementPhase(const std::vector<FValue>& Args, std::string* OutError)
+{
+    const int64* On = Args.size() == 1 ? std::get_if<int64>(&Args[0]) : nullptr;
+    const bool* OnBool = Args.size() == 1 ? std::get_if<bool>(&Args[0]) : nullptr;
+    if ((!On || (*On != 0 && *On != 1)) && !OnBool)
+    {
+        if (OutError)
+        {
+            *OutError =
+                "MovementPhase takes one argument: 1 (or true) to move characters in a phase of their "
+                "own, 0 (or false) to move each in its movement component's turn";
+        }
+        return false;
+    }
+    SetMovementPhase(OnBool ? *OnBool : *On == 1);
+    return true;
 }
 
 namespace

@@ -7,16 +7,32 @@
 //   2. Input: each player controller processes the key events received since the last frame
 //      (action bindings fire in the order of the events), then calls every axis binding of its
 //      pawn with the axis's current value (also 0).
-//   3. Actor ticks, in spawn order: the actor's Tick, then each of its ticking components in
-//      creation order, then (for simulating primitives) one physics step. Actors spawned during
-//      this phase first tick in the next frame. Actors that have not begun play do not tick.
-//      A character moves in its movement component's turn, after its actor's Tick: actors later
-//      in spawn order see it where it has moved to this frame, earlier ones saw it where it
-//      stood. Each moved shape is re-binned in the broad phase once, by the next query after it.
-//      Only the world's list of ticking actors is walked (see GetTickingActors). A tick that
-//      changes what ticks takes effect where a walk of every actor would see it: an actor
-//      enabled, or a body started, later in spawn order ticks this frame, an earlier one from
-//      the next; one disabled or destroyed before its turn does not tick.
+//   3. Actor ticks and movement, in one of two orders (SetMovementPhase; off by default).
+//      Both walk the actors in spawn order: the actor's Tick, then each of its ticking components
+//      in creation order, then (for simulating primitives) one physics step. Actors spawned
+//      during the frame first tick (and move) in the next. Actors that have not begun play do not
+//      tick. Only the world's list of ticking actors is walked (see GetTickingActors). A tick
+//      that changes what ticks takes effect where a walk of every actor would see it: an actor
+//      enabled, or a body started, later in spawn order ticks this frame, an earlier one from the
+//      next; one disabled or destroyed before its turn does not tick.
+//      Default order: a character moves in its movement component's turn, after its actor's
+//      Tick: actors later in spawn order see it where it has moved to this frame, earlier ones saw
+//      it where it stood. Each moved shape is re-binned in the broad phase once, by the next query
+//      after it.
+//      Movement phase (SetMovementPhase(true), console "MovementPhase 1"):
+//   3a. Actor ticks as above, except character movement.
+//   3b. Movement: every ticking character movement component moves its character, one after
+//      another in the same order (spawn order, then component order). Each move collides with
+//      the others where the moves before it in this phase left them, so no character is moved
+//      into another. Landing, and whatever a move raises, runs in the mover's turn. An actor
+//      destroyed before its turn does not move.
+//      So every tick of 3a sees every character where the previous frame's movement left it
+//      (or where a tick before it this frame put it directly), whatever their places in the spawn
+//      order: a controller sees its pawn, and a doctor the player, as they stood at the phase's
+//      start, and the input a tick gives is moved on in the same frame.
+//      The broad phase is re-binned once as the phase begins and once as it ends; queries during
+//      it widen their walk by the farthest any shape has left its cells and answer as an
+//      up-to-date grid would.
 //   4. Timers: every timer due at or before TimeSeconds fires, in order of due time (ties in the
 //      order they were armed). A timer armed by one of these callbacks fires in a later frame.
 //   5. Destruction: actors destroyed during the frame (or whose life span ended) leave the world
@@ -176,7 +192,14 @@ public:
     // ----- console -----
     // Runs "Name [args]" as the console command of that name on the player's pawn, the player
     // controller or the game mode (the first that has it). False when no such command exists.
+    // The world's own command "MovementPhase 1|0" switches the frame order (SetMovementPhase).
     bool Exec(const std::string& Command, std::string* OutError = nullptr);
+
+    // ----- frame order -----
+    // Whether characters move in a phase of their own after every actor's tick (see the frame
+    // order above). Off by default: each moves in its movement component's turn.
+    void SetMovementPhase(bool bInPhase) { bMovesInPhase = bInPhase; }
+    bool MovesInPhase() const { return bMovesInPhase; }
 
     // ----- logs -----
     // Both logs keep the newest records: once one holds MaxLogRecords, its older half is dropped,
@@ -210,8 +233,21 @@ private:
     // Where a component comes in the walk of actors (spawn order) and their components.
     uint64 ComponentOrder(const UActorComponent& Component) const;
 
+    // Calls Visit for each actor in the ticking list spawned before SpawnedBefore that is in play,
+    // in spawn order, following the list as ticks change it.
+    template <class FVisit> void WalkTickingActors(uint64 SpawnedBefore, FVisit&& Visit);
     void RunActorTicks(float Dt);
-    void TickActor(AActor& Actor, float Dt);
+    void RunMovement(float Dt, uint64 SpawnedBefore);
+    // The actor's ticking components of the phase (and, with the actor ticks, its physics steps).
+    enum class EComponentsTicked : uint8
+    {
+        All,        // the default order: every ticking component in its actor's turn
+        ActorTicks, // with the movement phase: all but those of the movement phase
+        Movement,   // the movement phase's components only
+    };
+    template <EComponentsTicked Which> void TickComponents(AActor& Actor, float Dt);
+    bool ExecMovementPhase(const std::vector<FValue>& Args, std::string* OutError);
+    bool bMovesInPhase = false;
     void ProcessInput(float Dt);
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);
