@@ -203,55 +203,37 @@ void FBroadPhase::Refresh()
             continue;
         }
         Item.bMoved = false;
+        const bool bWasInCells = Item.bBinned && !Item.bOversized;
         if (!ReadBounds(Item))
         {
             // Nothing to meet: kept out of the cells until it has a shape.
             Unbin(Index);
             continue;
         }
-        if (!CellsMatchBounds(Item))
+        if (CellsMatchBounds(Item) || (bInMovementPhase && KeptInCellsForPhase(Index, bWasInCells)))
         {
-            Unbin(Index);
-            Bin(Index);
+            continue;
         }
+        Unbin(Index);
+        Bin(Index);
     }
     MovedItems.clear();
 }
 
-void FBroadPhase::ReboundInPhase()
+bool FBroadPhase::KeptInCellsForPhase(int32 Index, bool bWasInCells)
 {
-    for (const int32 Index : MovedItems)
+    // A shape that now reaches outside its cells stays in them till the phase ends; queries reach
+    // it by widening. One that was not in cells (new, shapeless, oversized), has no finite bounds,
+    // or went farther than a cell is binned now.
+    const FItem& Item = Items[static_cast<size_t>(Index)];
+    const float Outside = bWasInCells && Item.bFiniteBounds ? DistanceOutsideCells(Item) : CellSize + 1.f;
+    if (Outside > CellSize)
     {
-        FItem& Item = Items[static_cast<size_t>(Index)];
-        if (!Item.Component || !Item.bMoved)
-        {
-            continue;
-        }
-        Item.bMoved = false;
-        const bool bWasInCells = Item.bBinned && !Item.bOversized;
-        if (!ReadBounds(Item))
-        {
-            Unbin(Index);
-            continue;
-        }
-        if (CellsMatchBounds(Item))
-        {
-            continue;
-        }
-        // A shape that now reaches outside its cells stays in them till the phase ends; queries
-        // reach it by widening. One that was not in cells (new, shapeless, oversized), has no
-        // finite bounds, or went farther than a cell is binned now.
-        const float Outside = bWasInCells && Item.bFiniteBounds ? DistanceOutsideCells(Item) : CellSize + 1.f;
-        if (Outside > CellSize)
-        {
-            Unbin(Index);
-            Bin(Index);
-            continue;
-        }
-        PhaseDrift = std::max(PhaseDrift, Outside);
-        LeftTheirCells.push_back(Index);
+        return false;
     }
-    MovedItems.clear();
+    PhaseDrift = std::max(PhaseDrift, Outside);
+    LeftTheirCells.push_back(Index);
+    return true;
 }
 
 void FBroadPhase::BeginMovementPhase()
@@ -284,20 +266,13 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
                         FWorldShape::EKind OnlyKind)
 {
     Out.clear();
-    float Widen = 0.f;
-    if (bInMovementPhase)
-    {
-        ReboundInPhase();
-        // The rounding of the widened box's coordinates is covered by a margin.
-        Widen = PhaseDrift > 0.f ? PhaseDrift + 1.f +
-                                       0x1p-20f * std::max({std::fabs(Min.X), std::fabs(Min.Y),
-                                                            std::fabs(Max.X), std::fabs(Max.Y)})
-                                 : 0.f;
-    }
-    else
-    {
-        Refresh();
-    }
+    Refresh();
+    // The rounding of the widened box's coordinates is covered by a margin.
+    const float Widen = bInMovementPhase && PhaseDrift > 0.f
+                            ? PhaseDrift + 1.f +
+                                  0x1p-20f * std::max({std::fabs(Min.X), std::fabs(Min.Y), std::fabs(Max.X),
+                                                       std::fabs(Max.Y)})
+                            : 0.f;
     const uint64 Stamp = ++QueryStamp;
     std::vector<const FItem*>& Found = FoundScratch;
     Found.clear();

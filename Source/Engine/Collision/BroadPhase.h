@@ -56,8 +56,12 @@ private:
         uint64 SeenInQuery = 0;
     };
 
+    // Re-bins what moved since the last query. During the movement phase a shape that has left
+    // its cells by up to a cell stays in them (see KeptInCellsForPhase).
     void Refresh();
-    void ReboundInPhase();
+    // A moved shape whose bounds no longer match its cells, during the movement phase: true when
+    // it stays in them till the phase ends, its distance outside them widening later queries.
+    bool KeptInCellsForPhase(int32 Index, bool bWasInCells);
     // Reads the shape's kind and padded bounds again; false when it has no shape.
     static bool ReadBounds(FItem& Item);
     static bool CellsMatchBounds(const FItem& Item);
