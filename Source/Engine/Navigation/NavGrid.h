@@ -213,6 +213,14 @@ private:
     // The same steps seen from where they arrive: bit Dir of reach R is set for a cell when the cell
     // R cells back along Dir has that step into it.
     std::vector<uint8> StepsInto;
+    // For each reach 1..DropReach and direction (eight a reach), how far along the cells a step
+    // goes and what it costs: worked out with the grid's width, not at every step.
+    struct FStepTarget
+    {
+        int Offset;
+        uint32 Cost;
+    };
+    std::vector<FStepTarget> StepTargets;
     // How far to each side of a cell the radius reaches, for each row above or below it.
     std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
@@ -231,14 +239,14 @@ inline constexpr int DY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 {
     const uint8* Masks = &Steps[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
-    for (int Reach = 1; Reach <= DropReach; ++Reach)
+    const FStepTarget* Targets = StepTargets.data();
+    for (int Reach = 1; Reach <= DropReach; ++Reach, Targets += 8)
     {
         // Masks hold only steps that stay on the grid.
         for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int Dir = std::countr_zero(Mask);
-            const int To = Cell + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
-            Visit(To, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
+            const FStepTarget& T = Targets[std::countr_zero(Mask)];
+            Visit(Cell + T.Offset, T.Cost);
         }
     }
 }
@@ -246,13 +254,13 @@ template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 template <class F> void FNavGrid::ForEachStepInto(int Cell, F&& Visit) const
 {
     const uint8* Masks = &StepsInto[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
-    for (int Reach = 1; Reach <= DropReach; ++Reach)
+    const FStepTarget* Targets = StepTargets.data();
+    for (int Reach = 1; Reach <= DropReach; ++Reach, Targets += 8)
     {
         for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int Dir = std::countr_zero(Mask);
-            const int From = Cell - (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
-            Visit(From, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
+            const FStepTarget& T = Targets[std::countr_zero(Mask)];
+            Visit(Cell - T.Offset, T.Cost);
         }
     }
 }
