@@ -236,6 +236,7 @@ void FDesignerPanel::DrawBranchTimeline(FWindowApp& App)
         "the branch at frame %zu (from frame %llu); rings: the original's characters at the same frame",
         BranchPlayback.Index(), static_cast<unsigned long long>(*Held + 1));
     ImGui::SetNextItemWidth(-1.f);
+    BranchTimelineHeight = ImGui::GetWindowSize().y;
     float Time = static_cast<float>(BranchPlayback.Seconds());
     if (ImGui::SliderFloat("##branchtime", &Time, 0.f,
                            static_cast<float>(static_cast<double>(BranchPlayback.LastIndex()) / Options.Fps),
@@ -359,8 +360,7 @@ void FDesignerPanel::DrawWhatIf(uint64 Shown)
 void FDesignerPanel::Draw(FWindowApp& App, const std::string& Selected, uint64 Shown)
 {
     const FWindowSize S = App.Size();
-    const float Width = 420.f;
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - Width - 8.f, 8.f), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - Width - Margin, Margin), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(Width, static_cast<float>(S.Height) - 96.f), ImGuiCond_Always);
     ImGui::Begin("Details", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);

@@ -19,6 +19,12 @@ struct FWidgetInput;
 class FDesignerPanel
 {
 public:
+    // The panel stands at the window's right edge, this wide, this far in from it.
+    static constexpr float Width = 420.f;
+    static constexpr float Margin = 8.f;
+    // What it leaves of the window at the right for everything else: the view keeps out of it.
+    static constexpr float RightInset = Width + Margin;
+
     // The fight a replay shows: its level and options as its header gives them, and the recorded
     // keys of a person's fight. OriginalReplay: the replay file, whose frames up to the branch are
     // checked against the fight played again (empty: nothing to check).
@@ -57,6 +63,8 @@ public:
     // the branching frame, drawn with DrawGhosts and scrubbed with DrawBranchTimeline.
     FBranchPlayback& Playback() { return BranchPlayback; }
     void DrawBranchTimeline(FWindowApp& App);
+    // The branch's timeline's height when last drawn, for what keeps clear of it.
+    float BranchTimelineSize() const { return BranchTimelineHeight; }
 
     // The panel, beside the view. Selected: the actor picked in the view; Shown: the frame shown.
     void Draw(FWindowApp& App, const std::string& Selected, uint64 Shown);
@@ -79,6 +87,7 @@ private:
     std::optional<FPlayedFight> OriginalFight;
     std::optional<FPlayedFight> BranchFight;
     FBranchPlayback BranchPlayback;
+    float BranchTimelineHeight = 52.f;
     std::string Status;
     char TuningPath[256] = "whatif-tuning.json";
     char BranchPath[256] = "whatif-branch.jsonl";

@@ -9,11 +9,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The level's panel stands at the window's right edge, this wide, this far in from its edges.
+constexpr float PanelWidth = 380.f;
+constexpr float PanelMargin = 8.f;
+} // namespace
+
 FEditScreen::FEditScreen(FLevelEditor Editor) : LevelEditor(std::move(Editor))
 {
     FightView.Options.bNorthUp = true;
     FightView.Options.Zoom = 0.5f;
     FightView.bShowInspector = false;
+    FightView.RightInset = PanelWidth + PanelMargin;
     Rebuild();
 }
 
@@ -182,8 +190,10 @@ void FEditScreen::DrawNavigation(FWindowApp& App) const
 void FEditScreen::DrawPanel(FWindowApp& App)
 {
     const FWindowSize S = App.Size();
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - 388.f, 8.f), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(380.f, static_cast<float>(S.Height) - 16.f), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(S.Width) - PanelWidth - PanelMargin, PanelMargin),
+                            ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(PanelWidth, static_cast<float>(S.Height) - 2.f * PanelMargin),
+                             ImGuiCond_Always);
     ImGui::Begin("Level", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
     ImGui::TextWrapped("%s%s", LevelEditor.Path().c_str(), LevelEditor.IsChanged() ? " (changed)" : "");

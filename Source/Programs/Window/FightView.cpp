@@ -148,6 +148,7 @@ void FFightView::Draw(FCanvas& Canvas, const FSnapLevel& Level, const FFrameSnap
     Hud.bPerspective = Options.bPerspective;
     Hud.bNorthUp = Options.bNorthUp;
     Hud.BottomInset = BottomInset;
+    Hud.RightInset = RightInset;
     if (!App.IsOffscreen())
     {
         Hud.FramesPerSecond = App.FramesPerSecond();

@@ -20,6 +20,8 @@ public:
     float ControlsOpacity = 0.f;
     // Pixels at the bottom of the window the screen keeps for itself (the replay's timeline).
     float BottomInset = 0.f;
+    // Pixels at the right the screen keeps for a side panel (the designer's, the level editor's).
+    float RightInset = 0.f;
     const std::string& SelectedName() const { return Selected; }
     void Select(std::string Name) { Selected = std::move(Name); }
 

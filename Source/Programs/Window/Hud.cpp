@@ -24,25 +24,32 @@ constexpr FCorner TopRight{"##fight", 1.f, 0.f};
 constexpr FCorner BottomRight{"##watching", 1.f, 1.f};
 constexpr FCorner BottomLeft{"##controls", 0.f, 1.f};
 
-// The widest a corner panel may be: its third of the screen less the margins on both sides.
-float PanelWidth(float Wanted, float Scale)
+// Where the corners are: the display's, less what a side panel takes at the right and a timeline
+// at the bottom. Panels are sized by the display's thirds and its scale either way.
+struct FHudArea
 {
-    const float Third = ImGui::GetIO().DisplaySize.x / 3.f;
-    return std::min(Wanted * Scale, Third - 2.f * HudMargin);
+    float Right = 0.f, Bottom = 0.f;
+    float Third = 0.f;
+    float Scale = 1.f;
+};
+
+// The widest a corner panel may be: its third of the display less the margins on both sides.
+float PanelWidth(const FHudArea& A, float Wanted)
+{
+    return std::min(Wanted * A.Scale, A.Third - 2.f * HudMargin);
 }
 
 // Opens the panel of a corner; false when ImGui skips it (its content is not drawn then).
-bool BeginCorner(const FCorner& C, float Width, float Scale, float BottomInset, float BgAlpha = 0.55f)
+bool BeginCorner(const FCorner& C, const FHudArea& A, float Wanted, float BgAlpha = 0.55f)
 {
-    const ImVec2 D = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(C.PivotX > 0.f ? D.x - HudMargin : HudMargin,
-                                   C.PivotY > 0.f ? D.y - HudMargin - BottomInset : HudMargin),
+    ImGui::SetNextWindowPos(ImVec2(C.PivotX > 0.f ? A.Right - HudMargin : HudMargin,
+                                   C.PivotY > 0.f ? A.Bottom - HudMargin : HudMargin),
                             ImGuiCond_Always, ImVec2(C.PivotX, C.PivotY));
     // Height 0: fitted to what the panel holds, every frame.
-    ImGui::SetNextWindowSize(ImVec2(Width, 0.f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(PanelWidth(A, Wanted), 0.f), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(BgAlpha);
     const bool bOpen = ImGui::Begin(C.Name, nullptr, PanelFlags);
-    ImGui::SetWindowFontScale(Scale);
+    ImGui::SetWindowFontScale(A.Scale);
     return bOpen;
 }
 
@@ -86,9 +93,9 @@ void Special(const FSnapPlayer& P, const char* Name, float Cost)
     }
 }
 
-void DrawVitals(const FFrameSnapshot& Frame, float Scale, std::vector<FHudRect>& Out)
+void DrawVitals(const FFrameSnapshot& Frame, const FHudArea& A, std::vector<FHudRect>& Out)
 {
-    if (BeginCorner(TopLeft, PanelWidth(250.f, Scale), Scale, 0.f))
+    if (BeginCorner(TopLeft, A, 250.f))
     {
         if (const FSnapActor* Player = Frame.PlayerActor())
         {
@@ -110,10 +117,10 @@ void DrawVitals(const FFrameSnapshot& Frame, float Scale, std::vector<FHudRect>&
     EndCorner(TopLeft, Out);
 }
 
-void DrawFightCounts(const FSnapLevel& Level, const FFrameSnapshot& Frame, float Scale,
+void DrawFightCounts(const FSnapLevel& Level, const FFrameSnapshot& Frame, const FHudArea& A,
                      std::vector<FHudRect>& Out)
 {
-    if (BeginCorner(TopRight, PanelWidth(300.f, Scale), Scale, 0.f))
+    if (BeginCorner(TopRight, A, 300.f))
     {
         const int Seconds = static_cast<int>(Frame.Time);
         ImGui::TextWrapped("%d:%02d  (frame %llu)", Seconds / 60, Seconds % 60,
@@ -129,9 +136,9 @@ void DrawFightCounts(const FSnapLevel& Level, const FFrameSnapshot& Frame, float
     EndCorner(TopRight, Out);
 }
 
-void DrawWatching(const FHudInput& In, float Scale, std::vector<FHudRect>& Out)
+void DrawWatching(const FHudInput& In, const FHudArea& A, std::vector<FHudRect>& Out)
 {
-    if (BeginCorner(BottomRight, PanelWidth(270.f, Scale), Scale, In.BottomInset))
+    if (BeginCorner(BottomRight, A, 270.f))
     {
         if (!In.Level->Player.empty())
         {
@@ -155,11 +162,11 @@ void DrawWatching(const FHudInput& In, float Scale, std::vector<FHudRect>& Out)
     EndCorner(BottomRight, Out);
 }
 
-void DrawControls(const std::vector<FControlsRow>& Rows, float Opacity, float Scale, float BottomInset,
+void DrawControls(const std::vector<FControlsRow>& Rows, float Opacity, const FHudArea& A,
                   std::vector<FHudRect>& Out)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(Opacity, 0.f, 1.f));
-    if (BeginCorner(BottomLeft, PanelWidth(400.f, Scale), Scale, BottomInset, 0.75f))
+    if (BeginCorner(BottomLeft, A, 400.f, 0.75f))
     {
         // Three columns at fixed places (a table would size itself a frame late).
         const float W = ImGui::GetContentRegionAvail().x;
@@ -187,13 +194,13 @@ std::vector<FHudRect> DrawHud(const FHudInput& In)
 {
     std::vector<FHudRect> Out;
     const ImVec2 D = ImGui::GetIO().DisplaySize;
-    const float Scale = HudScale(D.x, D.y);
-    DrawVitals(*In.Frame, Scale, Out);
-    DrawFightCounts(*In.Level, *In.Frame, Scale, Out);
-    DrawWatching(In, Scale, Out);
+    const FHudArea A{D.x - In.RightInset, D.y - In.BottomInset, D.x / 3.f, HudScale(D.x, D.y)};
+    DrawVitals(*In.Frame, A, Out);
+    DrawFightCounts(*In.Level, *In.Frame, A, Out);
+    DrawWatching(In, A, Out);
     if (In.Controls && In.ControlsOpacity > 0.f)
     {
-        DrawControls(*In.Controls, In.ControlsOpacity, Scale, In.BottomInset, Out);
+        DrawControls(*In.Controls, In.ControlsOpacity, A, Out);
     }
     return Out;
 }

@@ -381,11 +381,14 @@ void FPlayScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     // Paused, a selection (or a held fight) opens the designer's panel in the inspector's place.
     const bool bPanel = (bPaused || bOver) && (!FightView.SelectedName().empty() || DesignerPanel);
     FightView.bShowInspector = !bPanel;
+    FightView.RightInset = bPanel ? FDesignerPanel::RightInset : 0.f;
     // After a branch, its frames are drawn with the original's characters as ghosts over them.
     FBranchPlayback* Branch =
         bPanel && DesignerPanel && DesignerPanel->bShowBranch && DesignerPanel->Playback().IsSet()
             ? &DesignerPanel->Playback()
             : nullptr;
+    // The heads-up display's lower corners sit above the branch's timeline (as tall as last frame's).
+    FightView.BottomInset = Branch ? DesignerPanel->BranchTimelineSize() + 8.f : 0.f;
     FightView.Draw(Canvas, Session->Level(), Branch ? Branch->BranchFrame() : Session->Snapshot(), App);
     if (Branch)
     {

@@ -141,6 +141,7 @@ void FViewScreen::Draw(FCanvas& Canvas, FWindowApp& App)
     // The designer's panel opens with a selection (or a held fight), in the small inspector's place.
     const bool bPanelOpen = DesignerPanel && (!FightView.SelectedName().empty() || DesignerPanel->IsHeld());
     FightView.bShowInspector = !bPanelOpen;
+    FightView.RightInset = bPanelOpen ? FDesignerPanel::RightInset : 0.f;
     // The heads-up display's lower corners sit above the timeline (as tall as last frame's).
     FightView.BottomInset = TimelineHeight + 8.f;
     FightView.Draw(Canvas, Replay->Level(), Branch ? *Branch : Replay->Frame(), App);

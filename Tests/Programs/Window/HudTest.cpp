@@ -1,5 +1,6 @@
 // The heads-up display as it is drawn: its panels in the corners, clear of the middle third of the
-// screen where the player fights, at a full and a smaller window; and the controls it shows are
+// screen where the player fights, at a full and a smaller window, and beside a side panel (the
+// designer's, the level editor's) rather than under it; and the controls it shows are
 // the ones the game's input mappings bind.
 #include "Window/Hud.h"
 #include "Input/InputSettings.h"
@@ -50,7 +51,7 @@ struct FDrawnHud
     std::vector<ImVec2> Vertices;
 };
 
-FDrawnHud DrawHudAt(float Width, float Height, float ControlsOpacity)
+FDrawnHud DrawHudAt(float Width, float Height, float ControlsOpacity, float RightInset = 0.f)
 {
     ImGuiContext* Context = ImGui::CreateContext();
     ImGuiIO& Io = ImGui::GetIO();
@@ -68,6 +69,7 @@ FDrawnHud DrawHudAt(float Width, float Height, float ControlsOpacity)
     In.FramesPerSecond = 144.0;
     In.Controls = &Controls;
     In.ControlsOpacity = ControlsOpacity;
+    In.RightInset = RightInset;
     FDrawnHud Drawn;
     // Panels that fit themselves to their content are measured in the first frame.
     for (int I = 0; I < 3; ++I)
@@ -96,21 +98,30 @@ bool Overlap(const FHudRect& A, const FHudRect& B)
 
 TEST(Hud, PanelsStayInTheCornersOutOfTheMiddleThird)
 {
+    // Inset: what a side panel takes at the right (the designer's is 428 pixels with its margin,
+    // the level editor's 388). The left corners stay out of the middle third; the right ones move
+    // in beside the panel, into the middle third when they must (no fight plays then).
     struct FSize
     {
-        float W, H;
+        float W, H, Inset;
     };
-    for (const FSize S : {FSize{1280.f, 720.f}, FSize{960.f, 540.f}})
+    for (const FSize S : {FSize{1280.f, 720.f, 0.f}, FSize{960.f, 540.f, 0.f}, FSize{1400.f, 860.f, 428.f},
+                          FSize{1280.f, 720.f, 388.f}})
     {
-        SCOPED_TRACE(std::to_string(static_cast<int>(S.W)) + "x" + std::to_string(static_cast<int>(S.H)));
-        const FDrawnHud Hud = DrawHudAt(S.W, S.H, 1.f);
+        SCOPED_TRACE(std::to_string(static_cast<int>(S.W)) + "x" + std::to_string(static_cast<int>(S.H)) +
+                     ", side panel " + std::to_string(static_cast<int>(S.Inset)));
+        const FDrawnHud Hud = DrawHudAt(S.W, S.H, 1.f, S.Inset);
+        const float AreaW = S.W - S.Inset;
+        const bool bBesidePanel = S.Inset > 0.f;
         std::vector<std::string> Names;
         for (const FHudRect& R : Hud.Panels)
         {
             Names.push_back(R.Name);
-            EXPECT_TRUE(R.X + R.W <= S.W / 3.f || R.X >= 2.f * S.W / 3.f)
+            const bool bRightCorner = R.X + R.W > S.W / 2.f;
+            EXPECT_TRUE(R.X + R.W <= S.W / 3.f || R.X >= 2.f * S.W / 3.f || (bBesidePanel && bRightCorner))
                 << R.Name << " from x " << R.X << " to " << R.X + R.W << " reaches the middle third";
-            EXPECT_TRUE(R.X >= 0.f && R.Y >= 0.f && R.X + R.W <= S.W && R.Y + R.H <= S.H) << R.Name;
+            EXPECT_TRUE(R.X >= 0.f && R.Y >= 0.f && R.X + R.W <= AreaW && R.Y + R.H <= S.H)
+                << R.Name << " from x " << R.X << " to " << R.X + R.W << " is not beside the side panel";
             EXPECT_GT(R.H, 20.f) << R.Name << " holds its lines";
             for (const FHudRect& O : Hud.Panels)
             {
@@ -122,7 +133,13 @@ TEST(Hud, PanelsStayInTheCornersOutOfTheMiddleThird)
         const auto InMiddle = [&](const ImVec2& V)
         { return V.x > S.W / 3.f + 0.5f && V.x < 2.f * S.W / 3.f - 0.5f; };
         ASSERT_FALSE(Hud.Vertices.empty());
-        EXPECT_EQ(std::count_if(Hud.Vertices.begin(), Hud.Vertices.end(), InMiddle), 0);
+        if (!bBesidePanel)
+        {
+            EXPECT_EQ(std::count_if(Hud.Vertices.begin(), Hud.Vertices.end(), InMiddle), 0);
+        }
+        // Nor under the side panel, where its text would show through.
+        const auto UnderThePanel = [&](const ImVec2& V) { return V.x > AreaW + 0.5f; };
+        EXPECT_EQ(std::count_if(Hud.Vertices.begin(), Hud.Vertices.end(), UnderThePanel), 0);
     }
     // Hidden controls leave their corner empty.
     const FDrawnHud Plain = DrawHudAt(1280.f, 720.f, 0.f);
