@@ -678,10 +678,15 @@ bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
     {
         return true;
     }
-    return IsStraightWalkableCellByCell(A, B);
+    return WalkCrossedCells(A, B, true);
 }
 
 bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) const
+{
+    return WalkCrossedCells(A, B, false);
+}
+
+bool FNavGrid::WalkCrossedCells(const FVector& A, const FVector& B, bool bAcrossPatches) const
 {
     int Prev = CellAt(A.X, A.Y);
     const int Last = CellAt(B.X, B.Y);
@@ -703,6 +708,22 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
     const float Inf = std::numeric_limits<float>::infinity();
     float NextX = DXW != 0.f ? (SX > 0 ? 1.f - FracX : FracX) * InvX : Inf;
     float NextY = DYW != 0.f ? (SY > 0 ? 1.f - FracY : FracY) * InvY : Inf;
+    // Across patches: the last cell checked and its flat patch, every cell within its flat reach
+    // walkable at its height, so a step from one of them to another needs no check (when level
+    // ground is a step at all). The walk itself is the same either way. The patch is the square of
+    // cells from its low corner Side cells on; a patch of no reach holds only its own cell, which
+    // the walk never comes back to.
+    const bool bLevelIsAStep = bAcrossPatches && WalkableLimits::IsWithinStep(0.f, Config.MaxStepHeight);
+    int PatchX = X, PatchY = Y;
+    uint32 Side = 0;
+    const auto TakePatch = [&](int Cell)
+    {
+        const int Reach = bLevelIsAStep ? FlatReachOf(Cell) : 0;
+        PatchX = X - Reach;
+        PatchY = Y - Reach;
+        Side = static_cast<uint32>(2 * Reach);
+    };
+    TakePatch(Prev);
     for (int Guard = std::abs(LX - X) + std::abs(LY - Y); Guard > 0; --Guard)
     {
         if (NextX < NextY)
@@ -715,17 +736,23 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
             Y += SY;
             NextY += InvY;
         }
+        if (static_cast<uint32>(X - PatchX) <= Side && static_cast<uint32>(Y - PatchY) <= Side)
+        {
+            continue;
+        }
         if (X < 0 || Y < 0 || X >= Width || Y >= Height)
         {
             return false;
         }
         const int C = CellIndex(X, Y);
+        // The cell before it is the last one checked or lies in that one's patch, at its height.
         if (!IsWalkableAt(C) ||
             !WalkableLimits::IsWithinStep(std::fabs(Top[C] - Top[Prev]), Config.MaxStepHeight))
         {
             return false;
         }
         Prev = C;
+        TakePatch(C);
     }
     return true;
 }

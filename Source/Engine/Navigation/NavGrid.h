@@ -98,8 +98,9 @@ public:
     // Can a character walk in a straight line from A to B (both on walkable cells) without
     // leaving the walkable surface, climbing more than a step or going down a ledge?
     bool IsStraightWalkable(const FVector& A, const FVector& B) const;
-    // The same answer worked out the long way, by a walk of every cell the segment crosses (the
-    // short way answers at once where the segment stays inside a flat walkable patch).
+    // The same answer worked out the long way, by a walk of every cell the segment crosses, each
+    // checked (the short way answers at once where the segment stays inside a flat walkable patch
+    // or two, and otherwise checks only the cells where it leaves one).
     bool IsStraightWalkableCellByCell(const FVector& A, const FVector& B) const;
 
     // A path of cells from Start to Goal (both cells), by A*. When Goal cannot be reached, the
@@ -141,6 +142,9 @@ private:
     // or, when Goal is not reached, the reached cell nearest to it.
     int ReachableGoal(int Start, int Goal, bool& bPartial) const;
     int SearchToward(int Start, int Goal, FNavPathQuery& Query) const;
+    // The walk of every cell a straight segment crosses; across patches, the checks inside each
+    // flat patch met on the way are left out (they cannot fail), for the same answer.
+    bool WalkCrossedCells(const FVector& A, const FVector& B, bool bAcrossPatches) const;
 
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     // For each cell of the rows Y0..Y1, how many cells from it rightward along its row stand at
