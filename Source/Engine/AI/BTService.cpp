@@ -13,9 +13,9 @@ IMPLEMENT_CLASS(UBTService, EnginePackage)
     C.Property("RandomDeviation", &UBTService::RandomDeviation, EEditAccess::Anywhere, EScriptAccess::None);
 }
 
-std::unique_ptr<FBTNodeMemory> UBTService::CreateNodeMemory() const
+FBTNodeMemoryType UBTService::GetNodeMemoryType() const
 {
-    return std::make_unique<FBTAuxiliaryMemory>();
+    return FBTNodeMemoryType::Of<FBTAuxiliaryMemory>();
 }
 
 void UBTService::ScheduleNextTick(FBTNodeMemory* NodeMemory) const

@@ -30,7 +30,7 @@ class UBTService : public UBTNode
     // Called by the component on every tree tick while the service is active.
     void WrappedTickNode(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, float DeltaSeconds);
     // Final, so that the block a service is handed is always an FBTAuxiliaryMemory.
-    std::unique_ptr<FBTNodeMemory> CreateNodeMemory() const final;
+    FBTNodeMemoryType GetNodeMemoryType() const final;
 
 protected:
     // Next run in [max(0, Interval - RandomDeviation), Interval + RandomDeviation] seconds.

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-// Each task's block is made by its own final CreateNodeMemory, so the casts below are exact.
+// Each task's block is made by its own final GetNodeMemoryType, so the casts below are exact.
 namespace
 {
 struct FMoveToMemory : FBTNodeMemory
@@ -26,9 +26,9 @@ IMPLEMENT_CLASS(UBTTask_MoveTo, EnginePackage)
                EScriptAccess::None);
 }
 
-std::unique_ptr<FBTNodeMemory> UBTTask_MoveTo::CreateNodeMemory() const
+FBTNodeMemoryType UBTTask_MoveTo::GetNodeMemoryType() const
 {
-    return std::make_unique<FMoveToMemory>();
+    return FBTNodeMemoryType::Of<FMoveToMemory>();
 }
 
 EBTNodeResult UBTTask_MoveTo::ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory)
@@ -178,9 +178,9 @@ IMPLEMENT_CLASS(UBTTask_Wait, EnginePackage)
     C.Property("RandomDeviation", &UBTTask_Wait::RandomDeviation, EEditAccess::Anywhere, EScriptAccess::None);
 }
 
-std::unique_ptr<FBTNodeMemory> UBTTask_Wait::CreateNodeMemory() const
+FBTNodeMemoryType UBTTask_Wait::GetNodeMemoryType() const
 {
-    return std::make_unique<FWaitMemory>();
+    return FBTNodeMemoryType::Of<FWaitMemory>();
 }
 
 EBTNodeResult UBTTask_Wait::ExecuteTask(UBehaviorTreeComponent& /*OwnerComp*/, FBTNodeMemory* NodeMemory)

@@ -18,7 +18,7 @@ class UBTTask_MoveTo : public UBTTaskNode
     void AbortTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory) override;
     void OnMoveCompleted(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, uint32 RequestID,
                          EPathFollowingResult Result) override;
-    std::unique_ptr<FBTNodeMemory> CreateNodeMemory() const final;
+    FBTNodeMemoryType GetNodeMemoryType() const final;
 };
 
 // Turns the pawn about its vertical axis until it faces the key's point or actor to within
@@ -52,7 +52,7 @@ class UBTTask_Wait : public UBTTaskNode
 
     EBTNodeResult ExecuteTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory) override;
     void TickTask(UBehaviorTreeComponent& OwnerComp, FBTNodeMemory* NodeMemory, float DeltaSeconds) override;
-    std::unique_ptr<FBTNodeMemory> CreateNodeMemory() const final;
+    FBTNodeMemoryType GetNodeMemoryType() const final;
 };
 
 // Calls the pawn's script-callable function FunctionName, which must take no arguments.

@@ -204,3 +204,32 @@ std::vector<FName> UBehaviorTree::GetObservedKeys() const
     }
     return Keys;
 }
+
+std::shared_ptr<const FBTMemoryLayout> UBehaviorTree::GetMemoryLayout() const
+{
+    if (MemoryLayout && MemoryLayout->Places.size() == static_cast<size_t>(NumNodes))
+    {
+        return MemoryLayout;
+    }
+    auto Layout = std::make_shared<FBTMemoryLayout>();
+    Layout->Places.resize(static_cast<size_t>(NumNodes));
+    for (const auto& Sub : GetSubobjects())
+    {
+        const UBTNode* Node = Cast<UBTNode>(Sub.get());
+        const int32 Index = Node ? Node->GetMemoryIndex() : -1;
+        if (Index < 0 || Index >= NumNodes)
+        {
+            continue;
+        }
+        const FBTNodeMemoryType Type = Node->GetNodeMemoryType();
+        if (Type.Size == 0)
+        {
+            continue;
+        }
+        Layout->Places[static_cast<size_t>(Index)] = {static_cast<uint32>(Layout->BlockSize), Type.MakeAt};
+        const size_t Align = FBTNodeMemoryType::Alignment;
+        Layout->BlockSize += (Type.Size + Align - 1) / Align * Align;
+    }
+    MemoryLayout = std::move(Layout);
+    return MemoryLayout;
+}

@@ -7,7 +7,10 @@
 #include "AI/AITypes.h"
 #include "AI/BlackboardData.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class AAIController;
@@ -27,10 +30,43 @@ enum class EBTFlowAbortMode : uint8
 DECLARE_ENUM_NAMES(EBTFlowAbortMode, "None", "LowerPriority", "Self", "Both", "MAX")
 
 // One node's state for one AI; nodes that need some derive their own. A node is only ever handed
-// the block its own CreateNodeMemory made, so a node whose factory is final knows the block's type.
+// the block its own GetNodeMemoryType made, so a node whose type is final knows the block's type.
 struct FBTNodeMemory
 {
     virtual ~FBTNodeMemory() = default;
+};
+
+// What a node keeps for each AI: its size, and how to make one in place (in the AI's one block
+// for the whole tree) or on its own.
+struct FBTNodeMemoryType
+{
+    // Every node's place in an AI's block is aligned to this.
+    static constexpr size_t Alignment = alignof(std::max_align_t);
+
+    size_t Size = 0; // 0: the node keeps nothing
+    FBTNodeMemory* (*MakeAt)(void* Place) = nullptr;
+    std::unique_ptr<FBTNodeMemory> (*MakeAlone)() = nullptr;
+
+    template <class T> static FBTNodeMemoryType Of()
+    {
+        static_assert(std::is_base_of_v<FBTNodeMemory, T> && alignof(T) <= Alignment);
+        return {sizeof(T), [](void* Place) -> FBTNodeMemory* { return new (Place) T(); },
+                [] { return std::unique_ptr<FBTNodeMemory>(std::make_unique<T>()); }};
+    }
+};
+
+// Where each node of a tree keeps its memory in an AI's block, by the node's memory index, and
+// the block's size. Shared by every AI that runs the tree, and kept by each of them for as long
+// as its block lives, so a block is ended by the layout it was made with.
+struct FBTMemoryLayout
+{
+    struct FPlace
+    {
+        uint32 Offset = 0;
+        FBTNodeMemory* (*MakeAt)(void* Place) = nullptr; // null: the node keeps nothing
+    };
+    std::vector<FPlace> Places;
+    size_t BlockSize = 0;
 };
 
 class UBTNode : public UObject
@@ -40,8 +76,8 @@ class UBTNode : public UObject
 
     // The composite this node hangs under (as child, decorator or service); null for the root.
     UBTCompositeNode* GetParentNode() const { return ParentNode; }
-    // A fresh memory block for one AI, or null when the node keeps nothing per AI.
-    virtual std::unique_ptr<FBTNodeMemory> CreateNodeMemory() const { return nullptr; }
+    // What the node keeps per AI: nothing, unless a node that needs memory says so.
+    virtual FBTNodeMemoryType GetNodeMemoryType() const { return {}; }
     // The node's place among its tree's nodes, where each AI keeps its memory of it; -1 for a
     // node the tree did not make.
     int32 GetMemoryIndex() const { return MemoryIndex; }
@@ -199,10 +235,14 @@ class UBehaviorTree : public UObject
     UBTCompositeNode* GetRootNode() const { return RootNode; }
     // The keys that decorators able to abort watch, each once.
     std::vector<FName> GetObservedKeys() const;
+    // Where an AI running the tree keeps each node's memory, for the nodes made so far.
+    std::shared_ptr<const FBTMemoryLayout> GetMemoryLayout() const;
 
     UBlackboardData* BlackboardAsset = nullptr;
 
 private:
     UBTCompositeNode* RootNode = nullptr;
     int32 NumNodes = 0;
+    // Worked out with the first AI that runs the tree, and again once it has more nodes.
+    mutable std::shared_ptr<const FBTMemoryLayout> MemoryLayout;
 };

@@ -3,6 +3,9 @@
 #include "AI/BTService.h"
 #include "AI/BlackboardComponent.h"
 
+#include <cassert>
+#include <new>
+
 IMPLEMENT_CLASS(UBehaviorTreeComponent, EnginePackage) {}
 
 namespace
@@ -20,6 +23,7 @@ UBehaviorTreeComponent::UBehaviorTreeComponent()
 UBehaviorTreeComponent::~UBehaviorTreeComponent()
 {
     StopObservingBlackboard();
+    EndNodeMemory();
 }
 
 AAIController* UBehaviorTreeComponent::GetAIOwner() const
@@ -30,29 +34,71 @@ AAIController* UBehaviorTreeComponent::GetAIOwner() const
 FBTNodeMemory* UBehaviorTreeComponent::GetNodeMemory(const UBTNode& Node)
 {
     const int32 Index = Node.GetMemoryIndex();
-    std::unique_ptr<FBTNodeMemory>* Slot = nullptr;
-    // Indexes are those of the running tree's own nodes; any other node is kept aside.
-    if (Index >= 0 && Node.GetOuter() == MemoryTree)
+    // Indexes are those of the running tree's own nodes, as many as it had when it started; any
+    // other node is kept aside.
+    if (Index >= 0 && Node.GetOuter() == MemoryTree && MemoryLayout &&
+        static_cast<size_t>(Index) < MemoryLayout->Places.size())
     {
-        if (static_cast<size_t>(Index) >= Memory.size())
+        const FBTMemoryLayout::FPlace& Place = MemoryLayout->Places[static_cast<size_t>(Index)];
+        return Place.MakeAt ? std::launder(reinterpret_cast<FBTNodeMemory*>(MemoryBlock.get() + Place.Offset))
+                            : nullptr;
+    }
+    if (!StrayMemory)
+    {
+        StrayMemory = std::make_unique<std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>>>();
+    }
+    std::unique_ptr<FBTNodeMemory>& Slot = (*StrayMemory)[&Node];
+    if (!Slot)
+    {
+        if (const auto MakeAlone = Node.GetNodeMemoryType().MakeAlone)
         {
-            Memory.resize(static_cast<size_t>(Index) + 1);
+            Slot = MakeAlone();
         }
-        Slot = &Memory[static_cast<size_t>(Index)];
     }
-    else
+    return Slot.get();
+}
+
+// Every node's memory is made as the tree starts, each in its place in one block: what a node
+// keeps is its type's fresh value until it first runs, whenever that is made.
+void UBehaviorTreeComponent::MakeNodeMemory(const UBehaviorTree& Tree)
+{
+    EndNodeMemory();
+    MemoryTree = &Tree;
+    MemoryLayout = Tree.GetMemoryLayout();
+    if (MemoryLayout->BlockSize == 0)
     {
-        if (!StrayMemory)
+        return;
+    }
+    MemoryBlock = std::make_unique<std::byte[]>(MemoryLayout->BlockSize);
+    for (const FBTMemoryLayout::FPlace& Place : MemoryLayout->Places)
+    {
+        if (Place.MakeAt)
         {
-            StrayMemory = std::make_unique<std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>>>();
+            // A node's memory derives from FBTNodeMemory alone, so the two share their address,
+            // which GetNodeMemory relies on.
+            [[maybe_unused]] const FBTNodeMemory* Made = Place.MakeAt(MemoryBlock.get() + Place.Offset);
+            assert(static_cast<const void*>(Made) == MemoryBlock.get() + Place.Offset);
         }
-        Slot = &(*StrayMemory)[&Node];
     }
-    if (!*Slot)
+}
+
+void UBehaviorTreeComponent::EndNodeMemory()
+{
+    if (MemoryBlock)
     {
-        *Slot = Node.CreateNodeMemory();
+        for (const FBTMemoryLayout::FPlace& Place : MemoryLayout->Places)
+        {
+            if (Place.MakeAt)
+            {
+                std::launder(reinterpret_cast<FBTNodeMemory*>(MemoryBlock.get() + Place.Offset))
+                    ->~FBTNodeMemory();
+            }
+        }
+        MemoryBlock.reset();
     }
-    return Slot->get();
+    MemoryLayout.reset();
+    StrayMemory.reset();
+    MemoryTree = nullptr;
 }
 
 // ----- start and stop -----
@@ -65,7 +111,7 @@ void UBehaviorTreeComponent::StartTree(UBehaviorTree* Tree)
         return;
     }
     CurrentTree = Tree;
-    MemoryTree = Tree;
+    MakeNodeMemory(*Tree);
     bRunning = true;
     ++RunSerial;
     ObserveBlackboard();
@@ -96,9 +142,7 @@ void UBehaviorTreeComponent::StopTree()
         PopComposite();
     }
     StopObservingBlackboard();
-    Memory.clear();
-    StrayMemory.reset();
-    MemoryTree = nullptr;
+    EndNodeMemory();
 }
 
 void UBehaviorTreeComponent::ForgetTree()
@@ -110,9 +154,7 @@ void UBehaviorTreeComponent::ForgetTree()
     bTaskFinished = false;
     Stack.clear();
     StopObservingBlackboard();
-    Memory.clear();
-    StrayMemory.reset();
-    MemoryTree = nullptr;
+    EndNodeMemory();
     CurrentTree.Reset();
 }
 

@@ -38,7 +38,8 @@ class UBehaviorTreeComponent : public UBrainComponent
     UBTTaskNode* GetActiveTask() const { return CurrentTree.Get() ? ActiveTask : nullptr; }
     // A composite on the active path, the task in progress, or a service of an active composite.
     bool IsNodeActive(const UBTNode* Node) const;
-    // This AI's memory of Node, made on first use; null for nodes that keep nothing.
+    // This AI's memory of Node; null for nodes that keep nothing. The running tree's nodes keep
+    // theirs in one block made as the tree starts; any other node's is made on first use.
     FBTNodeMemory* GetNodeMemory(const UBTNode& Node);
 
     // A latent task reports its end; the flow goes on at the next tree tick. Ignored unless Task
@@ -75,6 +76,8 @@ private:
     void ForgetTree();
     void ObserveBlackboard();
     void StopObservingBlackboard();
+    void MakeNodeMemory(const UBehaviorTree& Tree);
+    void EndNodeMemory();
 
     TWeakObjectPtr<UBehaviorTree> CurrentTree;
     // Changes on every start and stop, so that a tick can tell that a callback it made stopped
@@ -86,10 +89,11 @@ private:
     std::vector<FActiveComposite> Stack;
     UBTTaskNode* ActiveTask = nullptr;
     std::optional<FAbortRequest> PendingAbort;
-    // By the node's memory index for the nodes of the tree the memory was made for (compared, never
-    // followed); any other node's is kept aside.
+    // The memory of the nodes of the tree it was made for (compared, never followed), by their
+    // places in its layout; any other node's is kept aside.
     const UBehaviorTree* MemoryTree = nullptr;
-    std::vector<std::unique_ptr<FBTNodeMemory>> Memory;
+    std::shared_ptr<const FBTMemoryLayout> MemoryLayout;
+    std::unique_ptr<std::byte[]> MemoryBlock;
     // Made with the first such node: most AIs never meet one.
     std::unique_ptr<std::map<const UBTNode*, std::unique_ptr<FBTNodeMemory>>> StrayMemory;
     TWeakObjectPtr<UBlackboardComponent> ObservedBlackboard;

@@ -606,13 +606,28 @@ CharacterMotion::FRules UCharacterMovementComponent::GetRules() const
     return {std::max(0.f, MaxStepHeight), WalkableFloorZFromAngle(WalkableFloorAngle)};
 }
 
+namespace
+{
+// What one move gathers. Moves run one at a time and each is done with its lists before the next
+// begins, so every character shares one set, kept so that a move allocates nothing once they have
+// grown (a set in each character was a tenth of a doctor's memory).
+struct FNearbyScratch
+{
+    std::vector<const FStaticShape*> Shapes;
+    std::vector<UPrimitiveComponent*> Capsules;
+    std::vector<FStaticBox> Boxes;
+    std::vector<CharacterMotion::FPawnCylinder> Pawns;
+};
+thread_local FNearbyScratch Scratch;
+} // namespace
+
 CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCapsuleComponent& Capsule,
                                                                        const CharacterMotion::FShape& Shape,
                                                                        const FVector& From,
                                                                        const FVector& Delta)
 {
-    NearbyBoxes.clear();
-    NearbyPawns.clear();
+    Scratch.Boxes.clear();
+    Scratch.Pawns.clear();
     UWorld& World = *GetWorld();
     if (!Capsule.IsQueryCollisionEnabled())
     {
@@ -630,22 +645,22 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
         From.Z - H - std::max(FloorSnapDistance, Travel + StepUp) + std::min(0.f, Delta.Z) - 1.f;
     const float High = From.Z + H + StepUp + std::max(0.f, Delta.Z) + 1.f;
     World.GetStaticShapes().QueryBounds(FVector(From.X - Reach, From.Y - Reach, Low),
-                                        FVector(From.X + Reach, From.Y + Reach, High), NearbyShapes);
-    for (const FStaticShape* S : NearbyShapes)
+                                        FVector(From.X + Reach, From.Y + Reach, High), Scratch.Shapes);
+    for (const FStaticShape* S : Scratch.Shapes)
     {
         if (S->Shape.Kind == FWorldShape::EKind::Box &&
             UPrimitiveComponent::MutualResponse(Capsule, *S->Component) == ECR_Block)
         {
-            NearbyBoxes.push_back(S->Box);
+            Scratch.Boxes.push_back(S->Box);
         }
     }
     // Only characters near this frame's move can block it, by their own capsules (whose bounds
     // meet the reach of any the exact test below lets by); they come in the world's actor order,
     // each character once.
     World.QueryPrimitives(FVector(From.X - Reach, From.Y - Reach, Low),
-                          FVector(From.X + Reach, From.Y + Reach, High), NearbyCapsules,
+                          FVector(From.X + Reach, From.Y + Reach, High), Scratch.Capsules,
                           FWorldShape::EKind::Capsule);
-    for (const UPrimitiveComponent* Found : NearbyCapsules)
+    for (const UPrimitiveComponent* Found : Scratch.Capsules)
     {
         const AActor* Actor = Found->GetOwner();
         // The reflected class is set only by the factory of the object's own native class, so it
@@ -672,10 +687,10 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
         {
             continue;
         }
-        NearbyPawns.push_back(
+        Scratch.Pawns.push_back(
             {S.Center.X, S.Center.Y, S.Center.Z - S.HalfHeight, S.Center.Z + S.HalfHeight, S.Radius});
     }
-    return {NearbyBoxes, NearbyPawns};
+    return {Scratch.Boxes, Scratch.Pawns};
 }
 
 CharacterMotion::FMoveResult UCharacterMovementComponent::MoveAndCollide(float DeltaTime,

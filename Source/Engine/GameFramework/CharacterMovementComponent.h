@@ -160,16 +160,11 @@ private:
     // turn.
     std::optional<FRotator> OrientToMovement(const FVector& Input, float DeltaTime) const;
     // What the world holds within reach of this frame's move of the capsule (of the scaled size
-    // given), into the scratch lists.
+    // given), into the moves' shared scratch lists: valid until the next character's move.
     CharacterMotion::FWorldQuery GatherNearby(const UCapsuleComponent& Capsule,
                                               const CharacterMotion::FShape& Shape, const FVector& From,
                                               const FVector& Delta);
 
     // The owner as a character, found when the component registers (its owner never changes).
     ACharacter* CharacterOwner = nullptr;
-    // Kept between frames so that a move allocates nothing once they have grown.
-    std::vector<const FStaticShape*> NearbyShapes;
-    std::vector<UPrimitiveComponent*> NearbyCapsules;
-    std::vector<FStaticBox> NearbyBoxes;
-    std::vector<CharacterMotion::FPawnCylinder> NearbyPawns;
 };

@@ -88,6 +88,27 @@ class UTestBTService : public UBTService
 };
 IMPLEMENT_CLASS(UTestBTService, TestPackage) {}
 
+// Stays in progress and counts the blocks of memory made and ended for it, each stamped with the
+// number it was made as.
+struct FCountedMemory : FBTNodeMemory
+{
+    static inline int Made = 0;
+    static inline int Ended = 0;
+    int Stamp = ++Made;
+    ~FCountedMemory() override { ++Ended; }
+};
+class UTestCountedTask : public UBTTaskNode
+{
+    DECLARE_CLASS(UTestCountedTask, UBTTaskNode)
+
+    EBTNodeResult ExecuteTask(UBehaviorTreeComponent&, FBTNodeMemory*) override
+    {
+        return EBTNodeResult::InProgress;
+    }
+    FBTNodeMemoryType GetNodeMemoryType() const override { return FBTNodeMemoryType::Of<FCountedMemory>(); }
+};
+IMPLEMENT_CLASS(UTestCountedTask, TestPackage) {}
+
 // A pawn with script-callable functions of every shape the pawn-function task meets.
 class ATestPokedPawn : public ACharacter
 {
@@ -531,6 +552,57 @@ TEST_F(BehaviorTreeTest, NodeMemoryIsEachAIsOwnAndANodeOfAnotherTreeIsKeptAside)
     EXPECT_EQ(BT()->GetNodeMemory(*Wait), Mine);
     BT()->StopTree();
     EXPECT_FALSE(BT()->IsRunning());
+}
+
+// Each AI makes its memory of the tree's nodes as the tree starts, one block each, and ends every
+// node's memory exactly once: when the tree stops, and when the tree asset is gone under it. A
+// node added to the asset after an AI started is given memory of its own by that AI.
+TEST_F(BehaviorTreeTest, NodeMemoryIsMadeOnceAnAIAndEndedOnceWhateverEndsTheTree)
+{
+    auto* R = Root<UBTComposite_Selector>();
+    auto* First = Tree->NewNode<UTestCountedTask>("First");
+    auto* Second = Tree->NewNode<UTestCountedTask>("Second");
+    R->AddChild(First);
+    R->AddChild(Second);
+    AAIController* Other = Spawn<AAIController>();
+    FCountedMemory::Made = FCountedMemory::Ended = 0;
+    Run();
+    ASSERT_TRUE(Other->RunBehaviorTree(Tree.get()));
+    auto* Theirs = dynamic_cast<UBehaviorTreeComponent*>(Other->GetBrainComponent());
+    ASSERT_NE(Theirs, nullptr);
+    EXPECT_EQ(FCountedMemory::Made, 4)
+        << "each AI must make its memory of each node of its tree once, as it starts";
+    auto* MineFirst = static_cast<FCountedMemory*>(BT()->GetNodeMemory(*First));
+    auto* MineSecond = static_cast<FCountedMemory*>(BT()->GetNodeMemory(*Second));
+    ASSERT_NE(MineFirst, nullptr);
+    ASSERT_NE(MineSecond, nullptr);
+    EXPECT_NE(MineFirst, MineSecond) << "two nodes of one tree must not share their memory";
+    EXPECT_NE(MineFirst->Stamp, MineSecond->Stamp);
+    EXPECT_NE(MineFirst, Theirs->GetNodeMemory(*First))
+        << "two AIs running one tree must not share a node's memory";
+    EXPECT_EQ(BT()->GetNodeMemory(*R), nullptr) << "a node that keeps nothing must be given no memory";
+
+    auto* Late = Tree->NewNode<UTestCountedTask>("Late");
+    auto* LateMemory = static_cast<FCountedMemory*>(BT()->GetNodeMemory(*Late));
+    ASSERT_NE(LateMemory, nullptr) << "a node added after the tree started must still be given memory";
+    EXPECT_EQ(BT()->GetNodeMemory(*Late), LateMemory) << "a late node's memory must be kept from use to use";
+    EXPECT_EQ(BT()->GetNodeMemory(*First), MineFirst)
+        << "a late node must leave the others' memory where it was";
+    EXPECT_EQ(FCountedMemory::Made, 5);
+
+    StepFrames(2);
+    BT()->StopTree();
+    EXPECT_EQ(FCountedMemory::Ended, 3) << "stopping a tree must end the memory of every node it held, once";
+    ASSERT_TRUE(AI->RunBehaviorTree(Tree.get()));
+    EXPECT_EQ(FCountedMemory::Made, 8)
+        << "a restarted tree must make fresh memory of all its nodes, the late one too";
+
+    Tree.reset();
+    StepFrames(1);
+    EXPECT_EQ(FCountedMemory::Ended, 8)
+        << "a tree asset gone under running AIs must still have their memory ended";
+    World.reset();
+    EXPECT_EQ(FCountedMemory::Ended, FCountedMemory::Made) << "every node memory made must be ended once";
 }
 
 TEST_F(BehaviorTreeTest, WaitSucceedsAfterItsTime)
