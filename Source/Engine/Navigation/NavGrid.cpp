@@ -407,8 +407,21 @@ void FNavGrid::MarkStepsInto()
 {
     const size_t Reaches = static_cast<size_t>(DropReach);
     StepsInto.assign(Steps.size(), 0);
+    FStepTarget Neighbours[8];
+    std::copy_n(StepTargets.begin(), 8, Neighbours);
     for (int From = 0; From < NumCells(); ++From)
     {
+        // The common case first: a step to each of the eight neighbours and none further.
+        const uint8* Out = &Steps[static_cast<size_t>(From) * Reaches];
+        if (Out[0] == AllDirections && std::all_of(Out + 1, Out + Reaches, [](uint8 M) { return M == 0; }))
+        {
+            for (int Dir = 0; Dir < 8; ++Dir)
+            {
+                uint8& Into = StepsInto[static_cast<size_t>(From + Neighbours[Dir].Offset) * Reaches];
+                Into = static_cast<uint8>(Into | (1u << Dir));
+            }
+            continue;
+        }
         for (int Reach = 1; Reach <= DropReach; ++Reach)
         {
             // Masks hold only steps that stay on the grid.
@@ -428,7 +441,11 @@ void FNavGrid::LabelRegions()
 {
     std::fill(Region.begin(), Region.end(), 0u);
     uint32 Next = 0;
+    // Each cell is pushed once at most.
     std::vector<int> Stack;
+    Stack.reserve(static_cast<size_t>(NumCells()));
+    FStepTarget Neighbours[8];
+    std::copy_n(StepTargets.begin(), 8, Neighbours);
     for (int C = 0; C < NumCells(); ++C)
     {
         if (!IsWalkableAt(C) || Region[C] != 0)
@@ -444,11 +461,12 @@ void FNavGrid::LabelRegions()
             // Joined both ways: a walk or a step, not a drop. The step back from the neighbour
             // along Dir is the step into this cell along the opposite direction.
             const size_t Masks = static_cast<size_t>(Cur) * static_cast<size_t>(DropReach);
-            for (uint32 Mask = Steps[Masks] & OppositeDirections(StepsInto[Masks]); Mask != 0;
-                 Mask &= Mask - 1)
+            const uint32 Out = Steps[Masks], Into = StepsInto[Masks];
+            for (uint32 Mask = Out == AllDirections && Into == AllDirections ? AllDirections
+                                                                             : Out & OppositeDirections(Into);
+                 Mask != 0; Mask &= Mask - 1)
             {
-                const int Dir = std::countr_zero(Mask);
-                const int N = Cur + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
+                const int N = Cur + Neighbours[std::countr_zero(Mask)].Offset;
                 if (Region[N] == 0)
                 {
                     Region[N] = Next;
