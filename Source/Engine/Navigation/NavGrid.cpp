@@ -908,7 +908,18 @@ void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells,
 
 void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
 {
-    Search.Cost.assign(static_cast<size_t>(NumCells()), Unreached);
+    if (Search.Cost.size() == static_cast<size_t>(NumCells()))
+    {
+        for (const int Cell : Search.Reached)
+        {
+            Search.Cost[static_cast<size_t>(Cell)] = Unreached;
+        }
+    }
+    else
+    {
+        Search.Cost.assign(static_cast<size_t>(NumCells()), Unreached);
+    }
+    Search.Reached.clear();
     // Dijkstra with a ring of buckets, one per cost: every step costs at most the longest drop.
     Search.Buckets.resize(static_cast<size_t>(DiagonalCost) * static_cast<size_t>(DropReach) + 1);
     for (std::vector<int>& B : Search.Buckets)
@@ -922,6 +933,7 @@ void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
         return;
     }
     Search.Cost[static_cast<size_t>(Goal)] = 0;
+    Search.Reached.push_back(Goal);
     Search.Buckets[0].push_back(Goal);
     Search.Pending = 1;
 }
@@ -953,9 +965,14 @@ void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
             auto Reach = [&](int Prev, uint32 Step)
             {
                 const uint32 C = Now + Step;
-                if (C < Cost[static_cast<size_t>(Prev)])
+                uint32& PrevCost = Cost[static_cast<size_t>(Prev)];
+                if (C < PrevCost)
                 {
-                    Cost[static_cast<size_t>(Prev)] = C;
+                    if (PrevCost == Unreached)
+                    {
+                        Search.Reached.push_back(Prev);
+                    }
+                    PrevCost = C;
                     const size_t To = Slot + Step;
                     Search.Buckets[To < Ring ? To : To - Ring].push_back(Prev);
                     ++Search.Pending;
