@@ -24,16 +24,9 @@ bool BoundsMeet(const FVector& AMin, const FVector& AMax, const FVector& BMin, c
 }
 } // namespace
 
-int32 FBroadPhase::CellOf(float Coordinate)
+// Far from the origin (2^23 cells out, or not a number): bounded well inside the 32-bit range.
+int32 FBroadPhase::FarCellOf(float Scaled)
 {
-    // Dividing by a power of two is exact. Below 2^23 every float truncates to an exact int, and
-    // the floor is one less for a negative fraction: no call to the library's floor.
-    const float Scaled = Coordinate / CellSize;
-    if (std::fabs(Scaled) < 0x1p23f)
-    {
-        const auto Truncated = static_cast<int32>(Scaled);
-        return Truncated - (Scaled < static_cast<float>(Truncated) ? 1 : 0);
-    }
     const float Cell = std::floor(Scaled);
     return static_cast<int32>(std::clamp(Cell, -MaxCellCoordinate, MaxCellCoordinate));
 }

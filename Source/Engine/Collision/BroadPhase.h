@@ -69,7 +69,19 @@ private:
     static float DistanceOutsideCells(const FItem& Item);
     void Unbin(int32 Index);
     void Bin(int32 Index);
-    static int32 CellOf(float Coordinate);
+    static int32 CellOf(float Coordinate)
+    {
+        // Dividing by a power of two is exact. Below 2^23 every float truncates to an exact int,
+        // and the floor is one less for a negative fraction: no call to the library's floor.
+        const float Scaled = Coordinate / CellSize;
+        if (Scaled < 0x1p23f && Scaled > -0x1p23f)
+        {
+            const auto Truncated = static_cast<int32>(Scaled);
+            return Truncated - (Scaled < static_cast<float>(Truncated) ? 1 : 0);
+        }
+        return FarCellOf(Scaled);
+    }
+    static int32 FarCellOf(float Scaled);
     static uint64 CellKey(int32 X, int32 Y)
     {
         return (static_cast<uint64>(static_cast<uint32>(X)) << 32) | static_cast<uint32>(Y);

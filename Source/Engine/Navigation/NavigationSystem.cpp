@@ -31,6 +31,20 @@ int FloorOfBounded(float V)
     const int Truncated = static_cast<int>(V);
     return static_cast<float>(Truncated) > V ? Truncated - 1 : Truncated;
 }
+
+// The way avoidance steers: Desired turned to the left by Turn and pushed by Push, on the floor
+// plan. Never straight back: an agent boxed in edges sideways rather than retreating.
+FVector Steered(const FVector& Desired, const FVector& Left, float Turn, const FVector& Push)
+{
+    FVector Out = Desired + Left * Turn + Push;
+    Out.Z = 0.f;
+    if (FVector::Dot(Out, Desired) < 0.f)
+    {
+        Out -= Desired * FVector::Dot(Out, Desired);
+    }
+    const FVector Dir = Out.GetSafeNormal();
+    return Dir.IsNearlyZero() ? Desired : Dir;
+}
 } // namespace
 
 void FNavigationSystem::GatherBoxes()
@@ -393,61 +407,53 @@ FVector FNavigationSystem::Avoid(FCrowdAgentHandle Handle, const FVector& Desire
                          (HY > 0 ? HY - 1 : BucketsSide - 1) * BucketsSide};
     int Weighed = 0;
     // The agent's own bucket first, then the eight round it: {column, row} of the tables above.
+    // Once MaxNeighbours are weighed the look round ends.
     static constexpr int Order[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2},
                                         {1, 1}, {1, 2}, {2, 1}, {2, 2}};
     for (const auto& Offset : Order)
     {
+        const std::vector<FBucketEntry>& Bucket =
+            Buckets[static_cast<size_t>(Rows[Offset[1]] + Columns[Offset[0]])];
+        for (const FBucketEntry& O : Bucket)
         {
-            const std::vector<FBucketEntry>& Bucket =
-                Buckets[static_cast<size_t>(Rows[Offset[1]] + Columns[Offset[0]])];
-            for (const FBucketEntry& O : Bucket)
+            const int Other = O.Agent;
+            if (Other == Agent)
             {
-                const int Other = O.Agent;
-                if (Other == Agent)
-                {
-                    continue;
-                }
-                const FVector Rel(O.X - Me.Location.X, O.Y - Me.Location.Y, 0.f);
-                // Only those whose heights overlap (one on a platform does not bar one below), and
-                // near: a bucket also holds agents a whole lay of buckets away.
-                const float Dist = Rel.Size2D();
-                if (std::fabs(O.Z - Me.Location.Z) > 150.f || !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
-                {
-                    continue;
-                }
-                if (++Weighed > MaxNeighbours)
-                {
-                    break;
-                }
-                const float Room = Me.Radius + O.Radius + PersonalSpace;
-                if (Dist < Room)
-                {
-                    // Too close: apart, the lower-numbered one to the left when they coincide.
-                    const FVector Away =
-                        Dist > 1e-3f ? Rel * (-1.f / Dist) : (Other < Agent ? Left * -1.f : Left);
-                    Push += Away * ((Room - Dist) / Room);
-                }
-                const float Ahead = FVector::Dot(Rel, Desired);
-                const float Side = Desired.X * Rel.Y - Desired.Y * Rel.X; // > 0: on the left
-                if (Ahead > 0.f && Ahead < AvoidLookAhead && std::fabs(Side) < Room)
-                {
-                    // Round it on the side it leaves free; one dead ahead is passed on the right.
-                    const float Weight = (1.f - Ahead / AvoidLookAhead) * (O.bMoving ? 0.6f : 1.2f) *
-                                         (1.f - 0.5f * std::fabs(Side) / Room);
-                    Turn += Side > 0.f ? -Weight : (Side < 0.f ? Weight : -Weight);
-                }
+                continue;
+            }
+            const FVector Rel(O.X - Me.Location.X, O.Y - Me.Location.Y, 0.f);
+            // Only those whose heights overlap (one on a platform does not bar one below), and
+            // near: a bucket also holds agents a whole lay of buckets away.
+            const float Dist = Rel.Size2D();
+            if (std::fabs(O.Z - Me.Location.Z) > 150.f || !(Dist < AvoidLookAhead + Me.Radius + O.Radius))
+            {
+                continue;
+            }
+            if (Weighed == MaxNeighbours)
+            {
+                return Steered(Desired, Left, Turn, Push);
+            }
+            ++Weighed;
+            const float Room = Me.Radius + O.Radius + PersonalSpace;
+            if (Dist < Room)
+            {
+                // Too close: apart, the lower-numbered one to the left when they coincide.
+                const FVector Away =
+                    Dist > 1e-3f ? Rel * (-1.f / Dist) : (Other < Agent ? Left * -1.f : Left);
+                Push += Away * ((Room - Dist) / Room);
+            }
+            const float Ahead = FVector::Dot(Rel, Desired);
+            const float Side = Desired.X * Rel.Y - Desired.Y * Rel.X; // > 0: on the left
+            if (Ahead > 0.f && Ahead < AvoidLookAhead && std::fabs(Side) < Room)
+            {
+                // Round it on the side it leaves free; one dead ahead is passed on the right.
+                const float Weight = (1.f - Ahead / AvoidLookAhead) * (O.bMoving ? 0.6f : 1.2f) *
+                                     (1.f - 0.5f * std::fabs(Side) / Room);
+                Turn += Side > 0.f ? -Weight : (Side < 0.f ? Weight : -Weight);
             }
         }
     }
-    FVector Out = Desired + Left * Turn + Push;
-    Out.Z = 0.f;
-    // Never straight back: an agent boxed in edges sideways rather than retreating.
-    if (FVector::Dot(Out, Desired) < 0.f)
-    {
-        Out -= Desired * FVector::Dot(Out, Desired);
-    }
-    const FVector Dir = Out.GetSafeNormal();
-    return Dir.IsNearlyZero() ? Desired : Dir;
+    return Steered(Desired, Left, Turn, Push);
 }
 
 FVector FNavigationSystem::OpenApproach(FCrowdAgentHandle Handle, const FVector& Goal, float Distance) const

@@ -31,6 +31,26 @@ void FCommonKnowledge::BuildPassiveLocations()
                 {FVector(Radius * std::sin(Radians), Radius * std::cos(Radians), 0.f), {}});
         }
     }
+    NoteSlotHolders();
+}
+
+bool FCommonKnowledge::MayHoldSlot(const TWeakObjectPtr<APawn>& Enemy) const
+{
+    const auto Bit = static_cast<uint32>(Enemy.RawIndex()) % (64 * HolderBits.size());
+    return (HolderBits[Bit / 64] >> (Bit % 64) & 1) != 0;
+}
+
+void FCommonKnowledge::NoteSlotHolders()
+{
+    HolderBits.fill(0);
+    for (const FPassiveSlot& Slot : PassiveLocations)
+    {
+        if (Slot.Holder.IsSet())
+        {
+            const auto Bit = static_cast<uint32>(Slot.Holder.RawIndex()) % (64 * HolderBits.size());
+            HolderBits[Bit / 64] |= uint64{1} << (Bit % 64);
+        }
+    }
 }
 
 namespace
@@ -306,11 +326,14 @@ FVector FCommonKnowledge::GetPassiveLocation(APawn* Enemy)
         return PassiveLocations.front().Offset;
     }
     const TWeakObjectPtr<APawn> Key(Enemy);
-    for (const FPassiveSlot& Slot : PassiveLocations)
+    if (MayHoldSlot(Key))
     {
-        if (Slot.Holder == Key)
+        for (const FPassiveSlot& Slot : PassiveLocations)
         {
-            return Slot.Offset;
+            if (Slot.Holder == Key)
+            {
+                return Slot.Offset;
+            }
         }
     }
     // A holder that no longer exists reads null: its slot is free again. A dead enemy that still
@@ -322,11 +345,12 @@ FVector FCommonKnowledge::GetPassiveLocation(APawn* Enemy)
             if (!Slot.Holder.Get())
             {
                 Slot.Holder = Key;
+                NoteSlotHolders();
                 return Slot.Offset;
             }
         }
         AllSlotsHeldAtDeaths = FObjectSlots::DeathCount();
     }
     // Every slot is held: share one, spread over the rings by the enemy's serial.
-    return PassiveLocations[Enemy->GetUniqueID() % PassiveLocations.size()].Offset;
+    return PassiveLocations[Enemy->GetUniqueID() % NumPassiveLocations].Offset;
 }

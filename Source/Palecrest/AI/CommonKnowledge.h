@@ -13,6 +13,7 @@
 #include "Core/Math.h"
 #include "Object/Object.h"
 
+#include <array>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -94,6 +95,9 @@ private:
     };
 
     void BuildPassiveLocations();
+    // Whether Enemy may hold a slot: false means it holds none, so its slot needs no search.
+    bool MayHoldSlot(const TWeakObjectPtr<APawn>& Enemy) const;
+    void NoteSlotHolders();
     // Puts Enemy at Distance in the order, where a stable sort of the whole list would put it.
     void PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Distance);
     // Gives the entry a new place in the order: where it stands when that is still between its
@@ -132,6 +136,9 @@ private:
     mutable bool bDistanceListStale = false;
 
     std::vector<FPassiveSlot> PassiveLocations;
+    // One bit for each holder's object slot, modulo the bits' count, set again whenever a slot is
+    // handed out: most enemies hold no slot, and are told so without walking the slots.
+    std::array<uint64, 4> HolderBits{};
     // The count of deaths when every slot was last found held: until an object dies, none is free.
     static constexpr uint64 NotAllHeld = ~uint64{0};
     uint64 AllSlotsHeldAtDeaths = NotAllHeld;

@@ -276,3 +276,43 @@ TEST_F(NavigationSystemTest, TheCrowdSeesEachAgentWhereItLastStoodAfterOthersLea
     EXPECT_LT(Dir.Y, 0.f) << "the third, standing just ahead and to the left, is passed on the right";
     EXPECT_LT(Dir.X, 0.99f);
 }
+
+// In a dense crowd avoidance weighs only the first 16 neighbours it meets, its own bucket's first:
+// a walker whose bucket holds 16 others beside its way walks straight at one standing in the next
+// bucket dead ahead, and with 15 beside it turns away from that one.
+TEST_F(NavigationSystemTest, AvoidanceWeighsOnlyTheFirstSixteenNeighboursOwnBucketFirst)
+{
+    BeginPlay();
+    FNavigationSystem& Nav = *World->GetNavigationSystem();
+    const FVector East(1.f, 0.f, 0.f);
+    for (const auto& [Beside, bTurns] : {std::pair{15, true}, {16, false}})
+    {
+        SCOPED_TRACE(testing::Message() << Beside << " beside the way");
+        const FCrowdAgentHandle Me = Nav.AddAgent(40.f);
+        Nav.UpdateAgent(Me, {100.f, 125.f, 0.f}, {}, true);
+        std::vector<FCrowdAgentHandle> Others;
+        for (int I = 0; I < Beside; ++I)
+        {
+            // Two rows in the walker's bucket, too far to either side to be steered round.
+            Others.push_back(Nav.AddAgent(40.f));
+            const float X = 10.f + 28.f * static_cast<float>(I / 2);
+            Nav.UpdateAgent(Others.back(), {X, I % 2 == 0 ? 10.f : 240.f, 0.f}, {}, false);
+        }
+        Others.push_back(Nav.AddAgent(40.f));
+        Nav.UpdateAgent(Others.back(), {260.f, 125.f, 0.f}, {}, false); // the next bucket east
+        const FVector Dir = Nav.Avoid(Me, East);
+        if (bTurns)
+        {
+            EXPECT_LT(Dir.Y, -0.1f) << "the one dead ahead was not weighed";
+        }
+        else
+        {
+            EXPECT_EQ(Dir, East) << "a 17th neighbour was weighed";
+        }
+        for (const FCrowdAgentHandle Other : Others)
+        {
+            Nav.RemoveAgent(Other);
+        }
+        Nav.RemoveAgent(Me);
+    }
+}

@@ -4,6 +4,7 @@
 #include "Support/WorldFixture.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -283,6 +284,29 @@ TEST_F(CommonKnowledgeTest, OverflowEnemiesGetADefinedSpreadOfSlots)
     {
         EXPECT_NE(Slot.Holder.Get(), nullptr);
     }
+}
+
+// Holders are told apart by their weak reference, not by where their objects sit: an enemy whose
+// object slot is a holder's plus a multiple of 256 holds nothing, and gets the next free slot.
+TEST_F(CommonKnowledgeTest, AnEnemyWhoseObjectSitsLikeAHoldersGetsASlotOfItsOwn)
+{
+    // More enemies than 256 distinct object slots: two of them sit alike.
+    std::map<int32, APawn*> ByPlace;
+    APawn* Holder = nullptr;
+    APawn* Alike = nullptr;
+    for (int I = 0; I < 300 && !Alike; ++I)
+    {
+        APawn* Next = EnemyAt(100.f);
+        const auto [It, bNew] = ByPlace.emplace(TWeakObjectPtr<APawn>(Next).RawIndex() % 256, Next);
+        Holder = bNew ? nullptr : It->second;
+        Alike = bNew ? nullptr : Next;
+    }
+    ASSERT_NE(Alike, nullptr);
+    const auto& Slots = Record.GetPassiveLocations();
+    ASSERT_EQ(Record.GetPassiveLocation(Holder), Slots[0].Offset);
+    EXPECT_EQ(Record.GetPassiveLocation(Alike), Slots[1].Offset);
+    EXPECT_EQ(Record.GetPassiveLocation(Holder), Slots[0].Offset);
+    EXPECT_EQ(Slots[1].Holder.Get(), Alike);
 }
 
 // A slot whose holder was destroyed is free again; a holder that left the record but still
