@@ -65,6 +65,7 @@ void AActor::MarkTickWalkChanged()
     ++TickWalkVersion;
     if (World)
     {
+        World->NoteTickingChange(*this);
         World->ReviewTicking(*this);
     }
 }

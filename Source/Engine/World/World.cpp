@@ -149,6 +149,7 @@ void UWorld::BeginPlayFor(AActor* Actor)
     if (!Actor->HasActorBegunPlay() && !Actor->IsPendingKill())
     {
         Actor->BeginPlay();
+        NoteTickingChange(*Actor);
     }
 }
 
@@ -211,6 +212,10 @@ void UWorld::ReviewTicking(AActor& Actor)
     const bool bTicks = !Actor.IsPendingKill() && Actor.HasSomethingToTick();
     if (Actor.bInTickingList)
     {
+        if (Actor.bTickingLeaving && bTicks)
+        {
+            NoteTickingChange(Actor);
+        }
         Actor.bTickingLeaving = !bTicks;
         bSomeTickingActorsLeaving = bSomeTickingActorsLeaving || !bTicks;
         return;
@@ -226,6 +231,7 @@ void UWorld::ReviewTicking(AActor& Actor)
         ++TickingActorsInserted;
     }
     TickingActors.insert(Place, &Actor);
+    NoteTickingChange(Actor);
     Actor.bInTickingList = true;
     Actor.bTickingLeaving = false;
 }
@@ -429,10 +435,19 @@ void UWorld::ProcessInput(float Dt)
     }
 }
 
-template <class FVisit> void UWorld::WalkTickingActors(uint64 SpawnedBefore, FVisit&& Visit)
+template <class FVisit>
+void UWorld::WalkTickingActors(uint64 SpawnedBefore, FVisit&& Visit, const AActor* SpawnedAfter)
 {
     uint64 Inserted = TickingActorsInserted;
-    for (size_t I = 0; I < TickingActors.size(); ++I)
+    size_t First = 0;
+    if (SpawnedAfter)
+    {
+        First = static_cast<size_t>(
+            std::upper_bound(TickingActors.begin(), TickingActors.end(), SpawnedAfter->SpawnOrder,
+                             [](uint64 O, const AActor* A) { return O < A->SpawnOrder; }) -
+            TickingActors.begin());
+    }
+    for (size_t I = First; I < TickingActors.size(); ++I)
     {
         AActor* Actor = TickingActors[I];
         const uint64 Order = Actor->SpawnOrder;
@@ -475,6 +490,10 @@ void UWorld::RunActorTicks(float Dt)
                           });
         return;
     }
+    // 3a gathers the movement phase's turns as it goes.
+    MovementTurns.clear();
+    TickingChangesThisFrame = 0;
+    TickingWalkSpawnedBefore = SpawnedBefore;
     WalkTickingActors(SpawnedBefore,
                       [&](AActor& Actor)
                       {
@@ -490,12 +509,44 @@ void UWorld::RunActorTicks(float Dt)
 void UWorld::RunMovement(float Dt, uint64 SpawnedBefore)
 {
     BroadPhase.BeginMovementPhase();
-    WalkTickingActors(SpawnedBefore,
-                      [&](AActor& Actor) { TickComponents<EComponentsTicked::Movement>(Actor, Dt); });
+    if (TickingChangesThisFrame != 0)
+    {
+        WalkTickingActors(SpawnedBefore,
+                          [&](AActor& Actor) { TickComponents<EComponentsTicked::Movement>(Actor, Dt); });
+    }
+    else
+    {
+        for (const FMovementTurn& Turn : MovementTurns)
+        {
+            const AActor& Actor = *Turn.Actor;
+            UActorComponent* Comp = Turn.Component;
+            if (!Actor.bTickingLeaving && !Actor.IsPendingKill() && Comp->IsRegistered() &&
+                Comp->IsComponentTickEnabled() && !Comp->IsPendingKill())
+            {
+                Comp->TickComponent(Dt);
+            }
+            if (TickingChangesThisFrame != 0)
+            {
+                MoveFromTurn(Dt, SpawnedBefore, Turn);
+                break;
+            }
+        }
+    }
     BroadPhase.EndMovementPhase();
 }
 
-template <UWorld::EComponentsTicked Which> void UWorld::TickComponents(AActor& Actor, float Dt)
+void UWorld::MoveFromTurn(float Dt, uint64 SpawnedBefore, const FMovementTurn& Turn)
+{
+    // A move changed what ticks: the turns after this one come from walking the actors, from
+    // the rest of this actor's components on.
+    TickComponents<EComponentsTicked::Movement>(*Turn.Actor, Dt, Turn.Index);
+    WalkTickingActors(
+        SpawnedBefore, [&](AActor& Actor) { TickComponents<EComponentsTicked::Movement>(Actor, Dt); },
+        Turn.Actor);
+}
+
+template <UWorld::EComponentsTicked Which>
+void UWorld::TickComponents(AActor& Actor, float Dt, int64 AfterIndex)
 {
     // Only the components that can tick or simulate are walked, those of this phase. A tick may
     // change which those are (add a component, start one simulating): the walk then goes on from
@@ -503,13 +554,25 @@ template <UWorld::EComponentsTicked Which> void UWorld::TickComponents(AActor& A
     constexpr bool bMovement = Which == EComponentsTicked::Movement;
     uint32 Version = Actor.GetTickWalkVersion();
     const std::vector<AActor::FTickWalkEntry>* Walk = &Actor.GetTickWalk();
-    for (size_t J = 0; J < Walk->size() && !Actor.IsPendingKill(); ++J)
+    size_t First = 0;
+    if (AfterIndex >= 0)
+    {
+        First = static_cast<size_t>(
+            std::upper_bound(Walk->begin(), Walk->end(), static_cast<uint32>(AfterIndex),
+                             [](uint32 Index, const AActor::FTickWalkEntry& E) { return Index < E.Index; }) -
+            Walk->begin());
+    }
+    for (size_t J = First; J < Walk->size() && !Actor.IsPendingKill(); ++J)
     {
         const AActor::FTickWalkEntry Entry = (*Walk)[J];
         if constexpr (Which != EComponentsTicked::All)
         {
             if (Entry.bMovement != bMovement)
             {
+                if constexpr (Which == EComponentsTicked::ActorTicks)
+                {
+                    MovementTurns.push_back({&Actor, Entry.Component, Entry.Index});
+                }
                 continue;
             }
         }

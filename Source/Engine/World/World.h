@@ -232,11 +232,33 @@ private:
     // Where a component comes in the walk of actors (spawn order) and their components.
     uint64 ComponentOrder(const UActorComponent& Component) const;
 
-    // Calls Visit for each actor in the ticking list spawned before SpawnedBefore that is in play,
-    // in spawn order, following the list as ticks change it.
-    template <class FVisit> void WalkTickingActors(uint64 SpawnedBefore, FVisit&& Visit);
+    // Calls Visit for each actor in the ticking list spawned before SpawnedBefore (and after
+    // SpawnedAfter, when given) that is in play, in spawn order, following the list as ticks
+    // change it.
+    template <class FVisit>
+    void WalkTickingActors(uint64 SpawnedBefore, FVisit&& Visit, const AActor* SpawnedAfter = nullptr);
     void RunActorTicks(float Dt);
     void RunMovement(float Dt, uint64 SpawnedBefore);
+    // The movement phase's turns, gathered as 3a walks the actors: each actor's movement
+    // components in its walk's order. They are the turns a walk of every actor would give in 3b
+    // while what ticks stays as it was, so 3b takes them from here and goes back to walking the
+    // actors once a change that could matter (below) is seen.
+    struct FMovementTurn
+    {
+        AActor* Actor;
+        UActorComponent* Component;
+        uint32 Index; // the component's place among its actor's components
+    };
+    std::vector<FMovementTurn> MovementTurns;
+    // Counts the changes of what ticks that could give 3b other turns: an actor spawned before
+    // this frame's walk that joins the ticking list, or whose tick walk changes.
+    uint64 TickingChangesThisFrame = 0;
+    uint64 TickingWalkSpawnedBefore = 0;
+    void NoteTickingChange(const AActor& Actor)
+    {
+        TickingChangesThisFrame += Actor.bJoinedWorld && Actor.SpawnOrder < TickingWalkSpawnedBefore;
+    }
+    void MoveFromTurn(float Dt, uint64 SpawnedBefore, const FMovementTurn& Turn);
     // The actor's ticking components of the phase (and, with the actor ticks, its physics steps).
     enum class EComponentsTicked : uint8
     {
@@ -244,7 +266,8 @@ private:
         ActorTicks, // the movement phase's 3a: all but those of the movement phase
         Movement,   // the movement phase's components only
     };
-    template <EComponentsTicked Which> void TickComponents(AActor& Actor, float Dt);
+    // With AfterIndex, only the components after that place among the actor's components.
+    template <EComponentsTicked Which> void TickComponents(AActor& Actor, float Dt, int64 AfterIndex = -1);
     bool ExecMovementPhase(const std::vector<FValue>& Args, std::string* OutError);
     bool bMovesInPhase = true;
     void ProcessInput(float Dt);

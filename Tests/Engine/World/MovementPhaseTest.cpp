@@ -35,7 +35,8 @@ class UMovementProbe : public UActorComponent
 };
 IMPLEMENT_CLASS(UMovementProbe, "/Script/EngineTests") {}
 
-// Writes down its own tick, destroys its target there when it has one, and moves in the phase.
+// Writes down its own tick, destroys its target there when it has one (and calls OnTick), and
+// moves in the phase.
 class AProbedActor : public AActor
 {
     DECLARE_CLASS(AProbedActor, AActor)
@@ -52,9 +53,14 @@ class AProbedActor : public AActor
         {
             T->Destroy();
         }
+        if (OnTick)
+        {
+            OnTick();
+        }
     }
     UMovementProbe* Probe = nullptr;
     TWeakObjectPtr<AActor> DestroyInTick;
+    std::function<void()> OnTick;
 };
 IMPLEMENT_CLASS(AProbedActor, "/Script/EngineTests") {}
 
@@ -323,4 +329,69 @@ TEST_F(MovementPhase, AnActorSpawnedDuringTheMovementPhaseMovesFromTheNextFrame)
     const std::vector<std::string> Expected = {"tick " + Spawner->GetName(), "tick " + Spawned,
                                                "move " + Spawner->GetName(), "move " + Spawned};
     EXPECT_EQ(Log, Expected) << "it ticks and moves from the next frame, in its place";
+}
+
+TEST_F(MovementPhase, AMoveSwitchedOnDuringTheFrameComesInTheTurnAWalkOfEveryActorGivesIt)
+{
+    // Switched on by an actor's tick, a move comes in this frame's phase; switched on by a move, it
+    // comes in this phase when its turn is still to come, and next frame when it has passed. The
+    // mover keeps its actor's tick or has nothing else to tick (it then rejoins the ticking list).
+    enum class EBy
+    {
+        LaterActorsTick,
+        EarlierMove,
+        LaterMove,
+    };
+    const struct
+    {
+        EBy By;
+        bool bMoverTicksToo;
+        int MovesThisFrame;
+    } Cases[] = {
+        {EBy::LaterActorsTick, true, 1}, {EBy::LaterActorsTick, false, 1}, {EBy::EarlierMove, true, 1},
+        {EBy::EarlierMove, false, 1},    {EBy::LaterMove, true, 0},        {EBy::LaterMove, false, 0},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "switched on by case " << static_cast<int>(Case.By)
+                     << (Case.bMoverTicksToo ? ", its actor ticks too" : ", nothing else ticks"));
+        SetUp();
+        auto* First = Spawn<AProbedActor>();
+        auto* Second = Spawn<AProbedActor>();
+        AProbedActor* Mover = Case.By == EBy::EarlierMove ? Second : First;
+        AProbedActor* Switcher = Mover == First ? Second : First;
+        BeginPlay();
+        Mover->Probe->SetComponentTickEnabled(false);
+        Mover->SetActorTickEnabled(Case.bMoverTicksToo);
+        StepFrames(1);
+        Log.clear();
+        bool bSwitched = false;
+        auto SwitchOn = [&]
+        {
+            if (!bSwitched)
+            {
+                bSwitched = true;
+                Mover->Probe->SetComponentTickEnabled(true);
+            }
+        };
+        if (Case.By == EBy::LaterActorsTick)
+        {
+            Switcher->OnTick = SwitchOn;
+        }
+        else
+        {
+            Switcher->Probe->OnMove = SwitchOn;
+        }
+        StepFrames(1);
+        ASSERT_TRUE(bSwitched);
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), "move " + Mover->GetName()), Case.MovesThisFrame)
+            << "a move switched on during the frame comes where a walk of every actor in the phase "
+               "would reach it";
+        Log.clear();
+        StepFrames(1);
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), "move " + Mover->GetName()), 1)
+            << "and every frame after";
+        TearDown();
+    }
 }
