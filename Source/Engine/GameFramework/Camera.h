@@ -11,6 +11,15 @@ class UCameraComponent : public USceneComponent
 
     float FieldOfView = 90.f;
     bool bUsePawnControlRotation = false;
+
+    // Below a spring arm the camera's transform is worked out from the arm's end, which turns
+    // without telling it; it is read several times a frame, so the last answer is kept with the
+    // end and the relative transform it came from.
+    FTransform GetComponentTransform() const override;
+
+private:
+    mutable FTransform LastEnd, LastRelative, LastWorld;
+    mutable bool bHasLast = false;
 };
 
 class USpringArmComponent : public USceneComponent
@@ -30,6 +39,13 @@ class USpringArmComponent : public USceneComponent
     float TargetArmLength = 300.f;
     bool bUsePawnControlRotation = false;
     FVector SocketOffset;
+
+private:
+    // The socket's last transform, with the arm's transform, length and offset it came from.
+    mutable FTransform LastArm, LastEnd;
+    mutable float LastArmLength = 0.f;
+    mutable FVector LastSocketOffset;
+    mutable bool bHasLastEnd = false;
 };
 
 class ACameraActor : public AActor

@@ -88,7 +88,8 @@ float UPlayerInput::GetAxisValue(const FName& AxisName) const
         if (It != KeyStates.end())
         {
             // A held digital key counts fully; analog values count as they are.
-            const float V = It->second.bIsDelta ? It->second.Value : (It->second.bDown ? It->second.Value : 0.f);
+            const float V =
+                It->second.bIsDelta ? It->second.Value : (It->second.bDown ? It->second.Value : 0.f);
             Sum += M.Scale * V;
         }
     }
@@ -118,9 +119,9 @@ void UPlayerInput::ProcessInputStack(UInputComponent* InputComponent, float /*De
                 const auto Bindings = InputComponent->ActionBindings;
                 for (const FInputActionBinding& B : Bindings)
                 {
-                    if (B.ActionName == M.ActionName && B.KeyEvent == E.Event && B.Handler)
+                    if (B.ActionName == M.ActionName && B.KeyEvent == E.Event && B.Handler && *B.Handler)
                     {
-                        B.Handler();
+                        (*B.Handler)();
                     }
                 }
             }
@@ -128,10 +129,11 @@ void UPlayerInput::ProcessInputStack(UInputComponent* InputComponent, float /*De
         for (size_t I = 0; I < InputComponent->AxisBindings.size(); ++I)
         {
             const float Value = InputComponent->AxisBindings[I].AxisValue;
-            const auto Handler = InputComponent->AxisBindings[I].Handler;
-            if (Handler)
+            const std::shared_ptr<const std::function<void(float)>> Handler =
+                InputComponent->AxisBindings[I].Handler;
+            if (Handler && *Handler)
             {
-                Handler(Value);
+                (*Handler)(Value);
             }
         }
     }

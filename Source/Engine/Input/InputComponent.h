@@ -5,19 +5,22 @@
 #include "World/ActorComponent.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+// A binding's handler is shared, not copied, by whoever calls it: a handler may change the bindings
+// (and so free its own) while it runs.
 struct FInputActionBinding
 {
     FName ActionName;
     EInputEvent KeyEvent = IE_Pressed;
-    std::function<void()> Handler;
+    std::shared_ptr<const std::function<void()>> Handler;
 };
 
 struct FInputAxisBinding
 {
     FName AxisName;
-    std::function<void(float)> Handler;
+    std::shared_ptr<const std::function<void(float)>> Handler;
     float AxisValue = 0.f; // the value computed at the last input processing
 };
 
@@ -29,30 +32,36 @@ class UInputComponent : public UActorComponent
     template <class T> void BindAction(FName ActionName, EInputEvent KeyEvent, T* Obj, void (T::*Method)())
     {
         TWeakObjectPtr<T> Weak(Obj);
-        ActionBindings.push_back({std::move(ActionName), KeyEvent, [Weak, Method] {
-                                      if (T* Live = Weak.Get())
-                                      {
-                                          (Live->*Method)();
-                                      }
-                                  }});
+        BindAction(std::move(ActionName), KeyEvent,
+                   [Weak, Method]
+                   {
+                       if (T* Live = Weak.Get())
+                       {
+                           (Live->*Method)();
+                       }
+                   });
     }
     template <class T> void BindAxis(FName AxisName, T* Obj, void (T::*Method)(float))
     {
         TWeakObjectPtr<T> Weak(Obj);
-        AxisBindings.push_back({std::move(AxisName), [Weak, Method](float V) {
-                                    if (T* Live = Weak.Get())
-                                    {
-                                        (Live->*Method)(V);
-                                    }
-                                }});
+        BindAxis(std::move(AxisName),
+                 [Weak, Method](float V)
+                 {
+                     if (T* Live = Weak.Get())
+                     {
+                         (Live->*Method)(V);
+                     }
+                 });
     }
     void BindAction(FName ActionName, EInputEvent KeyEvent, std::function<void()> Handler)
     {
-        ActionBindings.push_back({std::move(ActionName), KeyEvent, std::move(Handler)});
+        ActionBindings.push_back({std::move(ActionName), KeyEvent,
+                                  std::make_shared<const std::function<void()>>(std::move(Handler))});
     }
     void BindAxis(FName AxisName, std::function<void(float)> Handler)
     {
-        AxisBindings.push_back({std::move(AxisName), std::move(Handler)});
+        AxisBindings.push_back(
+            {std::move(AxisName), std::make_shared<const std::function<void(float)>>(std::move(Handler))});
     }
 
     // The value of the named axis at the last input processing (0 when not bound).

@@ -4,7 +4,8 @@
 #include "Input/InputSettings.h"
 #include "Object/Reflection.h"
 
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 class UInputComponent;
@@ -40,9 +41,15 @@ private:
     struct FKeyState
     {
         bool bDown = false;
-        float Value = 0.f;      // held keys: their amount; analog axes: their last value
-        bool bIsDelta = false;  // mouse movement: a value for one frame only
+        float Value = 0.f;     // held keys: their amount; analog axes: their last value
+        bool bIsDelta = false; // mouse movement: a value for one frame only
     };
-    std::map<FName, FKeyState> KeyStates;
+    // Found by the name's handle, not its text: each distinct name has its one interned text, so
+    // the text's place stands for the name. Nothing depends on the order of the states.
+    struct FNameHandleHash
+    {
+        size_t operator()(const FName& N) const noexcept { return std::hash<const void*>()(&N.ToString()); }
+    };
+    std::unordered_map<FName, FKeyState, FNameHandleHash> KeyStates;
     std::vector<FKeyEvent> FrameEvents;
 };

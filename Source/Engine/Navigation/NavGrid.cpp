@@ -32,6 +32,9 @@ uint32 Octile(int DX, int DY)
     return FNavGrid::DiagonalCost * Lo + FNavGrid::StraightCost * (Hi - Lo);
 }
 
+// Every one of the eight directions.
+constexpr uint8 AllDirections = 0xFF;
+
 // A mask of the eight directions with each turned to its opposite: 0 <-> 1 and 2 <-> 3 (along the
 // axes), 4 <-> 7 and 5 <-> 6 (the diagonals).
 constexpr uint32 OppositeDirections(uint32 Mask)
@@ -82,6 +85,7 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
         Region.clear();
         Steps.clear();
         StepsInto.clear();
+        StepTargets.clear();
         FlatReach.clear();
         return;
     }
@@ -110,6 +114,15 @@ void FNavGrid::Build(std::span<const FStaticBox> Boxes, const FNavGridConfig& In
     Height = static_cast<int>(std::ceil((Max.Y - Min.Y + 2.f * Config.Margin) / Config.CellSize));
     RadiusCells = static_cast<int>(std::ceil(Config.AgentRadius / Config.CellSize));
     DropReach = RadiusCells + 1;
+    StepTargets.clear();
+    for (int Reach = 1; Reach <= DropReach; ++Reach)
+    {
+        for (int Dir = 0; Dir < 8; ++Dir)
+        {
+            StepTargets.push_back({(NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach,
+                                   (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach)});
+        }
+    }
     // The cells whose centres lie within the radius (and half a cell) of a cell's centre.
     RadiusRowWidth.assign(static_cast<size_t>(RadiusCells) + 1, 0);
     const float Reach2 = FMath::Square(Config.AgentRadius + 0.5f * Config.CellSize);
@@ -665,10 +678,15 @@ bool FNavGrid::IsStraightWalkable(const FVector& A, const FVector& B) const
     {
         return true;
     }
-    return IsStraightWalkableCellByCell(A, B);
+    return WalkCrossedCells(A, B, true);
 }
 
 bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) const
+{
+    return WalkCrossedCells(A, B, false);
+}
+
+bool FNavGrid::WalkCrossedCells(const FVector& A, const FVector& B, bool bAcrossPatches) const
 {
     int Prev = CellAt(A.X, A.Y);
     const int Last = CellAt(B.X, B.Y);
@@ -690,6 +708,22 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
     const float Inf = std::numeric_limits<float>::infinity();
     float NextX = DXW != 0.f ? (SX > 0 ? 1.f - FracX : FracX) * InvX : Inf;
     float NextY = DYW != 0.f ? (SY > 0 ? 1.f - FracY : FracY) * InvY : Inf;
+    // Across patches: the last cell checked and its flat patch, every cell within its flat reach
+    // walkable at its height, so a step from one of them to another needs no check (when level
+    // ground is a step at all). The walk itself is the same either way. The patch is the square of
+    // cells from its low corner Side cells on; a patch of no reach holds only its own cell, which
+    // the walk never comes back to.
+    const bool bLevelIsAStep = bAcrossPatches && WalkableLimits::IsWithinStep(0.f, Config.MaxStepHeight);
+    int PatchX = X, PatchY = Y;
+    uint32 Side = 0;
+    const auto TakePatch = [&](int Cell)
+    {
+        const int Reach = bLevelIsAStep ? FlatReachOf(Cell) : 0;
+        PatchX = X - Reach;
+        PatchY = Y - Reach;
+        Side = static_cast<uint32>(2 * Reach);
+    };
+    TakePatch(Prev);
     for (int Guard = std::abs(LX - X) + std::abs(LY - Y); Guard > 0; --Guard)
     {
         if (NextX < NextY)
@@ -702,17 +736,23 @@ bool FNavGrid::IsStraightWalkableCellByCell(const FVector& A, const FVector& B) 
             Y += SY;
             NextY += InvY;
         }
+        if (static_cast<uint32>(X - PatchX) <= Side && static_cast<uint32>(Y - PatchY) <= Side)
+        {
+            continue;
+        }
         if (X < 0 || Y < 0 || X >= Width || Y >= Height)
         {
             return false;
         }
         const int C = CellIndex(X, Y);
+        // The cell before it is the last one checked or lies in that one's patch, at its height.
         if (!IsWalkableAt(C) ||
             !WalkableLimits::IsWithinStep(std::fabs(Top[C] - Top[Prev]), Config.MaxStepHeight))
         {
             return false;
         }
         Prev = C;
+        TakePatch(C);
     }
     return true;
 }
@@ -871,16 +911,19 @@ void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
 void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
 {
     const size_t Ring = Search.Buckets.size();
-    std::vector<uint32>& Cost = Search.Cost;
-    auto Settled = [&]
-    {
-        const uint32 C = Cell >= 0 && Cell < NumCells() ? Cost[static_cast<size_t>(Cell)] : Unreached;
-        return C != Unreached && C < Search.Current;
-    };
+    uint32* const Cost = Search.Cost.data();
+    const uint32* const Wanted = Cell >= 0 && Cell < NumCells() ? &Cost[static_cast<size_t>(Cell)] : nullptr;
+    auto Settled = [&] { return Wanted && *Wanted != Unreached && *Wanted < Search.Current; };
+    // The bucket of cost Now is Slot; a step's cost is less than the ring, so the bucket it lands in
+    // is at most one turn of the ring on.
+    size_t Slot = Search.Current % Ring;
+    const size_t Reaches = static_cast<size_t>(DropReach);
+    FStepTarget Neighbours[8];
+    std::copy_n(StepTargets.begin(), 8, Neighbours);
     while (Search.Pending > 0 && !Settled())
     {
         const uint32 Now = Search.Current;
-        std::vector<int>& Bucket = Search.Buckets[Now % Ring];
+        std::vector<int>& Bucket = Search.Buckets[Slot];
         // Every step costs something, so nothing lands in this bucket while it is drained.
         for (const int Cur : Bucket)
         {
@@ -889,20 +932,35 @@ void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
             {
                 continue; // reached more cheaply since
             }
-            ForEachStepInto(Cur,
-                            [&](int Prev, uint32 Step)
-                            {
-                                const uint32 C = Now + Step;
-                                if (C < Cost[static_cast<size_t>(Prev)])
-                                {
-                                    Cost[static_cast<size_t>(Prev)] = C;
-                                    Search.Buckets[C % Ring].push_back(Prev);
-                                    ++Search.Pending;
-                                }
-                            });
+            auto Reach = [&](int Prev, uint32 Step)
+            {
+                const uint32 C = Now + Step;
+                if (C < Cost[static_cast<size_t>(Prev)])
+                {
+                    Cost[static_cast<size_t>(Prev)] = C;
+                    const size_t To = Slot + Step;
+                    Search.Buckets[To < Ring ? To : To - Ring].push_back(Prev);
+                    ++Search.Pending;
+                }
+            };
+            // Most cells are reached from all eight neighbours and from nothing further off.
+            const uint8* Into = &StepsInto[static_cast<size_t>(Cur) * Reaches];
+            if (Into[0] == AllDirections &&
+                std::all_of(Into + 1, Into + Reaches, [](uint8 M) { return M == 0; }))
+            {
+                for (const FStepTarget& T : Neighbours)
+                {
+                    Reach(Cur - T.Offset, T.Cost);
+                }
+            }
+            else
+            {
+                ForEachStepInto(Cur, Reach);
+            }
         }
         Bucket.clear();
         ++Search.Current;
+        Slot = Slot + 1 < Ring ? Slot + 1 : 0;
     }
 }
 

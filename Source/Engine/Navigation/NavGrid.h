@@ -98,8 +98,9 @@ public:
     // Can a character walk in a straight line from A to B (both on walkable cells) without
     // leaving the walkable surface, climbing more than a step or going down a ledge?
     bool IsStraightWalkable(const FVector& A, const FVector& B) const;
-    // The same answer worked out the long way, by a walk of every cell the segment crosses (the
-    // short way answers at once where the segment stays inside a flat walkable patch).
+    // The same answer worked out the long way, by a walk of every cell the segment crosses, each
+    // checked (the short way answers at once where the segment stays inside a flat walkable patch
+    // or two, and otherwise checks only the cells where it leaves one).
     bool IsStraightWalkableCellByCell(const FVector& A, const FVector& B) const;
 
     // A path of cells from Start to Goal (both cells), by A*. When Goal cannot be reached, the
@@ -141,6 +142,9 @@ private:
     // or, when Goal is not reached, the reached cell nearest to it.
     int ReachableGoal(int Start, int Goal, bool& bPartial) const;
     int SearchToward(int Start, int Goal, FNavPathQuery& Query) const;
+    // The walk of every cell a straight segment crosses; across patches, the checks inside each
+    // flat patch met on the way are left out (they cannot fail), for the same answer.
+    bool WalkCrossedCells(const FVector& A, const FVector& B, bool bAcrossPatches) const;
 
     void BuildCells(std::span<const FStaticBox> Boxes, int X0, int Y0, int X1, int Y1);
     // For each cell of the rows Y0..Y1, how many cells from it rightward along its row stand at
@@ -213,6 +217,14 @@ private:
     // The same steps seen from where they arrive: bit Dir of reach R is set for a cell when the cell
     // R cells back along Dir has that step into it.
     std::vector<uint8> StepsInto;
+    // For each reach 1..DropReach and direction (eight a reach), how far along the cells a step
+    // goes and what it costs: worked out with the grid's width, not at every step.
+    struct FStepTarget
+    {
+        int Offset;
+        uint32 Cost;
+    };
+    std::vector<FStepTarget> StepTargets;
     // How far to each side of a cell the radius reaches, for each row above or below it.
     std::vector<int> RadiusRowWidth;
     std::vector<uint32> Region;
@@ -231,14 +243,14 @@ inline constexpr int DY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 {
     const uint8* Masks = &Steps[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
-    for (int Reach = 1; Reach <= DropReach; ++Reach)
+    const FStepTarget* Targets = StepTargets.data();
+    for (int Reach = 1; Reach <= DropReach; ++Reach, Targets += 8)
     {
         // Masks hold only steps that stay on the grid.
         for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int Dir = std::countr_zero(Mask);
-            const int To = Cell + (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
-            Visit(To, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
+            const FStepTarget& T = Targets[std::countr_zero(Mask)];
+            Visit(Cell + T.Offset, T.Cost);
         }
     }
 }
@@ -246,13 +258,13 @@ template <class F> void FNavGrid::ForEachStepFrom(int Cell, F&& Visit) const
 template <class F> void FNavGrid::ForEachStepInto(int Cell, F&& Visit) const
 {
     const uint8* Masks = &StepsInto[static_cast<size_t>(Cell) * static_cast<size_t>(DropReach)];
-    for (int Reach = 1; Reach <= DropReach; ++Reach)
+    const FStepTarget* Targets = StepTargets.data();
+    for (int Reach = 1; Reach <= DropReach; ++Reach, Targets += 8)
     {
         for (uint32 Mask = Masks[Reach - 1]; Mask != 0; Mask &= Mask - 1)
         {
-            const int Dir = std::countr_zero(Mask);
-            const int From = Cell - (NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width) * Reach;
-            Visit(From, (Dir < 4 ? StraightCost : DiagonalCost) * static_cast<uint32>(Reach));
+            const FStepTarget& T = Targets[std::countr_zero(Mask)];
+            Visit(Cell - T.Offset, T.Cost);
         }
     }
 }

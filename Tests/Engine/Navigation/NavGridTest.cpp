@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <queue>
 #include <vector>
 
 namespace
@@ -261,6 +262,68 @@ TEST_F(NavGridTest, StepsIntoACellAreTheStepsOutOfItsNeighbours)
     Boxes.push_back(Box({-1000.f, -1000.f, 150.f}, {200.f, 200.f, 150.f}));
     Grid.RebuildArea(Boxes, {-1200.f, -1200.f, 0.f}, {-800.f, -800.f, 300.f});
     Check("rebuilt");
+}
+
+// The flow field's settling takes a short way over open floor (every neighbour steps in, nothing
+// further off). Every cell's cost must still be the one a plain search over the steps out of each
+// cell gives, on the floor, at the walls, up the ramp and down the platform's ledges.
+TEST_F(NavGridTest, AFlowFieldCostsWhatAPlainSearchOfTheStepsGives)
+{
+    std::vector<FStaticBox> Boxes = Platform(true);
+    Boxes.push_back(Box({-900.f, 400.f, 150.f}, {25.f, 800.f, 150.f}));
+    Build(Boxes);
+    const int N = Grid.NumCells();
+    // Every step turned round: for each cell, where a step into it comes from and what it costs.
+    std::vector<std::vector<std::pair<int, uint32>>> Into(static_cast<size_t>(N));
+    bool bDrops = false;
+    for (int C = 0; C < N; ++C)
+    {
+        Grid.ForEachStepFrom(C,
+                             [&](int To, uint32 Cost)
+                             {
+                                 Into[static_cast<size_t>(To)].push_back({C, Cost});
+                                 bDrops = bDrops || Cost > FNavGrid::DiagonalCost;
+                             });
+    }
+    ASSERT_TRUE(bDrops) << "the platform's ledges give steps longer than a cell";
+    for (const FVector& At :
+         {FVector(0.f, 0.f, 120.f), FVector(-1500.f, 600.f, 0.f), FVector(450.f, 0.f, 0.f)})
+    {
+        SCOPED_TRACE(testing::Message() << "goal at " << At.X << "," << At.Y);
+        const int Goal = Grid.CellAt(At.X, At.Y);
+        std::vector<uint32> Plain(static_cast<size_t>(N), FNavGrid::Unreached);
+        std::priority_queue<std::pair<uint32, int>, std::vector<std::pair<uint32, int>>, std::greater<>> Open;
+        Plain[static_cast<size_t>(Goal)] = 0;
+        Open.push({0u, Goal});
+        while (!Open.empty())
+        {
+            const auto [Cost, Cur] = Open.top();
+            Open.pop();
+            if (Cost != Plain[static_cast<size_t>(Cur)])
+            {
+                continue;
+            }
+            for (const auto& [From, Step] : Into[static_cast<size_t>(Cur)])
+            {
+                if (Cost + Step < Plain[static_cast<size_t>(From)])
+                {
+                    Plain[static_cast<size_t>(From)] = Cost + Step;
+                    Open.push({Cost + Step, From});
+                }
+            }
+        }
+        FNavGrid::FFlowSearch Field;
+        Grid.BuildFlowField(Goal, Field);
+        int Wrong = 0, First = FNavGrid::NoCell;
+        for (int C = 0; C < N; ++C)
+        {
+            if (Field.Cost[static_cast<size_t>(C)] != Plain[static_cast<size_t>(C)] && Wrong++ == 0)
+            {
+                First = C;
+            }
+        }
+        EXPECT_EQ(Wrong, 0) << "cells whose flow-field cost is not the cheapest way's, the first " << First;
+    }
 }
 
 TEST_F(NavGridTest, AFlowFieldSearchedOnlyAsFarAsAskedAgreesWithTheWholeOne)
@@ -535,7 +598,8 @@ TEST_F(NavGridTest, APillarLeavesTheSameUnwalkableRingOnEverySide)
                     ADD_FAILURE() << "pillar at " << PillarX << ": cell " << DX << "," << DY
                                   << " and the cell turned a quarter about the pillar differ";
                 }
-                Ring += Here.value_or(false) && (DX != 0 || DY != 0) && std::abs(DX) <= 2 && std::abs(DY) <= 2;
+                Ring +=
+                    Here.value_or(false) && (DX != 0 || DY != 0) && std::abs(DX) <= 2 && std::abs(DY) <= 2;
             }
         }
         EXPECT_GT(Ring, 0) << "the pillar at " << PillarX << " blocks the cells within the radius";

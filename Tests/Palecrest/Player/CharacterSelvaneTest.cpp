@@ -3,6 +3,9 @@
 #include "Support/SelvaneFixture.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace SelvaneTest;
 
@@ -16,6 +19,63 @@ const char* const HitboxNames[] = {
 } // namespace
 
 using CharacterSelvaneTest = SelvaneFixture;
+
+// The follow camera hangs from the boom's end, which turns with the control rotation without
+// telling it, and the camera's transform is read several times a frame: after every change of
+// what it hangs from, it is where the boom holds it now, never where it was.
+TEST_F(CharacterSelvaneTest, TheFollowCameraIsWhereTheBoomHoldsItAfterEveryChange)
+{
+    SpawnReadyPlayer();
+    USpringArmComponent* Boom = Player->CameraBoom;
+    UCameraComponent* Camera = Player->AttachedCamera;
+    const std::vector<std::pair<const char*, std::function<void()>>> Changes = {
+        {"the control rotation turns",
+         [&] {
+             Controller->SetControlRotation({-20.f, 135.f, 0.f});
+         }},
+        {"the player moves",
+         [&] {
+             Player->SetActorLocation({400.f, -250.f, StandZ});
+         }},
+        {"the boom lengthens", [&] { Boom->TargetArmLength = 450.f; }},
+        {"the boom's end is offset",
+         [&] {
+             Boom->SocketOffset = {0.f, 60.f, 40.f};
+         }},
+        {"the camera turns on the boom",
+         [&] {
+             Camera->SetRelativeRotation({-10.f, 5.f, 0.f});
+         }},
+        {"the camera moves on the boom",
+         [&] {
+             Camera->SetRelativeLocation({0.f, 0.f, 30.f});
+         }},
+        {"the control rotation turns back",
+         [&] {
+             Controller->SetControlRotation({0.f, 10.f, 0.f});
+         }},
+    };
+    for (const auto& [What, Change] : Changes)
+    {
+        SCOPED_TRACE(What);
+        (void)Camera->GetComponentTransform(); // read before the change, as a frame does
+        (void)Player->GetControlFrameRotation();
+        Change();
+        const FRotator Control = Controller->GetControlRotation();
+        const FVector End =
+            Player->GetActorLocation() +
+            Control.RotateVector(FVector(-Boom->TargetArmLength, 0.f, 0.f) + Boom->SocketOffset);
+        const FTransform Expected =
+            FTransform(Control, End)
+                .Compose(FTransform(Camera->GetRelativeRotation(), Camera->GetRelativeLocation()));
+        const FTransform Now = Camera->GetComponentTransform();
+        EXPECT_TRUE(Now.Translation.Equals(Expected.Translation, 1e-2f))
+            << "the camera at " << Now.Translation.X << "," << Now.Translation.Y << "," << Now.Translation.Z;
+        EXPECT_TRUE(Now.Rotation.Equals(Expected.Rotation, 1e-3f)) << "the camera's rotation";
+        EXPECT_TRUE(Player->GetControlFrameRotation().Equals(Expected.Rotation, 1e-3f))
+            << "the control frame";
+    }
+}
 
 TEST_F(CharacterSelvaneTest, ConstructionBuildsCamerasAndHitboxesInOrder)
 {
