@@ -267,12 +267,11 @@ void ListObjectBytes(const UObject& Obj, std::map<std::string, double>& ByClass,
     }
     ByClass[Name] += static_cast<double>(malloc_usable_size(const_cast<UObject*>(&Obj)));
     // An object's list of sub-objects is made with its first one and counts as the object's.
-    if (!Obj.GetSubobjects().empty())
+    if (const void* List = Obj.GetSubobjects().GetStorage())
     {
-        ByClass[Name] +=
-            static_cast<double>(malloc_usable_size(const_cast<UObject::FSubobjects*>(&Obj.GetSubobjects())));
+        ByClass[Name] += static_cast<double>(malloc_usable_size(const_cast<void*>(List)));
     }
-    for (const auto& Sub : Obj.GetSubobjects())
+    for (const UObject* Sub : Obj.GetSubobjects())
     {
         ListObjectBytes(*Sub, ByClass, Order);
     }

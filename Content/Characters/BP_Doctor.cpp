@@ -31,6 +31,10 @@ constexpr float DoctorAttackDamage = 12.f;
 constexpr float DoctorAttackStart = 0.35f;
 constexpr float DoctorAttackEnd = 0.45f;
 constexpr float DoctorAttackFullRecovery = 0.95f;
+// A blow that lands holds the player a little longer than the attacks' usual 0.1 s (8 frames at
+// 60 fps, not 6), so that the doctors, who see the player where the last frame's movement left
+// it, keep the pressure of a pack on the one they struck.
+constexpr float DoctorAttackHitStun = 0.12f;
 
 UClass* MakeDoctorController()
 {
@@ -72,6 +76,7 @@ UClass* MakeDoctor()
         .Default("AttackStats.AttackStart", double{DoctorAttackStart})
         .Default("AttackStats.AttackEnd", double{DoctorAttackEnd})
         .Default("AttackStats.AttackFullRecovery", double{DoctorAttackFullRecovery})
+        .Default("AttackStats.HitStunDuration", double{DoctorAttackHitStun})
         .Construct(ForClass<ACharacterDoctor>(
             [](ACharacterDoctor& D)
             {

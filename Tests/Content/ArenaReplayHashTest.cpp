@@ -78,7 +78,7 @@ TEST_P(ArenaReplayHash, MatchesTheStoredFight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ArenaReplayHash,
-                         ::testing::Values(FStoredArena{1u, "72eae34f111d6ab4", "eb859c02edf77b1f"},
-                                           FStoredArena{7u, "7f4974e7d9ef89ad", "98c33612bb45cfc1"}),
+                         ::testing::Values(FStoredArena{1u, "ef6ad7823ab109cc", "00c7415b06699203"},
+                                           FStoredArena{7u, "8b9ed2980790b2e5", "8e5f029ccfb6f92a"}),
                          [](const auto& Info) { return "Seed" + std::to_string(Info.param.Seed); });
 } // namespace

@@ -213,9 +213,9 @@ std::shared_ptr<const FBTMemoryLayout> UBehaviorTree::GetMemoryLayout() const
     }
     auto Layout = std::make_shared<FBTMemoryLayout>();
     Layout->Places.resize(static_cast<size_t>(NumNodes));
-    for (const auto& Sub : GetSubobjects())
+    for (const UObject* Sub : GetSubobjects())
     {
-        const UBTNode* Node = Cast<UBTNode>(Sub.get());
+        const UBTNode* Node = Cast<UBTNode>(Sub);
         const int32 Index = Node ? Node->GetMemoryIndex() : -1;
         if (Index < 0 || Index >= NumNodes)
         {

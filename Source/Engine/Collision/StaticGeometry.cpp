@@ -1,5 +1,7 @@
 #include "Collision/StaticGeometry.h"
 
+#include "World/Actor.h"
+
 #include "Collision/PrimitiveComponent.h"
 
 #include <algorithm>

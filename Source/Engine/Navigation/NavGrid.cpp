@@ -407,8 +407,21 @@ void FNavGrid::MarkStepsInto()
 {
     const size_t Reaches = static_cast<size_t>(DropReach);
     StepsInto.assign(Steps.size(), 0);
+    FStepTarget Neighbours[8];
+    std::copy_n(StepTargets.begin(), 8, Neighbours);
     for (int From = 0; From < NumCells(); ++From)
     {
+        // The common case first: a step to each of the eight neighbours and none further.
+        const uint8* Out = &Steps[static_cast<size_t>(From) * Reaches];
+        if (Out[0] == AllDirections && std::all_of(Out + 1, Out + Reaches, [](uint8 M) { return M == 0; }))
+        {
+            for (int Dir = 0; Dir < 8; ++Dir)
+            {
+                uint8& Into = StepsInto[static_cast<size_t>(From + Neighbours[Dir].Offset) * Reaches];
+                Into = static_cast<uint8>(Into | (1u << Dir));
+            }
+            continue;
+        }
         for (int Reach = 1; Reach <= DropReach; ++Reach)
         {
             // Masks hold only steps that stay on the grid.
@@ -428,7 +441,11 @@ void FNavGrid::LabelRegions()
 {
     std::fill(Region.begin(), Region.end(), 0u);
     uint32 Next = 0;
+    // Each cell is pushed once at most.
     std::vector<int> Stack;
+    Stack.reserve(static_cast<size_t>(NumCells()));
+    FStepTarget Neighbours[8];
+    std::copy_n(StepTargets.begin(), 8, Neighbours);
     for (int C = 0; C < NumCells(); ++C)
     {
         if (!IsWalkableAt(C) || Region[C] != 0)
@@ -444,11 +461,12 @@ void FNavGrid::LabelRegions()
             // Joined both ways: a walk or a step, not a drop. The step back from the neighbour
             // along Dir is the step into this cell along the opposite direction.
             const size_t Masks = static_cast<size_t>(Cur) * static_cast<size_t>(DropReach);
-            for (uint32 Mask = Steps[Masks] & OppositeDirections(StepsInto[Masks]); Mask != 0;
-                 Mask &= Mask - 1)
+            const uint32 Out = Steps[Masks], Into = StepsInto[Masks];
+            for (uint32 Mask = Out == AllDirections && Into == AllDirections ? AllDirections
+                                                                             : Out & OppositeDirections(Into);
+                 Mask != 0; Mask &= Mask - 1)
             {
-                const int Dir = std::countr_zero(Mask);
-                const int N = Cur + NavGridDetail::DX[Dir] + NavGridDetail::DY[Dir] * Width;
+                const int N = Cur + Neighbours[std::countr_zero(Mask)].Offset;
                 if (Region[N] == 0)
                 {
                     Region[N] = Next;
@@ -890,7 +908,18 @@ void FNavGrid::SmoothPath(const FVector& From, std::span<const int> Cells,
 
 void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
 {
-    Search.Cost.assign(static_cast<size_t>(NumCells()), Unreached);
+    if (Search.Cost.size() == static_cast<size_t>(NumCells()))
+    {
+        for (const int Cell : Search.Reached)
+        {
+            Search.Cost[static_cast<size_t>(Cell)] = Unreached;
+        }
+    }
+    else
+    {
+        Search.Cost.assign(static_cast<size_t>(NumCells()), Unreached);
+    }
+    Search.Reached.clear();
     // Dijkstra with a ring of buckets, one per cost: every step costs at most the longest drop.
     Search.Buckets.resize(static_cast<size_t>(DiagonalCost) * static_cast<size_t>(DropReach) + 1);
     for (std::vector<int>& B : Search.Buckets)
@@ -904,6 +933,7 @@ void FNavGrid::StartFlowField(int Goal, FFlowSearch& Search) const
         return;
     }
     Search.Cost[static_cast<size_t>(Goal)] = 0;
+    Search.Reached.push_back(Goal);
     Search.Buckets[0].push_back(Goal);
     Search.Pending = 1;
 }
@@ -935,9 +965,14 @@ void FNavGrid::SettleFlowField(int Cell, FFlowSearch& Search) const
             auto Reach = [&](int Prev, uint32 Step)
             {
                 const uint32 C = Now + Step;
-                if (C < Cost[static_cast<size_t>(Prev)])
+                uint32& PrevCost = Cost[static_cast<size_t>(Prev)];
+                if (C < PrevCost)
                 {
-                    Cost[static_cast<size_t>(Prev)] = C;
+                    if (PrevCost == Unreached)
+                    {
+                        Search.Reached.push_back(Prev);
+                    }
+                    PrevCost = C;
                     const size_t To = Slot + Step;
                     Search.Buckets[To < Ring ? To : To - Ring].push_back(Prev);
                     ++Search.Pending;

@@ -117,6 +117,8 @@ public:
     struct FFlowSearch
     {
         std::vector<uint32> Cost; // Unreached where the search has not (yet) been
+        // The cells the search has reached, so that a new search wipes only those.
+        std::vector<int> Reached;
         std::vector<std::vector<int>> Buckets;
         uint32 Current = 0; // every cell cheaper than this is settled
         size_t Pending = 0;

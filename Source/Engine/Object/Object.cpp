@@ -4,6 +4,8 @@
 #include "Object/Reflection.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <sstream>
 
 // ---------------------------------------------------------------------------------------------
@@ -19,7 +21,10 @@ std::string ValueToString(const FValue& V)
         void operator()(bool B) const { Os << (B ? "true" : "false"); }
         void operator()(int64 I) const { Os << I; }
         void operator()(double D) const { Os << D; }
-        void operator()(const FVector& Vec) const { Os << "(" << Vec.X << ", " << Vec.Y << ", " << Vec.Z << ")"; }
+        void operator()(const FVector& Vec) const
+        {
+            Os << "(" << Vec.X << ", " << Vec.Y << ", " << Vec.Z << ")";
+        }
         void operator()(const FRotator& R) const
         {
             Os << "(pitch " << R.Pitch << ", yaw " << R.Yaw << ", roll " << R.Roll << ")";
@@ -38,8 +43,8 @@ std::string ValueToString(const FValue& V)
 
 const char* ValueKindName(const FValue& V)
 {
-    static const char* Names[] = {"nothing", "a bool", "an integer", "a number", "a vector", "a rotator",
-                                  "a colour", "a string", "an object", "a class"};
+    static const char* Names[] = {"nothing",   "a bool",   "an integer", "a number",  "a vector",
+                                  "a rotator", "a colour", "a string",   "an object", "a class"};
     return Names[V.index()];
 }
 
@@ -173,7 +178,8 @@ FRegistry& Registry()
 
 std::string WithoutPrefix(const std::string& Name)
 {
-    if (Name.size() > 1 && (Name[0] == 'A' || Name[0] == 'U') && std::isupper(static_cast<unsigned char>(Name[1])))
+    if (Name.size() > 1 && (Name[0] == 'A' || Name[0] == 'U') &&
+        std::isupper(static_cast<unsigned char>(Name[1])))
     {
         return Name.substr(1);
     }
@@ -212,7 +218,10 @@ UClass* Find(const std::string& Name)
     return nullptr;
 }
 
-std::vector<UClass*> All() { return Registry().Classes; }
+std::vector<UClass*> All()
+{
+    return Registry().Classes;
+}
 
 UClass* Adopt(std::unique_ptr<UClass> Class)
 {
@@ -222,7 +231,10 @@ UClass* Adopt(std::unique_ptr<UClass> Class)
     return Raw;
 }
 
-void RegisterEnum(const FEnum* Enum) { Registry().Enums.push_back(Enum); }
+void RegisterEnum(const FEnum* Enum)
+{
+    Registry().Enums.push_back(Enum);
+}
 
 const FEnum* FindEnum(const std::string& Name)
 {
@@ -236,9 +248,15 @@ const FEnum* FindEnum(const std::string& Name)
     return nullptr;
 }
 
-std::vector<const FEnum*> AllEnums() { return Registry().Enums; }
+std::vector<const FEnum*> AllEnums()
+{
+    return Registry().Enums;
+}
 
-void RegisterStruct(const FStruct* Struct) { Registry().Structs.push_back(Struct); }
+void RegisterStruct(const FStruct* Struct)
+{
+    Registry().Structs.push_back(Struct);
+}
 
 const FStruct* FindStruct(const std::string& Name)
 {
@@ -252,7 +270,10 @@ const FStruct* FindStruct(const std::string& Name)
     return nullptr;
 }
 
-std::vector<const FStruct*> AllStructs() { return Registry().Structs; }
+std::vector<const FStruct*> AllStructs()
+{
+    return Registry().Structs;
+}
 } // namespace FClassRegistry
 
 // ---------------------------------------------------------------------------------------------
@@ -514,29 +535,70 @@ UClass* UObject::MakeStaticClass()
 }
 static const FClassRegistrar UObject_Registrar(UObject::StaticClass(), nullptr);
 
-UObject::UObject() : Class(StaticClass()) { FObjectSlots::Add(this); }
+UObject::UObject() : Class(StaticClass())
+{
+    FObjectSlots::Add(this);
+}
 
 UObject::~UObject()
 {
     // Sub-objects go newest first. They must not reach back into this object from their destructors.
-    while (Subobjects && !Subobjects->empty())
+    while (Subobjects.DeleteNewest())
     {
-        Subobjects->pop_back();
     }
     FObjectSlots::Remove(this);
 }
 
-UWorld* UObject::GetWorld() const { return Outer ? Outer->GetWorld() : nullptr; }
+FSubobjectList::~FSubobjectList()
+{
+    while (DeleteNewest())
+    {
+    }
+    ::operator delete(Block);
+}
+
+void FSubobjectList::Add(std::unique_ptr<UObject> Sub)
+{
+    const uint32 Num = Block ? Header()->Num : 0;
+    if (!Block || Num == Header()->Capacity)
+    {
+        // Room for an even number of pointers fills the allocator's blocks (a multiple of 16 bytes
+        // less its own 8).
+        const uint32 Capacity = Num == 0 ? 2 : Num * 2;
+        void* Grown = ::operator new(sizeof(FHeader) + Capacity * sizeof(UObject*));
+        auto* Head = new (Grown) FHeader{Num, Capacity};
+        if (Block)
+        {
+            std::memcpy(reinterpret_cast<UObject**>(Head + 1), Items(), Num * sizeof(UObject*));
+            ::operator delete(Block);
+        }
+        Block = Grown;
+    }
+    Items()[Num] = Sub.release();
+    Header()->Num = Num + 1;
+}
+
+bool FSubobjectList::DeleteNewest()
+{
+    if (empty())
+    {
+        return false;
+    }
+    UObject* Newest = Items()[--Header()->Num];
+    delete Newest;
+    return true;
+}
+
+UWorld* UObject::GetWorld() const
+{
+    return Outer ? Outer->GetWorld() : nullptr;
+}
 
 UObject* UObject::AdoptSubobject(std::unique_ptr<UObject> Sub)
 {
     UObject* Raw = Sub.get();
     Raw->Outer = this;
-    if (!Subobjects)
-    {
-        Subobjects = std::make_unique<FSubobjects>();
-    }
-    Subobjects->push_back(std::move(Sub));
+    Subobjects.Add(std::move(Sub));
     OnSubobjectAdopted(Raw);
     return Raw;
 }
@@ -547,7 +609,7 @@ UObject* UObject::FindSubobject(const FName& SubName) const
     {
         if (S->GetFName() == SubName)
         {
-            return S.get();
+            return S;
         }
     }
     return nullptr;
@@ -562,10 +624,17 @@ FEventRaisedHook& EventRaisedHookSlot()
 }
 } // namespace
 
-void SetEventRaisedHook(FEventRaisedHook Hook) { EventRaisedHookSlot() = Hook; }
-FEventRaisedHook GetEventRaisedHook() { return EventRaisedHookSlot(); }
+void SetEventRaisedHook(FEventRaisedHook Hook)
+{
+    EventRaisedHookSlot() = Hook;
+}
+FEventRaisedHook GetEventRaisedHook()
+{
+    return EventRaisedHookSlot();
+}
 
-void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& NativeBody, const FEventArgs& Args)
+void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& NativeBody,
+                         const FEventArgs& Args)
 {
     // Handlers from the most derived script class up; each may call the next one as its parent.
     std::vector<const FScriptEventHandler*> Chain;
@@ -581,7 +650,8 @@ void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& Na
     {
         Hook(this, EventName, Args);
     }
-    std::function<void(size_t)> Run = [&](size_t Level) {
+    std::function<void(size_t)> Run = [&](size_t Level)
+    {
         if (Level >= Chain.size())
         {
             if (NativeBody)
@@ -595,7 +665,8 @@ void UObject::RaiseEvent(const FName& EventName, const std::function<void()>& Na
     Run(0);
 }
 
-std::string UObject::SetPropertyValue(const std::string& PropName, const FValue& Value, EPropertyWriter Writer)
+std::string UObject::SetPropertyValue(const std::string& PropName, const FValue& Value,
+                                      EPropertyWriter Writer)
 {
     return SetPropertyByPath(this, PropName, Value, Writer);
 }

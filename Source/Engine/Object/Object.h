@@ -23,10 +23,10 @@ class UWorld;
 
 enum class EEditAccess : uint8
 {
-    None,            // not shown to designers
-    Visible,         // shown, not editable
-    DefaultsOnly,    // editable on class defaults (script classes) only
-    Anywhere,        // editable on class defaults and on placed instances (level files)
+    None,         // not shown to designers
+    Visible,      // shown, not editable
+    DefaultsOnly, // editable on class defaults (script classes) only
+    Anywhere,     // editable on class defaults and on placed instances (level files)
 };
 
 enum class EScriptAccess : uint8
@@ -39,10 +39,10 @@ enum class EScriptAccess : uint8
 // Who is writing a property; decides which access rule applies.
 enum class EPropertyWriter : uint8
 {
-    Native,    // the game's own code: no rule
-    Defaults,  // a script class's defaults: needs DefaultsOnly or Anywhere
-    Instance,  // a placed instance (level file): needs Anywhere
-    Script,    // a script at run time: needs ReadWrite
+    Native,   // the game's own code: no rule
+    Defaults, // a script class's defaults: needs DefaultsOnly or Anywhere
+    Instance, // a placed instance (level file): needs Anywhere
+    Script,   // a script at run time: needs ReadWrite
 };
 
 enum class EPropertyType : uint8
@@ -125,7 +125,10 @@ struct FProperty : FValueType
     std::function<std::string(UObject*, int32 Index, const FValue&)> SetElement;
 
     bool IsEditableOnInstance() const { return Edit == EEditAccess::Anywhere; }
-    bool IsEditableOnDefaults() const { return Edit == EEditAccess::Anywhere || Edit == EEditAccess::DefaultsOnly; }
+    bool IsEditableOnDefaults() const
+    {
+        return Edit == EEditAccess::Anywhere || Edit == EEditAccess::DefaultsOnly;
+    }
     bool IsScriptWritable() const { return Script == EScriptAccess::ReadWrite; }
     bool IsScriptReadable() const { return Script != EScriptAccess::None; }
 };
@@ -283,6 +286,40 @@ std::vector<const FEnum*> AllEnums();
 
 // ---------------------------------------------------------------------------------------------
 
+// An object's sub-objects, owned, in the order it adopted them. Most objects own none, so the
+// list is one block (its count, its room and the pointers) made with the first sub-object.
+class FSubobjectList
+{
+public:
+    FSubobjectList() = default;
+    FSubobjectList(const FSubobjectList&) = delete;
+    FSubobjectList& operator=(const FSubobjectList&) = delete;
+    ~FSubobjectList();
+
+    UObject* const* begin() const { return Block ? Items() : nullptr; }
+    UObject* const* end() const { return Block ? Items() + Header()->Num : nullptr; }
+    size_t size() const { return Block ? Header()->Num : 0; }
+    bool empty() const { return size() == 0; }
+    UObject* operator[](size_t Index) const { return Items()[Index]; }
+
+    void Add(std::unique_ptr<UObject> Sub);
+    // Takes the newest off the list, then deletes it; false when the list is empty.
+    bool DeleteNewest();
+    // The list's storage (null before the first sub-object), for measuring what it costs.
+    const void* GetStorage() const { return Block; }
+
+private:
+    struct FHeader
+    {
+        uint32 Num = 0;
+        uint32 Capacity = 0;
+    };
+    FHeader* Header() const { return static_cast<FHeader*>(Block); }
+    UObject** Items() const { return reinterpret_cast<UObject**>(static_cast<FHeader*>(Block) + 1); }
+
+    void* Block = nullptr;
+};
+
 class UObject
 {
 public:
@@ -323,13 +360,13 @@ public:
     }
     // Takes ownership of Sub and makes this object its outer.
     UObject* AdoptSubobject(std::unique_ptr<UObject> Sub);
-    using FSubobjects = std::vector<std::unique_ptr<UObject>>;
-    const FSubobjects& GetSubobjects() const { return Subobjects ? *Subobjects : NoSubobjects; }
+    const FSubobjectList& GetSubobjects() const { return Subobjects; }
     UObject* FindSubobject(const FName& SubName) const;
 
     // Raises a script-overridable event by name: the script handler of the nearest script class
     // that has one runs, otherwise NativeBody.
-    void RaiseEvent(const FName& EventName, const std::function<void()>& NativeBody, const FEventArgs& Args = {});
+    void RaiseEvent(const FName& EventName, const std::function<void()>& NativeBody,
+                    const FEventArgs& Args = {});
 
     // Reflected property access with the access rule of the writer. Empty string on success,
     // otherwise the reason.
@@ -346,16 +383,14 @@ private:
     static UClass* MakeStaticClass();
 
     friend class UClass;
-    // What every object carries, packed: most objects own no sub-objects, so their list is made
-    // with the first one.
+    // What every object carries, packed.
     UClass* Class = nullptr;
     UObject* Outer = nullptr;
-    std::unique_ptr<FSubobjects> Subobjects;
+    FSubobjectList Subobjects;
     uint64 SerialNumber : 63 = 0;
     uint64 bPendingKill : 1 = 0;
     FName Name;
     int32 SlotIndex = -1;
-    static inline const FSubobjects NoSubobjects;
 
     friend struct FObjectSlots;
 };
@@ -388,7 +423,10 @@ template <class T> const T* Cast(const UObject* Obj)
 {
     return Cast<T>(const_cast<UObject*>(Obj));
 }
-inline bool IsValid(const UObject* Obj) { return Obj && !Obj->IsPendingKill(); }
+inline bool IsValid(const UObject* Obj)
+{
+    return Obj && !Obj->IsPendingKill();
+}
 
 // The table behind weak references: one generation a slot. A slot's generation moves on when its
 // object is freed, and reads odd from the moment the object is marked for destruction, so a

@@ -30,7 +30,7 @@ void AActor::OnSubobjectAdopted(UObject* Sub)
 {
     if (UActorComponent* Comp = dynamic_cast<UActorComponent*>(Sub))
     {
-        Comp->OwnerActor = this;
+        Comp->bOwnedByActor = true;
         Components.push_back(Comp);
         MarkTickWalkChanged();
         if (!RootComponent)

@@ -181,3 +181,8 @@ private:
     bool bHasBegunPlay = false;
     bool bComponentsRegistered = false;
 };
+
+inline AActor* UActorComponent::GetOwner() const
+{
+    return bOwnedByActor ? static_cast<AActor*>(GetOuter()) : nullptr;
+}

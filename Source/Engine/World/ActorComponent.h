@@ -28,8 +28,9 @@ class UActorComponent : public UObject
 
     UActorComponent() = default;
 
-    // The actor that made this component (its outer), known from its adoption on.
-    AActor* GetOwner() const { return OwnerActor; }
+    // The actor that made this component (its outer), known from its adoption on. Defined with
+    // AActor, in World/Actor.h.
+    AActor* GetOwner() const;
     UWorld* GetWorld() const override;
     // This component as a primitive, or null: the world's tick asks it of every component.
     virtual UPrimitiveComponent* AsPrimitive() { return nullptr; }
@@ -58,8 +59,9 @@ class UActorComponent : public UObject
 
 private:
     friend class AActor;
-    // The flags share a word with the tick's.
+    // The flags share a word with the tick's. The owner is the outer, once an actor adopted this
+    // component, so it is not kept twice.
     bool bRegistered = false;
     bool bHasBegunPlay = false;
-    AActor* OwnerActor = nullptr;
+    bool bOwnedByActor = false;
 };

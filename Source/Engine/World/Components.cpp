@@ -8,24 +8,25 @@ IMPLEMENT_CLASS(UActorComponent, EnginePackage) {}
 
 UWorld* UActorComponent::GetWorld() const
 {
-    return OwnerActor ? OwnerActor->GetWorld() : nullptr;
+    const AActor* Owner = GetOwner();
+    return Owner ? Owner->GetWorld() : nullptr;
 }
 
 void UActorComponent::SetComponentTickEnabled(bool bEnabled)
 {
     PrimaryComponentTick.bTickEnabled = bEnabled;
-    if (OwnerActor)
+    if (AActor* Owner = GetOwner())
     {
-        OwnerActor->ComponentTickSwitched();
+        Owner->ComponentTickSwitched();
     }
 }
 
 void UActorComponent::RegisterComponent()
 {
     bRegistered = true;
-    if (OwnerActor)
+    if (AActor* Owner = GetOwner())
     {
-        OwnerActor->MarkTickWalkChanged();
+        Owner->MarkTickWalkChanged();
     }
     OnRegister();
 }
@@ -36,9 +37,9 @@ void UActorComponent::UnregisterComponent()
     {
         OnUnregister();
         bRegistered = false;
-        if (OwnerActor)
+        if (AActor* Owner = GetOwner())
         {
-            OwnerActor->MarkTickWalkChanged();
+            Owner->MarkTickWalkChanged();
         }
     }
 }
@@ -65,16 +66,32 @@ void USceneComponent::SetupAttachment(USceneComponent* Parent, FName Socket)
     AttachSocketName = Socket;
     if (Parent)
     {
-        Parent->AttachChildren.push_back(this);
+        // Children are kept in the order they were attached.
+        USceneComponent** Link = &Parent->FirstAttachChild;
+        while (*Link)
+        {
+            Link = &(*Link)->NextAttachSibling;
+        }
+        *Link = this;
     }
     NotifyTransformChanged();
+}
+
+std::vector<USceneComponent*> USceneComponent::GetAttachChildren() const
+{
+    std::vector<USceneComponent*> Children;
+    for (USceneComponent* Child = FirstAttachChild; Child; Child = Child->NextAttachSibling)
+    {
+        Children.push_back(Child);
+    }
+    return Children;
 }
 
 void USceneComponent::NotifyTransformChanged()
 {
     bCachedTransformValid = false;
     OnWorldTransformChanged();
-    for (USceneComponent* Child : AttachChildren)
+    for (USceneComponent* Child = FirstAttachChild; Child; Child = Child->NextAttachSibling)
     {
         Child->NotifyTransformChanged();
     }
@@ -84,8 +101,16 @@ void USceneComponent::DetachFromParent()
 {
     if (AttachParent)
     {
-        auto& Siblings = AttachParent->AttachChildren;
-        Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+        for (USceneComponent** Link = &AttachParent->FirstAttachChild; *Link;
+             Link = &(*Link)->NextAttachSibling)
+        {
+            if (*Link == this)
+            {
+                *Link = NextAttachSibling;
+                break;
+            }
+        }
+        NextAttachSibling = nullptr;
         AttachParent = nullptr;
         AttachSocketName = FName();
         NotifyTransformChanged();
@@ -196,7 +221,7 @@ void USceneComponent::SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren
     bHiddenInGame = bNewHidden;
     if (bPropagateToChildren)
     {
-        for (USceneComponent* Child : AttachChildren)
+        for (USceneComponent* Child = FirstAttachChild; Child; Child = Child->NextAttachSibling)
         {
             Child->SetHiddenInGame(bNewHidden, true);
         }

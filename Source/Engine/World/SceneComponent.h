@@ -19,7 +19,8 @@ class USceneComponent : public UActorComponent
     void DetachFromParent();
     USceneComponent* GetAttachParent() const { return AttachParent; }
     const FName& GetAttachSocketName() const { return AttachSocketName; }
-    const std::vector<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
+    // The components attached to this one, in the order they were attached.
+    std::vector<USceneComponent*> GetAttachChildren() const;
 
     void SetRelativeLocation(const FVector& L)
     {
@@ -116,11 +117,13 @@ private:
     {
         return bCachedTransformValid && bCachedAbsolute == bAbsoluteTransform;
     }
-    mutable FTransform CachedTransform;
     mutable bool bCachedTransformValid = false;
     mutable bool bCachedAbsolute = false;
-
-    USceneComponent* AttachParent = nullptr;
+    mutable FTransform CachedTransform;
     FName AttachSocketName;
-    std::vector<USceneComponent*> AttachChildren;
+
+    // The children are a list through their own links: most components have none.
+    USceneComponent* AttachParent = nullptr;
+    USceneComponent* FirstAttachChild = nullptr;
+    USceneComponent* NextAttachSibling = nullptr;
 };

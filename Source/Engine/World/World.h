@@ -7,19 +7,13 @@
 //   2. Input: each player controller processes the key events received since the last frame
 //      (action bindings fire in the order of the events), then calls every axis binding of its
 //      pawn with the axis's current value (also 0).
-//   3. Actor ticks and movement, in one of two orders (SetMovementPhase; off by default).
-//      Both walk the actors in spawn order: the actor's Tick, then each of its ticking components
-//      in creation order, then (for simulating primitives) one physics step. Actors spawned
-//      during the frame first tick (and move) in the next. Actors that have not begun play do not
-//      tick. Only the world's list of ticking actors is walked (see GetTickingActors). A tick
-//      that changes what ticks takes effect where a walk of every actor would see it: an actor
-//      enabled, or a body started, later in spawn order ticks this frame, an earlier one from the
-//      next; one disabled or destroyed before its turn does not tick.
-//      Default order: a character moves in its movement component's turn, after its actor's
-//      Tick: actors later in spawn order see it where it has moved to this frame, earlier ones saw
-//      it where it stood. Each moved shape is re-binned in the broad phase once, by the next query
-//      after it.
-//      Movement phase (SetMovementPhase(true), console "MovementPhase 1"):
+//   3. Actor ticks, then movement. The actors are walked in spawn order: the actor's Tick, then
+//      each of its ticking components in creation order, then (for simulating primitives) one
+//      physics step. Actors spawned during the frame first tick (and move) in the next. Actors that
+//      have not begun play do not tick. Only the world's list of ticking actors is walked (see
+//      GetTickingActors). A tick that changes what ticks takes effect where a walk of every actor
+//      would see it: an actor enabled, or a body started, later in spawn order ticks this frame,
+//      an earlier one from the next; one disabled or destroyed before its turn does not tick.
 //   3a. Actor ticks as above, except character movement.
 //   3b. Movement: every ticking character movement component moves its character, one after
 //      another in the same order (spawn order, then component order). Each move collides with
@@ -33,6 +27,11 @@
 //      The broad phase is re-binned once as the phase begins and once as it ends; queries during
 //      it widen their walk by the farthest any shape has left its cells and answer as an
 //      up-to-date grid would.
+//      The older interleaved order stays selectable for comparison (SetMovementPhase(false),
+//      console "MovementPhase 0"): there a character moves in its movement component's turn in
+//      step 3, after its actor's Tick, so actors later in spawn order see it where it has moved to
+//      this frame and earlier ones where it stood; each moved shape is re-binned in the broad
+//      phase once, by the next query after it.
 //   4. Timers: every timer due at or before TimeSeconds fires, in order of due time (ties in the
 //      order they were armed). A timer armed by one of these callbacks fires in a later frame.
 //   5. Destruction: actors destroyed during the frame (or whose life span ended) leave the world
@@ -197,7 +196,7 @@ public:
 
     // ----- frame order -----
     // Whether characters move in a phase of their own after every actor's tick (see the frame
-    // order above). Off by default: each moves in its movement component's turn.
+    // order above). On by default; off, each moves in its movement component's turn.
     void SetMovementPhase(bool bInPhase) { bMovesInPhase = bInPhase; }
     bool MovesInPhase() const { return bMovesInPhase; }
 
@@ -247,7 +246,7 @@ private:
     };
     template <EComponentsTicked Which> void TickComponents(AActor& Actor, float Dt);
     bool ExecMovementPhase(const std::vector<FValue>& Args, std::string* OutError);
-    bool bMovesInPhase = false;
+    bool bMovesInPhase = true;
     void ProcessInput(float Dt);
     void FlushDestroyed();
     void BeginPlayFor(AActor* Actor);

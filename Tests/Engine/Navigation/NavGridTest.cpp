@@ -265,8 +265,9 @@ TEST_F(NavGridTest, StepsIntoACellAreTheStepsOutOfItsNeighbours)
 }
 
 // The flow field's settling takes a short way over open floor (every neighbour steps in, nothing
-// further off). Every cell's cost must still be the one a plain search over the steps out of each
-// cell gives, on the floor, at the walls, up the ramp and down the platform's ledges.
+// further off), and a new search wipes only the cells the last one reached. Every cell's cost must
+// still be the one a plain search over the steps out of each cell gives, on the floor, at the
+// walls, up the ramp and down the platform's ledges.
 TEST_F(NavGridTest, AFlowFieldCostsWhatAPlainSearchOfTheStepsGives)
 {
     std::vector<FStaticBox> Boxes = Platform(true);
@@ -286,6 +287,7 @@ TEST_F(NavGridTest, AFlowFieldCostsWhatAPlainSearchOfTheStepsGives)
                              });
     }
     ASSERT_TRUE(bDrops) << "the platform's ledges give steps longer than a cell";
+    FNavGrid::FFlowSearch Field;
     for (const FVector& At :
          {FVector(0.f, 0.f, 120.f), FVector(-1500.f, 600.f, 0.f), FVector(450.f, 0.f, 0.f)})
     {
@@ -312,7 +314,9 @@ TEST_F(NavGridTest, AFlowFieldCostsWhatAPlainSearchOfTheStepsGives)
                 }
             }
         }
-        FNavGrid::FFlowSearch Field;
+        // Over what an earlier search, cut short, left in the same memory.
+        Grid.StartFlowField(Grid.CellAt(-At.X, -At.Y), Field);
+        Grid.SettleFlowField(Grid.CellAt(0.f, -1500.f), Field);
         Grid.BuildFlowField(Goal, Field);
         int Wrong = 0, First = FNavGrid::NoCell;
         for (int C = 0; C < N; ++C)

@@ -363,6 +363,57 @@ TEST_F(ObjectModel, SubobjectsAreNamedAndOwnedByTheirOuter)
     EXPECT_EQ(WeakComp.Get(), nullptr);
 }
 
+// Tells, as it is deleted, how many sub-objects its outer still lists.
+struct FDeletionLog
+{
+    std::vector<std::pair<const void*, size_t>> Deleted;
+};
+class UListedObject : public UObject
+{
+public:
+    FDeletionLog* Log = nullptr;
+    ~UListedObject() override
+    {
+        if (Log)
+        {
+            Log->Deleted.emplace_back(this, GetOuter()->GetSubobjects().size());
+        }
+    }
+};
+
+// An object's sub-objects stay in the order it adopted them however many it holds, and go newest
+// first when it is deleted, each taken off the list before it goes.
+TEST(ObjectSubobjects, KeepTheirOrderAsTheListGrowsAndGoNewestFirst)
+{
+    FDeletionLog Log;
+    auto Outer = std::make_unique<UObject>();
+    constexpr size_t Count = 19; // past several growths of the list
+    std::vector<UObject*> Made;
+    for (size_t I = 0; I < Count; ++I)
+    {
+        auto Sub = std::make_unique<UListedObject>();
+        Sub->Log = &Log;
+        Made.push_back(Outer->AdoptSubobject(std::move(Sub)));
+        ASSERT_EQ(Outer->GetSubobjects().size(), I + 1);
+    }
+    const std::vector<UObject*> Listed(Outer->GetSubobjects().begin(), Outer->GetSubobjects().end());
+    EXPECT_EQ(Listed, Made) << "sub-objects must be listed in the order their outer adopted them";
+    for (size_t I = 0; I < Count; ++I)
+    {
+        EXPECT_EQ(Outer->GetSubobjects()[I], Made[I]);
+        EXPECT_EQ(Made[I]->GetOuter(), Outer.get())
+            << "a sub-object's outer must be the object that adopted it";
+    }
+    Outer.reset();
+    ASSERT_EQ(Log.Deleted.size(), Count) << "every sub-object must be deleted with its outer";
+    for (size_t I = 0; I < Count; ++I)
+    {
+        EXPECT_EQ(Log.Deleted[I].first, Made[Count - 1 - I]) << "sub-objects must be deleted newest first";
+        EXPECT_EQ(Log.Deleted[I].second, Count - 1 - I)
+            << "a sub-object must be off its outer's list by the time it is deleted";
+    }
+}
+
 // Cast answers by the reflected class where it can; it must say what a dynamic cast says, for
 // native and script classes, for their parents and siblings, and for objects made without their
 // class's factory (which carry no class of their own).

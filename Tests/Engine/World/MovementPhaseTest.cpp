@@ -176,8 +176,8 @@ TEST_F(MovementPhase, EveryTickSeesTheCharactersWhereTheLastMovementLeftThem)
 
 TEST_F(MovementPhase, WithThePhaseOffACharacterMovesInItsComponentsTurn)
 {
-    // The default order: a later actor sees the character where it moved this frame, an earlier
-    // one where it stood.
+    // The interleaved order, kept selectable for comparison: a later actor sees the character
+    // where it moved this frame, an earlier one where it stood.
     for (const bool bWatcherLater : {true, false})
     {
         SCOPED_TRACE(bWatcherLater ? "the watcher spawned after the character"
@@ -207,7 +207,7 @@ TEST_F(MovementPhase, WithThePhaseOffACharacterMovesInItsComponentsTurn)
 TEST_F(MovementPhase, TheConsoleSwitchesTheFrameOrder)
 {
     World = std::make_unique<UWorld>();
-    EXPECT_FALSE(World->MovesInPhase()) << "the movement phase is off by default";
+    EXPECT_TRUE(World->MovesInPhase()) << "the movement phase is the world's frame order by default";
     const struct
     {
         const char* Command;
