@@ -219,7 +219,8 @@ public:
     }
 
     // Spawn counter per class, for unique names.
-    std::string MakeUniqueActorName(UClass* Class);
+    // The number the next actor of Class is named with ("BP_Doctor_12"), counted from 0.
+    uint32 TakeActorNameNumber(UClass* Class);
 
 private:
     friend class UPrimitiveComponent;
@@ -240,8 +241,8 @@ private:
     // The actor's ticking components of the phase (and, with the actor ticks, its physics steps).
     enum class EComponentsTicked : uint8
     {
-        All,        // the default order: every ticking component in its actor's turn
-        ActorTicks, // with the movement phase: all but those of the movement phase
+        All,        // the interleaved order: every ticking component in its actor's turn
+        ActorTicks, // the movement phase's 3a: all but those of the movement phase
         Movement,   // the movement phase's components only
     };
     template <EComponentsTicked Which> void TickComponents(AActor& Actor, float Dt);
