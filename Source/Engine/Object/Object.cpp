@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 
 // ---------------------------------------------------------------------------------------------
 // FValue helpers
@@ -117,6 +118,10 @@ void FObjectSlots::Add(UObject* Obj)
         SlotCount = T.Generations.size();
     }
     Obj->SlotIndex = Index;
+    if (T.NextSerial >> UObject::SerialBits)
+    {
+        throw std::length_error("too many objects for their serial numbers");
+    }
     Obj->SerialNumber = T.NextSerial++;
 }
 
@@ -465,7 +470,21 @@ bool UClass::Describe(const std::string& Member, const std::string& Text)
     return bFound;
 }
 
+UObject* UClass::CreateNumberedObject(FName Base, uint32 Number)
+{
+    if (Number + 1ull >= (1ull << UObject::NameNumberBits))
+    {
+        return CreateObject(FName(Base.ToString() + "_" + std::to_string(Number)));
+    }
+    return CreateObject(Base, Number + 1);
+}
+
 UObject* UClass::CreateObject(FName ObjectName)
+{
+    return CreateObject(ObjectName, 0);
+}
+
+UObject* UClass::CreateObject(FName ObjectName, uint32 NameNumber)
 {
     UClass* Native = GetNativeClass();
     if (!Native || !Native->Factory)
@@ -477,6 +496,7 @@ UObject* UClass::CreateObject(FName ObjectName)
     UObject* Obj = Native->Factory();
     Obj->Class = this;
     Obj->Name = ObjectName;
+    Obj->NameNumber = NameNumber;
     // Every class of the chain from the root down: a native class's tuning follows the native
     // construction; a script layer sets its defaults, runs its construction steps, then its tuning.
     for (const FCreationSteps::FLayer& Layer : Made->Layers)
@@ -587,6 +607,12 @@ bool FSubobjectList::DeleteNewest()
     UObject* Newest = Items()[--Header()->Num];
     delete Newest;
     return true;
+}
+
+void UObject::SpellOutName() const
+{
+    Name = FName(Name.ToString() + "_" + std::to_string(NameNumber - 1));
+    NameNumber = 0;
 }
 
 UWorld* UObject::GetWorld() const

@@ -247,6 +247,9 @@ public:
     // Makes an object of this class (native construction, then every script layer from the
     // native class down). The caller takes ownership. Null when the class is abstract.
     UObject* CreateObject(FName ObjectName = {});
+    // The same, named Base_Number ("BP_Doctor_12"): the name is spelled out when it is first read,
+    // so a name nobody reads costs nothing in the name table.
+    UObject* CreateNumberedObject(FName Base, uint32 Number);
     // An object of the class that holds its defaults, made on first use and kept.
     const UObject* GetDefaultObject();
 
@@ -254,6 +257,8 @@ private:
     struct FCreationSteps;
     // The chain of classes with their defaults and tuning, resolved for objects of this class.
     std::shared_ptr<const FCreationSteps> CreationSteps();
+    // NameNumber: 0, or the number of a numbered name plus one.
+    UObject* CreateObject(FName ObjectName, uint32 NameNumber);
 
     std::string Name;
     UClass* Super = nullptr;
@@ -332,8 +337,15 @@ public:
     UObject& operator=(const UObject&) = delete;
 
     UClass* GetClass() const { return Class; }
-    const FName& GetFName() const { return Name; }
-    const std::string& GetName() const { return Name.ToString(); }
+    const FName& GetFName() const
+    {
+        if (NameNumber != 0)
+        {
+            SpellOutName();
+        }
+        return Name;
+    }
+    const std::string& GetName() const { return GetFName().ToString(); }
     UObject* GetOuter() const { return Outer; }
     // A number unique to this object for the whole run, never reused.
     uint64 GetUniqueID() const { return SerialNumber; }
@@ -381,15 +393,23 @@ protected:
 private:
     static inline UClass* KeptStaticClass = nullptr;
     static UClass* MakeStaticClass();
+    // Serial numbers run to about 10^12 objects a process; names numbered up to about 8 million
+    // wait to be spelled out, larger ones are spelled out at once.
+    static constexpr int SerialBits = 40;
+    static constexpr int NameNumberBits = 23;
 
     friend class UClass;
-    // What every object carries, packed.
+    // A numbered name as its text, from now on.
+    void SpellOutName() const;
+    // What every object carries, packed. A numbered name is its base in Name and its number plus
+    // one in NameNumber until it is first read (0: Name is the whole name).
     UClass* Class = nullptr;
     UObject* Outer = nullptr;
     FSubobjectList Subobjects;
-    uint64 SerialNumber : 63 = 0;
+    uint64 SerialNumber : SerialBits = 0;
+    mutable uint64 NameNumber : NameNumberBits = 0;
     uint64 bPendingKill : 1 = 0;
-    FName Name;
+    mutable FName Name;
     int32 SlotIndex = -1;
 
     friend struct FObjectSlots;

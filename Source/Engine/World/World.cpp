@@ -75,17 +75,17 @@ UWorld::~UWorld()
     }
 }
 
-std::string UWorld::MakeUniqueActorName(UClass* Class)
+uint32 UWorld::TakeActorNameNumber(UClass* Class)
 {
     for (auto& [C, Count] : NameCounters)
     {
         if (C == Class)
         {
-            return Class->GetName() + "_" + std::to_string(Count++);
+            return static_cast<uint32>(Count++);
         }
     }
     NameCounters.emplace_back(Class, 1);
-    return Class->GetName() + "_0";
+    return 0;
 }
 
 AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotator& Rotation,
@@ -96,8 +96,10 @@ AActor* UWorld::SpawnActor(UClass* Class, const FVector& Location, const FRotato
     {
         return nullptr;
     }
-    const FName Name = Params.Name.IsNone() ? FName(MakeUniqueActorName(Class)) : Params.Name;
-    std::unique_ptr<UObject> Obj(Class->CreateObject(Name));
+    std::unique_ptr<UObject> Obj(
+        Params.Name.IsNone()
+            ? Class->CreateNumberedObject(FName(Class->GetName()), TakeActorNameNumber(Class))
+            : Class->CreateObject(Params.Name));
     AActor* Actor = dynamic_cast<AActor*>(Obj.get());
     if (!Actor)
     {

@@ -219,7 +219,8 @@ public:
     }
 
     // Spawn counter per class, for unique names.
-    std::string MakeUniqueActorName(UClass* Class);
+    // The number the next actor of Class is named with ("BP_Doctor_12"), counted from 0.
+    uint32 TakeActorNameNumber(UClass* Class);
 
 private:
     friend class UPrimitiveComponent;

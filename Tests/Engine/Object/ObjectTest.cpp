@@ -346,6 +346,40 @@ TEST_F(ObjectModel, AnObjectsNameReadsBackAndIsReusedAfterItsObjectIsGone)
     EXPECT_EQ(Second->FindSubobject("ExtraComponent"), nullptr) << "the new object has no such sub-object";
 }
 
+// An actor spawned without a name is named after its class with the world's count of them, and
+// that name reads, compares and finds the actor exactly as the same text would, whenever it is
+// first read; a world's count starts again at 0 and is never given back.
+TEST_F(ObjectModel, ANumberedNameReadsAndComparesAsItsText)
+{
+    AEventActor* First = Spawn<AEventActor>();
+    AEventActor* Second = Spawn<AEventActor>();
+    ATypedActor* Other = Spawn<ATypedActor>();
+    ASSERT_TRUE(First && Second && Other);
+    EXPECT_EQ(Second->GetFName(), FName("AEventActor_1"))
+        << "a numbered name must equal the name made from its text, read before any other";
+    EXPECT_EQ(First->GetName(), "AEventActor_0") << "a numbered name must read as its class and number";
+    EXPECT_EQ(Other->GetName(), "ATypedActor_0") << "each class must have its own count";
+    EXPECT_EQ(World->FindActorByName("AEventActor_1"), Second) << "a numbered name must find its actor";
+    EXPECT_EQ(&First->GetName(), &First->GetName()) << "a name's text must stay where it was first read";
+    const std::string Kept = Second->GetName();
+    Second->Destroy();
+    StepFrames(1);
+    AEventActor* Third = Spawn<AEventActor>();
+    EXPECT_EQ(Third->GetName(), "AEventActor_2") << "a gone actor's number must not be given again";
+    EXPECT_EQ(FName(Kept), FName("AEventActor_1")) << "a gone actor's name must still read as it did";
+
+    // A number too large to wait is spelled out at once, and reads the same.
+    const std::unique_ptr<UObject> Far(
+        UObject::StaticClass()->CreateNumberedObject(FName("Far"), 123456789u));
+    const std::unique_ptr<UObject> Near(UObject::StaticClass()->CreateNumberedObject(FName("Far"), 7u));
+    EXPECT_EQ(Far->GetName(), "Far_123456789");
+    EXPECT_EQ(Near->GetFName(), FName("Far_7"));
+
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Spawn<AEventActor>()->GetName(), "AEventActor_0") << "a new world's count must start at 0";
+}
+
 TEST_F(ObjectModel, SubobjectsAreNamedAndOwnedByTheirOuter)
 {
     AEventActor* A = Spawn<AEventActor>();
