@@ -102,21 +102,21 @@ void FBroadPhase::Unbin(int32 Index)
     {
         for (int32 Y = Item.Y0; Y <= Item.Y1; ++Y)
         {
-            const auto Cell = Cells.find(CellKey(X, Y));
-            if (Cell == Cells.end())
+            const uint64 Key = CellKey(X, Y);
+            std::vector<int32>* List = Cells.Find(Key);
+            if (!List)
             {
                 continue;
             }
-            auto& List = Cell->second;
-            const auto It = std::find(List.begin(), List.end(), Index);
-            if (It != List.end())
+            const auto It = std::find(List->begin(), List->end(), Index);
+            if (It != List->end())
             {
-                *It = List.back();
-                List.pop_back();
+                *It = List->back();
+                List->pop_back();
             }
-            if (List.empty())
+            if (List->empty())
             {
-                Cells.erase(Cell);
+                Cells.Remove(Key);
             }
         }
     }
@@ -143,7 +143,7 @@ void FBroadPhase::Bin(int32 Index)
     {
         for (int32 Y = Item.Y0; Y <= Item.Y1; ++Y)
         {
-            Cells[CellKey(X, Y)].push_back(Index);
+            Cells.FindOrAdd(CellKey(X, Y)).push_back(Index);
         }
     }
 }
@@ -288,7 +288,7 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
     const int32 X0 = bFinite ? CellOf(Min.X - Widen) : 0, X1 = bFinite ? CellOf(Max.X + Widen) : -1;
     const int32 Y0 = bFinite ? CellOf(Min.Y - Widen) : 0, Y1 = bFinite ? CellOf(Max.Y + Widen) : -1;
     const int64 Span = (static_cast<int64>(X1) - X0 + 1) * (static_cast<int64>(Y1) - Y0 + 1);
-    if (!bFinite || Span > static_cast<int64>(Cells.size()))
+    if (!bFinite || Span > static_cast<int64>(Cells.Num()))
     {
         // A query wider than the occupied cells: walking the items is cheaper (and a box that is
         // not finite meets everything).
@@ -306,10 +306,9 @@ void FBroadPhase::Query(const FVector& Min, const FVector& Max, std::vector<UPri
         {
             for (int32 Y = Y0; Y <= Y1; ++Y)
             {
-                const auto Cell = Cells.find(CellKey(X, Y));
-                if (Cell != Cells.end())
+                if (const std::vector<int32>* Cell = Cells.Find(CellKey(X, Y)))
                 {
-                    for (const int32 Index : Cell->second)
+                    for (const int32 Index : *Cell)
                     {
                         Offer(Items[static_cast<size_t>(Index)], true);
                     }

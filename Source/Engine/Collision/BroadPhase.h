@@ -7,8 +7,8 @@
 // what walking every actor would have shown.
 #pragma once
 #include "Collision/Shapes.h"
+#include "Core/FlatHashMap.h"
 
-#include <unordered_map>
 #include <vector>
 
 class UPrimitiveComponent;
@@ -90,7 +90,11 @@ private:
     std::vector<FItem> Items;
     std::vector<int32> FreeItems;
     std::vector<int32> MovedItems;
-    std::unordered_map<uint64, std::vector<int32>> Cells;
+    struct FCellHash
+    {
+        uint64 operator()(uint64 Key) const { return Key; }
+    };
+    TFlatHashMap<uint64, std::vector<int32>, FCellHash> Cells;
     std::vector<int32> Oversized;
     uint64 QueryStamp = 0;
     std::vector<const FItem*> FoundScratch;

@@ -618,7 +618,7 @@ struct FNearbyScratch
     std::vector<FStaticBox> Boxes;
     std::vector<CharacterMotion::FPawnCylinder> Pawns;
 };
-thread_local FNearbyScratch Scratch;
+thread_local FNearbyScratch MoveScratch;
 } // namespace
 
 CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCapsuleComponent& Capsule,
@@ -626,6 +626,8 @@ CharacterMotion::FWorldQuery UCharacterMovementComponent::GatherNearby(const UCa
                                                                        const FVector& From,
                                                                        const FVector& Delta)
 {
+    // Found once a move: each use of a thread's own object otherwise asks for it again.
+    FNearbyScratch& Scratch = MoveScratch;
     Scratch.Boxes.clear();
     Scratch.Pawns.clear();
     UWorld& World = *GetWorld();

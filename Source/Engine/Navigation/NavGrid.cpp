@@ -635,14 +635,13 @@ int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint3
         {
             break;
         }
+        // The ring's cells row by row: its whole first and last rows, and the two ends of the
+        // rows between.
         for (int DY = -Ring; DY <= Ring; ++DY)
         {
-            for (int DX = -Ring; DX <= Ring; ++DX)
+            const int Across = DY == -Ring || DY == Ring ? 1 : std::max(1, 2 * Ring);
+            for (int DX = -Ring; DX <= Ring; DX += Across)
             {
-                if (std::max(std::abs(DX), std::abs(DY)) != Ring)
-                {
-                    continue;
-                }
                 const int X = CX + DX, Y = CY + DY;
                 if (X < 0 || Y < 0 || X >= Width || Y >= Height)
                 {
@@ -653,7 +652,10 @@ int FNavGrid::NearestWalkableCell(const FVector& Point, float MaxDistance, uint3
                 {
                     continue;
                 }
-                const FVector P = CellPoint(C);
+                // CellPoint's, from the cell's column and row at hand.
+                const FVector P(OriginX + (static_cast<float>(X) + 0.5f) * Cs,
+                                OriginY + (static_cast<float>(Y) + 0.5f) * Cs,
+                                std::isfinite(Top[C]) ? Top[C] : 0.f);
                 const float Plan = FMath::Square(P.X - Point.X) + FMath::Square(P.Y - Point.Y);
                 if (Plan > FMath::Square(MaxDistance + Cs))
                 {

@@ -410,11 +410,17 @@ FVector FNavigationSystem::Avoid(FCrowdAgentHandle Handle, const FVector& Desire
     // Once MaxNeighbours are weighed the look round ends.
     static constexpr int Order[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2},
                                         {1, 1}, {1, 2}, {2, 1}, {2, 2}};
-    for (const auto& Offset : Order)
+    const std::vector<FBucketEntry>* Near[9];
+    for (int I = 0; I < 9; ++I)
     {
-        const std::vector<FBucketEntry>& Bucket =
-            Buckets[static_cast<size_t>(Rows[Offset[1]] + Columns[Offset[0]])];
-        for (const FBucketEntry& O : Bucket)
+        Near[I] = &Buckets[static_cast<size_t>(Rows[Order[I][1]] + Columns[Order[I][0]])];
+        // In a big crowd the buckets' arrays are seldom in the cache: all nine are fetched at once
+        // rather than one after another as the look round reaches them.
+        __builtin_prefetch(Near[I]->data());
+    }
+    for (const std::vector<FBucketEntry>* Bucket : Near)
+    {
+        for (const FBucketEntry& O : *Bucket)
         {
             const int Other = O.Agent;
             if (Other == Agent)

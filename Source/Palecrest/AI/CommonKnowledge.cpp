@@ -64,7 +64,7 @@ float SortKeyOf(float Distance)
 
 bool FCommonKnowledge::IsKnown(const APawn* Enemy) const
 {
-    return Enemy && Entries.count(TWeakObjectPtr<APawn>(Enemy)) != 0;
+    return Enemy && Entries.Contains(TWeakObjectPtr<APawn>(Enemy));
 }
 
 void FCommonKnowledge::PostEnemy(APawn* Enemy)
@@ -79,10 +79,10 @@ void FCommonKnowledge::PostEnemy(APawn* Enemy)
     {
         PlaceEntry(Key, Enemy->GetDistanceTo(PlayerPawn.Get()));
     }
-    else if (const auto Known = Entries.find(Key); Known != Entries.end())
+    else if (const FOrder::iterator* Known = Entries.Find(Key))
     {
         // A poster already being destroyed is dropped by the rebuild, as any stale entry.
-        EraseEntry(Known->second);
+        EraseEntry(*Known);
     }
     RebuildAggressiveSet();
 }
@@ -91,8 +91,8 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
 {
     const float Key = SortKeyOf(Distance);
     FOrder::iterator It;
-    const auto Known = Entries.find(Enemy);
-    if (Known == Entries.end())
+    FOrder::iterator* Known = Entries.Find(Enemy);
+    if (!Known)
     {
         FEntry Entry;
         Entry.SortKey = Key;
@@ -101,11 +101,11 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
         // A newcomer comes after everyone it ties with, as if appended to the list before its sort.
         Entry.Tie = ++HighestTie;
         It = Order.insert(Entry).first;
-        Entries.emplace(Enemy, It);
+        Entries.FindOrAdd(Enemy) = It;
     }
     else
     {
-        const FOrder::iterator Old = Known->second;
+        const FOrder::iterator Old = *Known;
         if (Key == Old->SortKey)
         {
             // Same place: a stable sort leaves it among its equals where it was.
@@ -128,7 +128,7 @@ void FCommonKnowledge::PlaceEntry(const TWeakObjectPtr<APawn>& Enemy, float Dist
             ++Boundary;
         }
         It = MoveEntry(Old, Key, Tie, Distance);
-        Known->second = It;
+        *Known = It;
     }
     LastPosted = Enemy;
     LastPostedEntry = It;
@@ -173,8 +173,8 @@ FCommonKnowledge::FOrder::iterator FCommonKnowledge::FindEntry(const TWeakObject
     {
         return LastPostedEntry;
     }
-    const auto Known = Entries.find(Enemy);
-    return Known != Entries.end() ? Known->second : Order.end();
+    const FOrder::iterator* Known = Entries.Find(Enemy);
+    return Known ? *Known : Order.end();
 }
 
 FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator It)
@@ -187,7 +187,7 @@ FCommonKnowledge::FOrder::iterator FCommonKnowledge::EraseEntry(FOrder::iterator
     {
         ++Boundary;
     }
-    Entries.erase(It->Enemy);
+    Entries.Remove(It->Enemy);
     LastPosted.Reset();
     bDistanceListStale = true;
     return Order.erase(It);
@@ -199,13 +199,14 @@ void FCommonKnowledge::RemoveEnemy(APawn* Enemy)
     {
         return;
     }
-    const auto Known = Entries.find(TWeakObjectPtr<APawn>(Enemy));
-    if (Known == Entries.end())
+    const FOrder::iterator* Known = Entries.Find(TWeakObjectPtr<APawn>(Enemy));
+    if (!Known)
     {
         return;
     }
-    const bool bWasAggressive = Known->second->bAggressive;
-    EraseEntry(Known->second);
+    const FOrder::iterator Entry = *Known;
+    const bool bWasAggressive = Entry->bAggressive;
+    EraseEntry(Entry);
     if (!PlayerPawn.Get())
     {
         // No rebuild: the aggressive set keeps what it had, this enemy included.
@@ -261,7 +262,7 @@ void FCommonKnowledge::RefreshDistances()
     {
         Node.value().Tie = HighestTie++;
         const TWeakObjectPtr<APawn> Enemy = Node.value().Enemy;
-        Entries[Enemy] = Order.insert(Order.end(), std::move(Node));
+        Entries.FindOrAdd(Enemy) = Order.insert(Order.end(), std::move(Node));
     }
     Boundary = Order.begin();
     FlaggedCount = 0;

@@ -10,12 +10,12 @@
 // last), and the aggressive set is the head of that order up to a boundary that moves by a step or
 // two per post. A post costs O(log N); a removal still measures everyone again, so it costs a sort.
 #pragma once
+#include "Core/FlatHashMap.h"
 #include "Core/Math.h"
 #include "Object/Object.h"
 
 #include <array>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 class APawn;
@@ -87,10 +87,9 @@ private:
     // Entries are found by their weak reference's slot and generation, in constant time.
     struct FEnemyHash
     {
-        size_t operator()(const TWeakObjectPtr<APawn>& Enemy) const
+        uint64 operator()(const TWeakObjectPtr<APawn>& Enemy) const
         {
-            return std::hash<uint64>()(static_cast<uint64>(static_cast<uint32>(Enemy.RawIndex())) << 32 |
-                                       Enemy.RawGeneration());
+            return static_cast<uint64>(static_cast<uint32>(Enemy.RawIndex())) << 32 | Enemy.RawGeneration();
         }
     };
 
@@ -116,7 +115,7 @@ private:
     uint32 AggressiveCount = 0;
 
     FOrder Order;
-    std::unordered_map<TWeakObjectPtr<APawn>, FOrder::iterator, FEnemyHash> Entries;
+    TFlatHashMap<TWeakObjectPtr<APawn>, FOrder::iterator, FEnemyHash> Entries;
     // The entry the last post placed, for the poster's next question (is it aggressive?), which
     // then needs no look-up. Forgotten whenever an entry leaves the order or the order is made again.
     TWeakObjectPtr<APawn> LastPosted;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <queue>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -262,6 +263,79 @@ TEST_F(NavGridTest, StepsIntoACellAreTheStepsOutOfItsNeighbours)
     Boxes.push_back(Box({-1000.f, -1000.f, 150.f}, {200.f, 200.f, 150.f}));
     Grid.RebuildArea(Boxes, {-1200.f, -1200.f, 0.f}, {-800.f, -800.f, 300.f});
     Check("rebuilt");
+}
+
+// The nearest walkable cell is looked for ring by ring round the point's cell, one ring past the
+// first found, and the search walks only each ring's own cells. It must find what a scan of every
+// cell in the same order finds (rings outward, then row, then column): the same cell, ties too,
+// on the floor, off the platform's edge, above it in the air, within a region or any.
+TEST_F(NavGridTest, TheNearestWalkableCellIsTheOneAScanOfTheRingsFinds)
+{
+    std::vector<FStaticBox> Boxes = Platform(true);
+    Boxes.push_back(Box({-900.f, 400.f, 150.f}, {25.f, 800.f, 150.f}));
+    Build(Boxes);
+    const int W = Grid.GetWidth(), H = Grid.GetHeight();
+    const float Cs = Grid.GetConfig().CellSize;
+    const uint32 PlatformRegion = Grid.RegionOf(Grid.CellAt(0.f, 0.f));
+    const auto Scan = [&](const FVector& Point, float MaxDistance, uint32 InRegion)
+    {
+        const int Center = Grid.CellAt(Point.X, Point.Y);
+        const int CX = Center % W, CY = Center / W;
+        const int MaxRing = std::min(std::max(W, H), static_cast<int>(std::ceil(MaxDistance / Cs)) + 1);
+        std::vector<std::tuple<int, int, int>> Order; // ring, row, column
+        for (int C = 0; C < W * H; ++C)
+        {
+            const int Ring = std::max(std::abs(C % W - CX), std::abs(C / W - CY));
+            if (Ring <= MaxRing)
+            {
+                Order.emplace_back(Ring, C / W, C % W);
+            }
+        }
+        std::sort(Order.begin(), Order.end());
+        int Best = FNavGrid::NoCell, FoundRing = -1;
+        float BestScore = 0.f;
+        for (const auto& [Ring, Y, X] : Order)
+        {
+            const int C = Y * W + X;
+            if ((FoundRing >= 0 && Ring > FoundRing + 1) || !Grid.IsWalkable(C) ||
+                (InRegion != 0 && Grid.RegionOf(C) != InRegion))
+            {
+                continue;
+            }
+            const FVector P = Grid.CellPoint(C);
+            const float Plan = (P.X - Point.X) * (P.X - Point.X) + (P.Y - Point.Y) * (P.Y - Point.Y);
+            const float Score = Plan + (P.Z - Point.Z) * (P.Z - Point.Z);
+            if (Plan <= (MaxDistance + Cs) * (MaxDistance + Cs) &&
+                (Best == FNavGrid::NoCell || Score < BestScore))
+            {
+                Best = C;
+                BestScore = Score;
+                FoundRing = FoundRing < 0 ? Ring : FoundRing;
+            }
+        }
+        return Best;
+    };
+    uint32 State = 777;
+    const auto Next = [&State](float Lo, float Hi)
+    {
+        State = State * 1664525u + 1013904223u;
+        return Lo + (Hi - Lo) * static_cast<float>(State >> 8) / static_cast<float>(1u << 24);
+    };
+    int Found = 0;
+    for (int I = 0; I < 300; ++I)
+    {
+        // Near the platform, the ramp and the wall most of the time, anywhere on the floor else.
+        const float Reach = I % 3 ? 700.f : 1900.f;
+        const FVector Point(Next(-Reach, Reach), Next(-Reach, Reach), Next(-50.f, 400.f));
+        const float MaxDistance = Next(0.f, 400.f);
+        const uint32 InRegion = I % 4 == 0 ? PlatformRegion : 0u;
+        const int Expected = Scan(Point, MaxDistance, InRegion);
+        ASSERT_EQ(Grid.NearestWalkableCell(Point, MaxDistance, InRegion), Expected)
+            << "at " << Point.X << "," << Point.Y << "," << Point.Z << " within " << MaxDistance
+            << (InRegion ? " on the platform" : "");
+        Found += Expected != FNavGrid::NoCell ? 1 : 0;
+    }
+    EXPECT_GT(Found, 200) << "most points have a walkable cell near";
 }
 
 // The flow field's settling takes a short way over open floor (every neighbour steps in, nothing
