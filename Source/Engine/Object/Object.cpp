@@ -470,11 +470,20 @@ bool UClass::Describe(const std::string& Member, const std::string& Text)
     return bFound;
 }
 
+namespace
+{
+// A numbered name as its text: "BP_Doctor_12".
+FName SpelledName(const FName& Base, uint64 Number)
+{
+    return FName(Base.ToString() + "_" + std::to_string(Number));
+}
+} // namespace
+
 UObject* UClass::CreateNumberedObject(FName Base, uint32 Number)
 {
     if (Number + 1ull >= (1ull << UObject::NameNumberBits))
     {
-        return CreateObject(FName(Base.ToString() + "_" + std::to_string(Number)));
+        return CreateObject(SpelledName(Base, Number));
     }
     return CreateObject(Base, Number + 1);
 }
@@ -611,7 +620,7 @@ bool FSubobjectList::DeleteNewest()
 
 void UObject::SpellOutName() const
 {
-    Name = FName(Name.ToString() + "_" + std::to_string(NameNumber - 1));
+    Name = SpelledName(Name, NameNumber - 1);
     NameNumber = 0;
 }
 
